@@ -4,3 +4,14 @@ import { hasShell } from './framework';
 export function isDesktopApp(): boolean {
   return hasShell();
 }
+
+/** True on macOS, from the platform string or, lacking it, the user agent. */
+export function isMac(): boolean {
+  if (typeof navigator === 'undefined') return false;
+  return /mac/i.test(navigator.platform || navigator.userAgent);
+}
+
+/** "⌘S" on macOS, "Ctrl+S" elsewhere. */
+export function shortcutLabel(key: string): string {
+  return isMac() ? `⌘${key}` : `Ctrl+${key}`;
+}

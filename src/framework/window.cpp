@@ -1,0 +1,160 @@
+#include "framework/window.hpp"
+
+#include "framework/app.hpp"
+#include "framework/ipc_bridge.hpp"
+
+namespace scriptor::framework {
+namespace {
+
+PermissionKind kind_of(WebKitPermissionRequest* request) {
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    const bool audio = webkit_user_media_permission_is_for_audio_device(media);
+    const bool video = webkit_user_media_permission_is_for_video_device(media);
+    if (webkit_user_media_permission_is_for_display_device(media)) return PermissionKind::ScreenCapture;
+    if (audio && video) return PermissionKind::CameraAndMicrophone;
+    if (audio) return PermissionKind::Microphone;
+    if (video) return PermissionKind::Camera;
+    return PermissionKind::Other;
+  }
+  if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) return PermissionKind::Geolocation;
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) return PermissionKind::Notification;
+  if (WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request)) return PermissionKind::PointerLock;
+  return PermissionKind::Other;
+}
+
+void set_icon(GtkWindow* window, const Icon& icon) {
+  if (icon.width <= 0 || icon.rgba.size() != static_cast<size_t>(icon.width) * icon.height * 4) return;
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4);
+  gtk_window_set_icon(window, pixbuf);
+  g_object_unref(pixbuf);
+  g_bytes_unref(bytes);
+}
+
+WebKitSettings* page_settings(bool automation) {
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+  // Test runs have no capture hardware; automation is only ever used by them.
+  if (automation) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+  return settings;
+}
+
+}  // namespace
+
+Window::Window(App& app, WindowBuilder builder)
+    : app_(app), config_(std::move(builder.config)), permission_hook_(std::move(builder.on_permission_request)) {
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window_, config_.title.c_str());
+  gtk_window_set_default_size(window_, config_.width, config_.height);
+  if (config_.min_width > 0 || config_.min_height > 0) {
+    GdkGeometry hints{};
+    hints.min_width = config_.min_width;
+    hints.min_height = config_.min_height;
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  if (config_.centered) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(window_, config_.resizable);
+  gtk_window_set_decorated(window_, config_.decorations);
+  set_icon(window_, app.config().icon);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  install_page_bridge(*this, content);
+  WebKitSettings* settings = page_settings(app.automation());
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context(), "user-content-manager",
+                                       content, "settings", settings, "is-controlled-by-automation",
+                                       app.automation() ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroyed), this);
+  g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission), this);
+  g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+
+  webkit_web_view_load_uri(view_, (std::string(kPageOrigin) + config_.url).c_str());
+  if (config_.maximized) gtk_window_maximize(window_);
+  if (config_.fullscreen) gtk_window_fullscreen(window_);
+  if (config_.visible) {
+    gtk_widget_show_all(GTK_WIDGET(window_));
+    if (config_.focus) gtk_window_present(window_);
+  }
+}
+
+Window::~Window() { destroy(); }
+
+void Window::destroy() {
+  if (!window_) return;
+  GtkWidget* widget = GTK_WIDGET(window_);
+  g_signal_handlers_disconnect_by_data(widget, this);
+  window_ = nullptr;
+  gtk_widget_destroy(widget);
+}
+
+void Window::unminimize_and_focus() {
+  gtk_window_deiconify(window_);
+  gtk_window_present(window_);
+}
+
+void Window::toggle_maximize() {
+  if (gtk_window_is_maximized(window_)) gtk_window_unmaximize(window_);
+  else gtk_window_maximize(window_);
+}
+
+void Window::toggle_devtools() {
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
+  if (devtools_open_) webkit_web_inspector_close(inspector);
+  else webkit_web_inspector_show(inspector);
+  devtools_open_ = !devtools_open_;
+}
+
+bool Window::close_requested() { return app_.window_close_requested(*this); }
+
+gboolean Window::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  return static_cast<Window*>(self)->close_requested() ? FALSE : TRUE;
+}
+
+// The page (or a WebDriver session) asked to close: the same gate as the close button.
+void Window::on_view_close(WebKitWebView*, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  if (window->close_requested()) gtk_widget_destroy(GTK_WIDGET(window->window_));
+}
+
+void Window::on_title(GObject*, GParamSpec*, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  const gchar* title = webkit_web_view_get_title(window->view_);
+  gtk_window_set_title(window->window_, title && *title ? title : window->config_.title.c_str());
+}
+
+gboolean Window::on_permission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  if (!window->permission_hook_) return FALSE;
+  switch (window->permission_hook_(view, kind_of(request))) {
+    case PermissionAnswer::Allow:
+      webkit_permission_request_allow(request);
+      return TRUE;
+    case PermissionAnswer::Deny:
+      webkit_permission_request_deny(request);
+      return TRUE;
+    case PermissionAnswer::Default:
+      break;
+  }
+  return FALSE;
+}
+
+// The page never opens windows of its own; links meant for a new window go to the
+// desktop through the opener service.
+GtkWidget* Window::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void Window::on_destroyed(GtkWidget*, gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  window->window_ = nullptr;
+  window->app_.window_destroyed(*window);  // deletes the window object
+}
+
+}  // namespace scriptor::framework

@@ -1,0 +1,108 @@
+#include "http_commands.hpp"
+
+#include <chrono>
+
+#include "lib/base64.hpp"
+#include "http_syntax.hpp"
+
+namespace scriptor::http {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kInvalidUrl[] = "URL non valido";
+constexpr char kInvalidMethod[] = "invalid HTTP method";
+
+ClientSettings download_client() {
+  // The download has no overall limit (files may be large), but a host that never
+  // answers must not hold the call forever.
+  return {.user_agent = "Scriptor/0.1 (thesis writing app)", .total_timeout = std::nullopt, .connect_timeout = 30s};
+}
+
+ClientSettings service_client(std::chrono::seconds total) {
+  return {.user_agent = "Scriptor (thesis writing app)", .total_timeout = total, .connect_timeout = std::nullopt};
+}
+
+// Content-Type as the page sees it: missing or not plain ASCII reads as a byte stream.
+std::string content_type_of(const Response& response) {
+  auto value = response.header("Content-Type");
+  if (!value || !is_visible_ascii(*value)) return "application/octet-stream";
+  return *value;
+}
+
+Outcome<Request> service_request(const std::string& method, const std::string& url, const HeaderList& headers) {
+  if (!starts_with_http_scheme(url)) return fail(kInvalidUrl);
+  auto token = normalize_method(method);
+  if (!token) return fail(kInvalidMethod);
+  return Request{.method = *token, .url = url, .headers = headers, .body = std::nullopt};
+}
+
+}  // namespace
+
+HttpTextResult text_result(const Response& response) {
+  HttpTextResult result{.status = static_cast<std::uint16_t>(response.status), .body = utf8_lossy(response.body), .location = std::nullopt};
+  auto location = response.header("Location");
+  if (location && is_visible_ascii(*location)) result.location = *location;
+  return result;
+}
+
+Outcome<FetchUrlResult> fetch_url(const std::string& url) {
+  if (!starts_with_http_scheme(url)) return fail(kInvalidUrl);
+  auto response = send(Request{.method = "GET", .url = url, .headers = {}, .body = std::nullopt}, download_client());
+  if (!response) return response.failure();
+  const Response& r = response.value();
+  if (r.status < 200 || r.status > 299) return fail("HTTP " + std::to_string(r.status));
+  return FetchUrlResult{.content_type = content_type_of(r), .base64 = base64_encode(r.body)};
+}
+
+Outcome<HttpTextResult> http_request(const std::string& method, const std::string& url, const HeaderList& headers,
+                                     const std::optional<std::string>& body) {
+  auto request = service_request(method, url, headers);
+  if (!request) return request.failure();
+  request.value().body = body;
+  auto response = send(request.value(), service_client(120s));
+  if (!response) return response.failure();
+  return text_result(response.value());
+}
+
+Outcome<HttpBinaryResult> http_binary(const std::string& method, const std::string& url, const HeaderList& headers,
+                                      const std::optional<std::string>& body_base64) {
+  auto request = service_request(method, url, headers);
+  if (!request) return request.failure();
+  if (body_base64) {
+    auto bytes = base64_decode(*body_base64);
+    if (!bytes) return bytes.failure();
+    request.value().body = std::move(bytes.value());
+  }
+  auto response = send(request.value(), service_client(900s));
+  if (!response) return response.failure();
+  const Response& r = response.value();
+  return HttpBinaryResult{.status = static_cast<std::uint16_t>(r.status), .content_type = content_type_of(r),
+                          .base64 = base64_encode(r.body)};
+}
+
+void write_http_status(nlohmann::json& out, std::uint16_t status) { out["status"] = status; }
+
+void write_http_result(nlohmann::json& out, const HttpTextResult& result) {
+  out = nlohmann::json::object();
+  write_http_status(out, result.status);
+  out["body"] = result.body;
+  out["location"] = result.location ? nlohmann::json(*result.location) : nlohmann::json(nullptr);
+}
+
+void to_json(nlohmann::json& out, const FetchUrlResult& result) {
+  out = nlohmann::json::object();
+  out["content_type"] = result.content_type;
+  out["base64"] = result.base64;
+}
+
+void to_json(nlohmann::json& out, const HttpTextResult& result) { write_http_result(out, result); }
+
+void to_json(nlohmann::json& out, const HttpBinaryResult& result) {
+  out = nlohmann::json::object();
+  write_http_status(out, result.status);
+  out["content_type"] = result.content_type;
+  out["base64"] = result.base64;
+}
+
+}  // namespace scriptor::http

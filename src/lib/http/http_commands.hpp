@@ -1,0 +1,48 @@
+#pragma once
+// The HTTP proxy commands: one exchange each, for web services the page cannot reach
+// itself because of its cross-origin limits.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/outcome.hpp"
+#include "http_client.hpp"
+
+namespace scriptor::http {
+
+struct FetchUrlResult {
+  std::string content_type;
+  std::string base64;
+};
+
+struct HttpTextResult {
+  std::uint16_t status = 0;
+  std::string body;
+  std::optional<std::string> location;
+};
+
+struct HttpBinaryResult {
+  std::uint16_t status = 0;
+  std::string content_type;
+  std::string base64;
+};
+
+Outcome<FetchUrlResult> fetch_url(const std::string& url);
+Outcome<HttpTextResult> http_request(const std::string& method, const std::string& url, const HeaderList& headers,
+                                     const std::optional<std::string>& body);
+Outcome<HttpBinaryResult> http_binary(const std::string& method, const std::string& url, const HeaderList& headers,
+                                      const std::optional<std::string>& body_base64);
+
+// The text result of a response, shared with the file-upload command.
+HttpTextResult text_result(const Response& response);
+
+void write_http_status(nlohmann::json& out, std::uint16_t status);
+void write_http_result(nlohmann::json& out, const HttpTextResult& result);
+
+void to_json(nlohmann::json& out, const FetchUrlResult& result);
+void to_json(nlohmann::json& out, const HttpTextResult& result);
+void to_json(nlohmann::json& out, const HttpBinaryResult& result);
+
+}  // namespace scriptor::http

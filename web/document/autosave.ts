@@ -1,0 +1,77 @@
+// The autosave copy of the open thesis: a file of the application data directory on the
+// desktop, local storage in a plain browser; the thesis's own path is kept beside it.
+import { invoke } from '../app/framework';
+import { isDesktopApp } from '../app/platform';
+import { isEncrypted, type CryptoState } from './envelope';
+import { saveFile } from './fileAccess';
+import { exportFileName } from './fileNames';
+import type { Project } from './project';
+import { useAppStore } from './store';
+import { THESIS_FILE_FILTER, parseProject, thesisText } from './thesisFormat';
+import { claimWrite, takeWriteTicket, type WriteTicket } from './writeOrder';
+
+const AUTOSAVE_KEY = 'scriptor.autosave';
+const AUTOSAVE_PATH_KEY = 'scriptor.autosavePath';
+const AUTOSAVE_TARGET = '\0autosave';
+
+function rememberPath(path: string | null): void {
+  try {
+    if (path) localStorage.setItem(AUTOSAVE_PATH_KEY, path);
+    else localStorage.removeItem(AUTOSAVE_PATH_KEY);
+  } catch {
+    // Only the start screen's hint of where the copy belongs is lost.
+  }
+}
+
+async function storeAutosave(text: string, path: string | null, ticket: WriteTicket): Promise<void> {
+  if (!claimWrite(AUTOSAVE_TARGET, ticket)) return;
+  rememberPath(path);
+  if (isDesktopApp()) await invoke('autosave_write', { contents: text });
+  else localStorage.setItem(AUTOSAVE_KEY, text);
+}
+
+export async function writeAutosave(project: Project, path: string | null, crypto: CryptoState | null): Promise<void> {
+  const ticket = takeWriteTicket();
+  await storeAutosave(await thesisText(project, crypto), path, ticket);
+}
+
+export async function readAutosave(): Promise<string | null> {
+  try {
+    return isDesktopApp() ? await invoke<string | null>('autosave_read') : localStorage.getItem(AUTOSAVE_KEY);
+  } catch {
+    return null;
+  }
+}
+
+/** The autosaved project when there is a plain, readable one. */
+export async function readAutosaveProject(): Promise<Project | null> {
+  const text = await readAutosave();
+  if (!text || isEncrypted(text)) return null;
+  try {
+    return parseProject(text);
+  } catch {
+    return null;
+  }
+}
+
+export function getAutosavePath(): string | null {
+  try {
+    return localStorage.getItem(AUTOSAVE_PATH_KEY);
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * One run of the autosave: the copy, then on the desktop the thesis's own file. The thesis
+ * counts as saved only when the store still holds the very record that was written.
+ */
+export async function autosaveThesis(project: Project): Promise<void> {
+  const { filePath, crypto } = useAppStore.getState();
+  const ticket = takeWriteTicket();
+  const text = await thesisText(project, crypto);
+  await storeAutosave(text, filePath, ticket);
+  if (!isDesktopApp() || !filePath) return;
+  await saveFile({ path: filePath, defaultName: exportFileName(project, 'scriptor'), filters: [THESIS_FILE_FILTER], data: text, ticket });
+  if (useAppStore.getState().project === project) useAppStore.getState().markSaved();
+}

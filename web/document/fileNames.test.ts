@@ -1,0 +1,65 @@
+import { describe, expect, it } from 'vitest';
+import { baseName, exportFileName, sanitizeFileName, thesisFolderName, titleSlug } from './fileNames';
+
+describe('file names', () => {
+  it.each([
+    ['', 'Tesi'],
+    ['   ', 'Tesi'],
+    ['Capitolo 1: a/b', 'Capitolo 1- a-b'],
+    ['a\\/:*?"<>|b', 'a-b'],
+    ['  molti \t\n spazi  ', 'molti spazi'],
+    ['..', '--'],
+    ['.', '-'],
+    ['???', '-'],
+    ['...', '...'],
+  ])('sanitizeFileName(%j) is %j', (name, expected) => {
+    expect(sanitizeFileName(name)).toBe(expected);
+  });
+
+  it('never leaves a path component that names a folder itself or its parent', () => {
+    for (const title of ['..', '.', ' .. ', '/', '\\..', '../..', '', '::']) {
+      const name = sanitizeFileName(title);
+      expect(name).not.toMatch(/^\.{0,2}$/);
+      expect(name).not.toMatch(/[/\\]/);
+    }
+  });
+
+  it('cuts at 100 characters without splitting a surrogate pair', () => {
+    const name = sanitizeFileName('a'.repeat(99) + '😀'.repeat(5));
+    expect(Array.from(name)).toHaveLength(100);
+    expect(name.endsWith('😀')).toBe(true);
+    expect(name).toBe(name.toWellFormed());
+  });
+
+  it.each([
+    [{ title: 'Tesi: il caso "Alfa"/Beta', author: 'Anna Rossi' }, 'Tesi- il caso -Alfa-Beta - Anna Rossi'],
+    [{ title: 'Tesi: il caso "Alfa"/Beta', author: '' }, 'Tesi- il caso -Alfa-Beta'],
+    [{ title: '', author: '' }, 'Tesi'],
+    [{ title: '..', author: '  ' }, '--'],
+    [{ title: '', author: 'Anna/Rossi' }, 'Tesi - Anna-Rossi'],
+  ])('thesisFolderName(%j) is %j', (meta, expected) => {
+    expect(thesisFolderName(meta)).toBe(expected);
+  });
+
+  it.each([
+    ['Perché è così?', 'Perche-e-cosi.scriptor'],
+    ['', 'tesi.scriptor'],
+    ['漢字 ★', 'tesi.scriptor'],
+    ['  La   mia_tesi - 2025 ', 'La-mia_tesi---2025.scriptor'],
+    ['x'.repeat(80), `${'x'.repeat(60)}.scriptor`],
+  ])('exportFileName of %j is %j', (title, expected) => {
+    expect(exportFileName({ meta: { title } }, 'scriptor')).toBe(expected);
+  });
+
+  it('titleSlug falls back to "tesi"', () => {
+    expect(titleSlug('???')).toBe('tesi');
+  });
+
+  it.each([
+    ['/home/anna/Tesi.scriptor', 'Tesi.scriptor'],
+    ['C:\\Users\\anna\\Tesi.scriptor', 'Tesi.scriptor'],
+    ['Tesi.scriptor', 'Tesi.scriptor'],
+  ])('baseName(%j) is %j', (path, expected) => {
+    expect(baseName(path)).toBe(expected);
+  });
+});

@@ -1,0 +1,123 @@
+// Saving, opening and recovering the thesis.
+import { commitEditor } from '../editor/activeEditor';
+import { translate } from '../i18n';
+import { getAutosavePath, readAutosave } from './autosave';
+import { runAutoBackup } from './backup';
+import { WrongSecret, isEncrypted, openEnvelope, type CryptoState } from './envelope';
+import { DOWNLOADED, openTextFile, readTextFile, saveFile } from './fileAccess';
+import { exportFileName } from './fileNames';
+import { askUnlock, closeLock } from './lock';
+import type { Project } from './project';
+import { addRecent, removeRecent } from './recent';
+import { useAppStore } from './store';
+import { THESIS_FILE_FILTER, parseProject, thesisText } from './thesisFormat';
+import { takeWriteTicket } from './writeOrder';
+
+function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+export async function saveThesis(saveAs = false): Promise<boolean> {
+  commitEditor();
+  const { project, filePath, crypto } = useAppStore.getState();
+  if (!project) return false;
+  const { notify } = useAppStore.getState();
+  try {
+    const ticket = takeWriteTicket();
+    const path = await saveFile({
+      path: saveAs ? null : filePath,
+      defaultName: exportFileName(project, 'scriptor'),
+      filters: [THESIS_FILE_FILTER],
+      data: await thesisText(project, crypto),
+      mime: 'application/json',
+      ticket,
+    });
+    if (path === null) return false;
+    const store = useAppStore.getState();
+    const sameThesis = store.project?.id === project.id;
+    if (path !== DOWNLOADED && sameThesis) {
+      store.setFilePath(path);
+      addRecent(path, project.meta.title);
+      void runAutoBackup(project, crypto);
+    }
+    // A change committed while the file was written keeps the thesis marked changed.
+    if (store.project === project) store.markSaved();
+    notify(path === DOWNLOADED ? translate('File della tesi scaricato') : translate('Tesi salvata'), 'ok');
+    return true;
+  } catch (error) {
+    notify(translate('Salvataggio non riuscito: {msg}', { msg: errorText(error) }), 'error');
+    return false;
+  }
+}
+
+/**
+ * The plain text of a thesis file, asking for the password or recovery code when it is
+ * sealed; null when the user gave up. A wrong secret asks again with its message.
+ */
+async function unlockText(text: string): Promise<{ plaintext: string; state: CryptoState | null } | null> {
+  if (!isEncrypted(text)) return { plaintext: text, state: null };
+  let previousError: string | undefined;
+  try {
+    for (;;) {
+      const answer = await askUnlock(text, previousError);
+      if (!answer) return null;
+      try {
+        return await openEnvelope(text, answer.value, answer.mode);
+      } catch (error) {
+        if (!(error instanceof WrongSecret)) throw error;
+        previousError = error.message;
+      }
+    }
+  } finally {
+    closeLock();
+  }
+}
+
+/** Loads the thesis of a file text; false when the user cancelled the unlock prompt. */
+async function loadThesisText(text: string, path: string | null): Promise<boolean> {
+  const unlocked = await unlockText(text);
+  if (!unlocked) return false;
+  const project: Project = parseProject(unlocked.plaintext);
+  const store = useAppStore.getState();
+  store.load(project, path);
+  if (unlocked.state) store.setCrypto(unlocked.state);
+  return true;
+}
+
+function reportOpenFailure(error: unknown): void {
+  useAppStore.getState().notify(translate('Impossibile aprire il file: {msg}', { msg: translate(errorText(error)) }), 'error');
+}
+
+export async function openThesis(path?: string): Promise<void> {
+  commitEditor();
+  const { project, dirty } = useAppStore.getState();
+  if (project && dirty && !window.confirm(translate('Ci sono modifiche non salvate. Aprire comunque un’altra tesi?'))) return;
+  try {
+    let text: string;
+    let source: string | null = path ?? null;
+    if (path) {
+      text = await readTextFile(path);
+    } else {
+      const opened = await openTextFile([THESIS_FILE_FILTER]);
+      if (!opened) return;
+      text = opened.text;
+      source = opened.path;
+    }
+    if (!(await loadThesisText(text, source))) return;
+    if (source) addRecent(source, useAppStore.getState().project?.meta.title ?? '');
+  } catch (error) {
+    if (path) removeRecent(path);
+    reportOpenFailure(error);
+  }
+}
+
+/** Reopens the autosaved copy with the file path recorded for it. */
+export async function recoverAutosave(): Promise<void> {
+  const text = await readAutosave();
+  if (!text) return;
+  try {
+    await loadThesisText(text, getAutosavePath());
+  } catch (error) {
+    reportOpenFailure(error);
+  }
+}

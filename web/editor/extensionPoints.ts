@@ -1,0 +1,55 @@
+// Where later subsystems plug into the chapter editor: decoration plugins (proofreading,
+// repetitions, read-aloud), the translation view, and listeners of edits (the review log).
+import type { AnyExtension } from '@tiptap/core';
+import type { Chapter, DocNode, Project } from '../document/project';
+
+export interface EditorContext {
+  /** The language shown in the editor now: the viewed translation, else the primary language. */
+  viewLanguage: () => string;
+}
+
+export type EditorExtensionFactory = (context: EditorContext) => AnyExtension;
+
+const extensionFactories: EditorExtensionFactory[] = [];
+
+/** Adds an extension to every chapter editor created from now on. */
+export function registerEditorExtension(factory: EditorExtensionFactory): void {
+  if (!extensionFactories.includes(factory)) extensionFactories.push(factory);
+}
+
+export function registeredEditorExtensions(context: EditorContext): AnyExtension[] {
+  return extensionFactories.map((make) => make(context));
+}
+
+/** How a translation language is shown and how edits made in it are kept. */
+export interface TranslationView {
+  /** The chapter in that language, with the view attributes src, pending and outdated. */
+  viewContent(project: Project, chapter: Chapter, language: string): DocNode;
+  /** Keeps the edited view as manual block translations of that chapter and language. */
+  commitEdits(chapterId: string, language: string, view: DocNode): void;
+}
+
+let translationView: TranslationView | null = null;
+
+export function setTranslationView(view: TranslationView | null): void {
+  translationView = view;
+}
+
+/** The translation view, or null while no translation subsystem is present. */
+export function getTranslationView(): TranslationView | null {
+  return translationView;
+}
+
+export type EditListener = (chapterId: string, language: string | null) => void;
+
+const editListeners = new Set<EditListener>();
+
+/** Called on every edit of the chapter body, before the commit is scheduled; returns the unsubscribe. */
+export function onChapterEdit(listener: EditListener): () => void {
+  editListeners.add(listener);
+  return () => editListeners.delete(listener);
+}
+
+export function reportChapterEdit(chapterId: string, language: string | null): void {
+  editListeners.forEach((listener) => listener(chapterId, language));
+}

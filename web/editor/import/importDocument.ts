@@ -1,0 +1,72 @@
+// One imported file (Word, PDF, Markdown, HTML or text) turned into a title and chapters.
+import { marked } from 'marked';
+import { newChapter } from '../../document/project';
+import type { FileFilter } from '../../document/fileAccess';
+import { i18nMark } from '../../i18n';
+import { documentToChapters, htmlToChapters, type ImportResult } from './chapters';
+import { docxToDocument } from './docx';
+import { escapeHtml } from './html';
+import { openPdf } from './pdf';
+import { pdfToContent } from './pdf-content';
+
+export const IMPORT_FILE_FILTER: FileFilter = {
+  name: i18nMark('Documenti'),
+  extensions: ['docx', 'pdf', 'md', 'markdown', 'html', 'htm', 'txt'],
+};
+
+export const PDF_WITHOUT_TEXT_MESSAGE = i18nMark(
+  'Il PDF non contiene testo (è una scansione): crea la tesi e allegalo come pagine bloccate',
+);
+
+export function fileExtension(fileName: string): string {
+  const dot = fileName.lastIndexOf('.');
+  return dot < 0 ? '' : fileName.slice(dot + 1).toLowerCase();
+}
+
+function baseName(fileName: string): string {
+  const dot = fileName.lastIndexOf('.');
+  return dot <= 0 ? fileName : fileName.slice(0, dot);
+}
+
+/** Blank-line separated paragraphs; single line breaks inside one become hard breaks. */
+export function textToHtml(text: string): string {
+  return text
+    .replace(/\r\n?/g, '\n')
+    .split(/\n\s*\n/)
+    .map((paragraph) => paragraph.trim())
+    .filter((paragraph) => paragraph !== '')
+    .map((paragraph) => `<p>${escapeHtml(paragraph).replace(/\n/g, '<br>')}</p>`)
+    .join('\n');
+}
+
+async function pdfDocument(bytes: Uint8Array, base: string): Promise<ImportResult> {
+  const pdf = await openPdf(bytes);
+  try {
+    const { content } = await pdfToContent(pdf, 1, pdf.numPages);
+    if (content.length === 0) throw new Error(PDF_WITHOUT_TEXT_MESSAGE);
+    return { title: base, chapters: [newChapter(base, true, { type: 'doc', content })] };
+  } finally {
+    await pdf.destroy();
+  }
+}
+
+export async function importDocument(fileName: string, bytes: Uint8Array): Promise<ImportResult> {
+  const base = baseName(fileName);
+  const text = () => new TextDecoder('utf-8').decode(bytes);
+  switch (fileExtension(fileName)) {
+    case 'docx': {
+      const { doc, coreTitle } = await docxToDocument(bytes);
+      return documentToChapters(doc, base, coreTitle);
+    }
+    case 'md':
+    case 'markdown':
+      return htmlToChapters(await marked.parse(text()), base);
+    case 'html':
+    case 'htm':
+      return htmlToChapters(text(), base);
+    case 'pdf':
+      return pdfDocument(bytes, base);
+    default:
+      return htmlToChapters(textToHtml(text()), base);
+  }
+}

@@ -1,0 +1,61 @@
+// Test doubles for the desktop shell: a bridge that records every command, and one
+// that carries the HTTP proxy commands to real servers with Node's own fetch.
+import { vi } from 'vitest';
+
+export interface ShellCall {
+  name: string;
+  args: Record<string, unknown>;
+}
+
+export type CommandHandler = (name: string, args: Record<string, unknown>) => unknown;
+
+/** Makes the page believe it runs in the desktop shell; returns the recorded calls. */
+export function installFakeShell(handler: CommandHandler): ShellCall[] {
+  const calls: ShellCall[] = [];
+  vi.stubGlobal('window', {
+    ...(typeof window === 'undefined' ? {} : window),
+    fetch: globalThis.fetch,
+    __SCRIPTOR__: {
+      invoke: async (name: string, args: Record<string, unknown> = {}) => {
+        calls.push({ name, args });
+        return handler(name, args);
+      },
+      listen: async () => () => undefined,
+    },
+  });
+  return calls;
+}
+
+/** A plain browser page: no shell, the page's fetch only. */
+export function installPlainBrowser(): void {
+  vi.stubGlobal('window', { fetch: globalThis.fetch });
+}
+
+async function proxy(args: Record<string, unknown>) {
+  const headers = (args.headers as [string, string][] | undefined) ?? [];
+  const body = args.body ?? (args.bodyBase64 == null ? undefined : Buffer.from(String(args.bodyBase64), 'base64'));
+  return globalThis.fetch(String(args.url), {
+    method: String(args.method ?? 'GET'),
+    headers,
+    body: body == null ? undefined : (body as BodyInit),
+  });
+}
+
+/** The shell's HTTP proxy, carried out by Node: for clients tested against loopback fakes. */
+export function installProxyShell(): ShellCall[] {
+  return installFakeShell(async (name, args) => {
+    if (name === 'http_request') {
+      const response = await proxy(args);
+      return { status: response.status, body: await response.text(), location: response.headers.get('location') };
+    }
+    const response = await proxy(args);
+    const base64 = Buffer.from(await response.arrayBuffer()).toString('base64');
+    const contentType = response.headers.get('content-type') ?? 'application/octet-stream';
+    if (name === 'http_binary') return { status: response.status, content_type: contentType, base64 };
+    if (name === 'fetch_url') {
+      if (!response.ok) throw new Error(`HTTP ${response.status}`);
+      return { content_type: contentType, base64 };
+    }
+    throw new Error(`Command ${name} not found`);
+  });
+}
