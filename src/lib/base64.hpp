@@ -10,8 +10,9 @@ namespace scriptor {
 
 std::string base64_encode(std::string_view bytes);
 
-// Refuses anything but canonical padded text: a wrong length, a symbol outside the
-// alphabet or padding before the end fails with a text naming the offset.
+// Strict: only canonical padded text decodes. The failure texts are "Invalid symbol B,
+// offset N." (B the byte), "Invalid input length.", "Invalid padding." and "Invalid
+// last symbol B, offset N." (bits that carry no data are not zero).
 Outcome<std::string> base64_decode(std::string_view text);
 
 }  // namespace scriptor

@@ -1,6 +1,6 @@
 import { Extension } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { Plugin, PluginKey } from '@tiptap/pm/state';
+import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { newId } from '../document/project';
 
 /** Every node of these types carries an `id` that translations and cross-references rely on. */
@@ -61,6 +61,17 @@ export function blocksNeedingIds(doc: PmNode, isIdTaken: (id: string) => boolean
   return positions;
 }
 
+/** The transaction that gives those blocks new ids, kept out of the undo history; null when none lacks one. */
+export function repairIds(state: EditorState, isIdTaken: (id: string) => boolean): Transaction | null {
+  const positions = blocksNeedingIds(state.doc, isIdTaken);
+  if (positions.length === 0) return null;
+  const tr = state.tr;
+  // setNodeAttribute keeps positions stable, so the collected ones stay valid.
+  for (const pos of positions) tr.setNodeAttribute(pos, 'id', newId());
+  // The repair is not an edit of the user's: undo must skip over it.
+  return tr.setMeta('addToHistory', false);
+}
+
 export const uniqueIdsKey = new PluginKey('uniqueIds');
 
 export const uniqueIds = Extension.create<Record<string, never>, UniqueIdsStorage>({
@@ -94,14 +105,7 @@ export const uniqueIds = Extension.create<Record<string, never>, UniqueIdsStorag
       new Plugin({
         key: uniqueIdsKey,
         appendTransaction(transactions, _old, state) {
-          if (!transactions.some((tr) => tr.docChanged)) return null;
-          const positions = blocksNeedingIds(state.doc, storage.isIdTaken);
-          if (positions.length === 0) return null;
-          const tr = state.tr;
-          // setNodeAttribute keeps positions stable, so the collected ones stay valid.
-          for (const pos of positions) tr.setNodeAttribute(pos, 'id', newId());
-          // The repair is not an edit of the user's: undo must skip over it.
-          return tr.setMeta('addToHistory', false);
+          return transactions.some((tr) => tr.docChanged) ? repairIds(state, storage.isIdTaken) : null;
         },
       }),
     ];

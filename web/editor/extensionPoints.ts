@@ -53,3 +53,17 @@ export function onChapterEdit(listener: EditListener): () => void {
 export function reportChapterEdit(chapterId: string, language: string | null): void {
   editListeners.forEach((listener) => listener(chapterId, language));
 }
+
+/** Adds image files to the image manager and answers the new images (ids and names). */
+export type ImageFileImporter = (files: File[]) => Promise<{ id: string; name: string }[]>;
+
+let imageFileImporter: ImageFileImporter | null = null;
+
+export function setImageFileImporter(importer: ImageFileImporter | null): void {
+  imageFileImporter = importer;
+}
+
+/** The image manager's importer; while there is none, pasted and dropped files stay with the editor. */
+export function getImageFileImporter(): ImageFileImporter | null {
+  return imageFileImporter;
+}

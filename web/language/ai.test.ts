@@ -95,8 +95,7 @@ describe('Claude calls', () => {
     expect(await aiComplete('claude', 's', 'u', true)).toBe('');
     useTestSettings({ anthropicKey: 'key-b' });
     await aiComplete('claude', 's', 'u', true);
-    console.log(JSON.stringify(server.requests[0].headers));
-    expect(server.requests.map((r) => r.headers['x-api-key'])).toEqual(['key-a', 'key-b']);
+    expect(server.requests.map((r) => r.headers.authorization)).toEqual(['Bearer key-a', 'Bearer key-b']);
     expect(server.requests[0].json()).toMatchObject({ model: 'claude-haiku-5-5', max_tokens: 2000 });
     expect(server.requests[0].headers['anthropic-beta']).toBeUndefined();
   });

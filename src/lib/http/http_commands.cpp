@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "lib/base64.hpp"
+#include "lib/utf8.hpp"
 #include "http_syntax.hpp"
 
 namespace scriptor::http {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <utility>
 
 namespace scriptor::http {
@@ -39,38 +38,6 @@ bool is_tchar(unsigned char c) {
   return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Length of the valid UTF-8 sequence at the start of `bytes`, or the length of its
-// maximal invalid subpart as a negative number.
-int utf8_sequence(std::string_view bytes) {
-  auto at = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
-  unsigned char lead = at(0);
-  if (lead < 0x80) return 1;
-  int length;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return -1;
-  }
-  for (int k = 1; k < length; ++k) {
-    if (static_cast<size_t>(k) >= bytes.size()) return -k;
-    unsigned char c = at(k);
-    bool fits = k == 1 ? (c >= low && c <= high) : is_continuation(c);
-    if (!fits) return -k;
-  }
-  return length;
-}
-
 }  // namespace
 
 bool is_token(std::string_view text) {
@@ -95,23 +62,6 @@ bool is_visible_ascii(std::string_view value) {
     unsigned char c = static_cast<unsigned char>(ch);
     return c == '\t' || (c >= 32 && c <= 126);
   });
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
-    int length = utf8_sequence(bytes.substr(i));
-    if (length > 0) {
-      out.append(bytes.substr(i, static_cast<size_t>(length)));
-      i += static_cast<size_t>(length);
-    } else {
-      out += "\uFFFD";
-      i += static_cast<size_t>(-length);
-    }
-  }
-  return out;
 }
 
 bool starts_with_http_scheme(std::string_view url) {

@@ -18,9 +18,6 @@ bool is_sendable_header_value(std::string_view value);
 // A response header value the page may see: visible ASCII and tabs only.
 bool is_visible_ascii(std::string_view value);
 
-// Decodes UTF-8, replacing each invalid sequence (maximal subpart) with U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-
 bool starts_with_http_scheme(std::string_view url);
 
 }  // namespace scriptor::http

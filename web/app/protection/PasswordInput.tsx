@@ -6,7 +6,6 @@ export interface PasswordInputProps {
   value: string;
   onChange: (value: string) => void;
   autoFocus?: boolean;
-  maxLength?: number;
 }
 
 export function PasswordInput({ value, onChange, autoFocus }: PasswordInputProps) {
@@ -19,6 +18,7 @@ export function PasswordInput({ value, onChange, autoFocus }: PasswordInputProps
         value={value}
         autoComplete="off"
         spellCheck={false}
+        autoFocus={autoFocus}
         data-autofocus={autoFocus || undefined}
         onChange={(event) => onChange(event.target.value)}
       />

@@ -57,6 +57,7 @@ export function UnlockDialog({ request }: { request: UnlockRequest }) {
               spellCheck={false}
               autoComplete="off"
               autoCapitalize="characters"
+              autoFocus
               data-autofocus
               onChange={(event) => setValue(event.target.value)}
             />

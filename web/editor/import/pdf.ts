@@ -1,13 +1,15 @@
 // Opening, rendering and fingerprinting of PDF files.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
+import { i18nMark } from '../../i18n';
 import { loadPdfjs } from './pdfjs';
 import type { PageImage } from '../../document/project';
 
 export type PdfDocument = PDFDocumentProxy;
 
-export const PDF_PASSWORD_MESSAGE =
-  'Il PDF è protetto da password: aprilo e salvalo senza protezione, poi riprova';
-export const PDF_UNREADABLE_MESSAGE = 'Il file non è un PDF leggibile';
+export const PDF_PASSWORD_MESSAGE = i18nMark(
+  'Il PDF è protetto da password: aprilo e salvalo senza protezione, poi riprova',
+);
+export const PDF_UNREADABLE_MESSAGE = i18nMark('Il file non è un PDF leggibile');
 
 export async function openPdf(bytes: Uint8Array): Promise<PdfDocument> {
   const pdfjs = await loadPdfjs();

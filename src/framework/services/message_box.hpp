@@ -1,0 +1,20 @@
+#pragma once
+// A desktop message box, answered through a callback (the main loop keeps running).
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+
+namespace scriptor::framework {
+
+struct MessageBox {
+  std::string title;
+  std::string message;  // plain text, never markup
+  GtkMessageType type = GTK_MESSAGE_INFO;
+  std::string ok_label = "OK";
+  std::string cancel_label;  // empty: no Cancel button
+};
+
+void show_message_box(GtkWindow* parent, const MessageBox& box, std::function<void(bool ok)> done);
+
+}  // namespace scriptor::framework

@@ -1,0 +1,53 @@
+#pragma once
+// The few POSIX file operations the storage commands are built from. Every path goes
+// through `has_nul` first; failures carry the system's text.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/outcome.hpp"
+
+namespace scriptor::storage {
+
+namespace fs = std::filesystem;
+
+// Owns a file descriptor; closes it on destruction.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd();
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// open(2) with O_CLOEXEC added.
+Outcome<int> open_file(const fs::path& path, int flags, mode_t mode = 0);
+
+// Writes every byte, retrying interrupted and short writes.
+Status write_all(int fd, std::string_view bytes);
+
+Outcome<std::string> read_file(const fs::path& path);
+// The file's text; "stream did not contain valid UTF-8" otherwise.
+Outcome<std::string> read_text(const fs::path& path);
+// Absent (nullopt) when the path has no readable metadata; read errors are failures.
+Outcome<std::optional<std::string>> read_text_if_present(const fs::path& path);
+
+// Status after following symbolic links.
+Outcome<struct stat> file_status(const fs::path& path);
+
+// Creates the directory and its missing parents (mode 0777 less the umask); an
+// existing directory is success.
+Status create_dir_all(const fs::path& path);
+
+// A missing file is success.
+Status remove_file_if_present(const fs::path& path);
+
+}  // namespace scriptor::storage

@@ -1,0 +1,222 @@
+// Switches password protection on, changes the password, renews the recovery code or
+// switches protection off; shows the new recovery code where there is one.
+import { useState } from 'react';
+import { Loader2 } from 'lucide-react';
+import { download } from '../../document/fileAccess';
+import { closeLock, type ProtectionKind } from '../../document/lock';
+import { changeThesisPassword, protectThesis, renewRecoveryCode, unprotectThesis } from '../../document/protection';
+import { useAppStore } from '../../document/store';
+import { translate, useTranslate } from '../../i18n';
+import { Field, Modal } from '../Modal';
+import { PasswordInput } from './PasswordInput';
+
+const MIN_PASSWORD = 8;
+const MAX_HINT = 80;
+
+function errorText(error: unknown): string {
+  return translate(error instanceof Error ? error.message : String(error));
+}
+
+function ProgressLabel({ busy, label }: { busy: boolean; label: string }) {
+  return (
+    <>
+      {busy && <Loader2 size={16} className="spin" aria-hidden />}
+      {label}
+    </>
+  );
+}
+
+function RecoveryCodeScreen({ code, enabled }: { code: string; enabled: boolean }) {
+  const t = useTranslate();
+  const title = useAppStore((state) => state.project?.meta.title);
+
+  const saveToFile = () => {
+    const lines = [
+      t('Scriptor — codice di recupero della tesi'),
+      title ?? '',
+      '',
+      code,
+      '',
+      t('Conservalo: apre la tesi se dimentichi la password. Senza password né codice, la tesi non è recuperabile da nessuno.'),
+    ];
+    download(`Scriptor - ${title || 'tesi'} - codice di recupero.txt`, `${lines.join('\n')}\n`, 'text/plain;charset=utf-8');
+  };
+
+  return (
+    <Modal
+      title={t('Codice di recupero')}
+      onClose={closeLock}
+      footer={
+        <button type="button" className="button primary" onClick={closeLock}>
+          {t('Fatto, l’ho salvato')}
+        </button>
+      }
+    >
+      <p className="lead">{enabled ? t('La tesi è ora protetta con la password.') : t('Nuovo codice di recupero generato.')}</p>
+      <p className="recovery-code" data-testid="recovery-code">
+        {code}
+      </p>
+      <div className="button-row">
+        <button type="button" className="button" onClick={() => void navigator.clipboard?.writeText(code)}>
+          {t('Copia')}
+        </button>
+        <button type="button" className="button" onClick={saveToFile}>
+          {t('Salva in un file')}
+        </button>
+      </div>
+      <p className="notice warn">
+        {t(
+          'Conserva questo codice in un posto sicuro (non nella stessa cartella della tesi). Apre la tesi se dimentichi la password. Senza la password e senza questo codice, la tesi non è recuperabile da nessuno, nemmeno dall’autore di Scriptor.',
+        )}
+      </p>
+    </Modal>
+  );
+}
+
+function NewPasswordForm({ kind, onDone }: { kind: 'enable' | 'change'; onDone: (code: string | null) => void }) {
+  const t = useTranslate();
+  const [password, setPassword] = useState('');
+  const [repeat, setRepeat] = useState('');
+  const [hint, setHint] = useState('');
+  const [accepted, setAccepted] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+  const enable = kind === 'enable';
+  const ready = password.length >= MIN_PASSWORD && repeat === password && (!enable || accepted);
+
+  const run = async () => {
+    setBusy(true);
+    setError('');
+    try {
+      if (enable) onDone(await protectThesis(password, hint));
+      else {
+        await changeThesisPassword(password);
+        onDone(null);
+      }
+    } catch (failure) {
+      setError(errorText(failure));
+      setBusy(false);
+    }
+  };
+
+  return (
+    <Modal
+      title={enable ? t('Proteggi la tesi con una password') : t('Cambia la password')}
+      onClose={closeLock}
+      footer={
+        <>
+          <button type="button" className="button" onClick={closeLock} disabled={busy}>
+            {t('Annulla')}
+          </button>
+          <button type="button" className="button primary" disabled={!ready || busy} onClick={() => void run()}>
+            <ProgressLabel busy={busy} label={enable ? t('Proteggi la tesi') : t('Cambia password')} />
+          </button>
+        </>
+      }
+    >
+      <p className="lead">
+        {enable
+          ? t('La tesi e tutto il suo contenuto (testo, immagini, allegati) vengono cifrati. Servirà la password per aprirla.')
+          : t('Scegli una nuova password per la tesi.')}
+      </p>
+      <Field
+        label={enable ? t('Password') : t('Nuova password')}
+        hint={password.length > 0 && password.length < MIN_PASSWORD ? t('Almeno 8 caratteri.') : undefined}
+      >
+        <PasswordInput value={password} onChange={setPassword} autoFocus />
+      </Field>
+      <Field label={t('Ripeti la password')} hint={repeat !== '' && repeat !== password ? t('Le password non coincidono.') : undefined}>
+        <PasswordInput value={repeat} onChange={setRepeat} />
+      </Field>
+      {enable && (
+        <>
+          <Field label={t('Promemoria (facoltativo, non è la password)')}>
+            <input
+              type="text"
+              value={hint}
+              maxLength={MAX_HINT}
+              placeholder={t('Es. «la solita + l’anno»')}
+              onChange={(event) => setHint(event.target.value)}
+            />
+          </Field>
+          <div className="notice warn">
+            <strong>{t('Importante: la responsabilità della password è tua.')}</strong>
+            <p>
+              {t(
+                'Scriptor cifra la tesi sul tuo computer. Nessuno, nemmeno l’autore di Scriptor, può aprirla o recuperarla senza la password o il codice di recupero: non esiste una via di servizio. Se perdi entrambi, la tesi è irrecuperabile. Riceverai un codice di recupero da conservare in un posto diverso dalla tesi, e ti consigliamo di tenere comunque una copia non protetta durante la scrittura.',
+              )}
+            </p>
+            <label className="checkbox">
+              <input type="checkbox" checked={accepted} onChange={(event) => setAccepted(event.target.checked)} />
+              {t('Ho capito e accetto: se perdo la password e il codice di recupero, la tesi non potrà essere recuperata.')}
+            </label>
+          </div>
+        </>
+      )}
+      {error && (
+        <p className="form-error" role="alert">
+          {error}
+        </p>
+      )}
+    </Modal>
+  );
+}
+
+function ConfirmStep({ kind, onDone }: { kind: 'recovery' | 'remove'; onDone: (code: string | null) => void }) {
+  const t = useTranslate();
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+  const recovery = kind === 'recovery';
+
+  const run = async () => {
+    setBusy(true);
+    setError('');
+    try {
+      if (recovery) onDone(await renewRecoveryCode());
+      else {
+        await unprotectThesis();
+        onDone(null);
+      }
+    } catch (failure) {
+      setError(errorText(failure));
+      setBusy(false);
+    }
+  };
+
+  return (
+    <Modal
+      title={recovery ? t('Nuovo codice di recupero') : t('Togliere la protezione?')}
+      onClose={closeLock}
+      footer={
+        <>
+          <button type="button" className="button" onClick={closeLock} disabled={busy}>
+            {t('Annulla')}
+          </button>
+          <button type="button" className={recovery ? 'button primary' : 'button danger'} disabled={busy} onClick={() => void run()}>
+            <ProgressLabel busy={busy} label={recovery ? t('Genera nuovo codice') : t('Togli la password')} />
+          </button>
+        </>
+      }
+    >
+      <p className="lead">
+        {recovery
+          ? t('Genera un nuovo codice di recupero. Il vecchio codice non funzionerà più. La password non cambia.')
+          : t('Il file della tesi tornerà in chiaro, apribile da chiunque senza password. Vuoi procedere?')}
+      </p>
+      {error && (
+        <p className="form-error" role="alert">
+          {error}
+        </p>
+      )}
+    </Modal>
+  );
+}
+
+export function ProtectionDialog({ kind }: { kind: ProtectionKind }) {
+  const [code, setCode] = useState<string | null>(null);
+  // Change and remove close when done; enable and recovery go on to the code screen.
+  const onDone = (newCode: string | null) => (newCode ? setCode(newCode) : closeLock());
+  if (code) return <RecoveryCodeScreen code={code} enabled={kind === 'enable'} />;
+  if (kind === 'enable' || kind === 'change') return <NewPasswordForm kind={kind} onDone={onDone} />;
+  return <ConfirmStep kind={kind} onDone={onDone} />;
+}

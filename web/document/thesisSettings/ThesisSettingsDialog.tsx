@@ -1,0 +1,48 @@
+// The thesis settings: one tab per subject, every change stored as it is typed (no cancel).
+import { Modal } from '../../app/Modal';
+import { useTranslate } from '../../i18n';
+import { useAppStore } from '../store';
+import { availableSettingsTabs, registerSettingsTab, settingsTabBody } from './tabs';
+import { ThesisDataTab } from './ThesisDataTab';
+import './thesisSettings.css';
+
+registerSettingsTab('tesi', ThesisDataTab);
+
+export function ThesisSettingsDialog() {
+  const t = useTranslate();
+  const requested = useAppStore((state) => state.settingsTab);
+  const { openDialog, closeDialog } = useAppStore.getState();
+  const tabs = availableSettingsTabs();
+  const current = tabs.find((tab) => tab.id === requested) ?? tabs[0];
+  const Body = settingsTabBody(current.id)!;
+  return (
+    <Modal
+      title={t('Impostazioni della tesi')}
+      wide
+      onClose={closeDialog}
+      footer={
+        <button type="button" className="button primary" onClick={closeDialog}>
+          {t('Fatto')}
+        </button>
+      }
+    >
+      <div className="settings-tabs" role="tablist">
+        {tabs.map((tab) => (
+          <button
+            key={tab.id}
+            type="button"
+            role="tab"
+            aria-selected={tab.id === current.id}
+            className={tab.id === current.id ? 'settings-tab-button selected' : 'settings-tab-button'}
+            onClick={() => openDialog('settings', { tab: tab.id })}
+          >
+            {t(tab.label)}
+          </button>
+        ))}
+      </div>
+      <div role="tabpanel">
+        <Body />
+      </div>
+    </Modal>
+  );
+}

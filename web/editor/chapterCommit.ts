@@ -1,0 +1,86 @@
+// The editor's debounced commit to the store. A pending commit remembers the thesis, chapter
+// and language it was made for, so it can never land in a thesis or chapter opened since.
+import type { Node as PmNode } from '@tiptap/pm/model';
+import type { DocNode } from '../document/project';
+import { useAppStore } from '../document/store';
+import { getTranslationView } from './extensionPoints';
+
+export const COMMIT_DELAY = 300;
+
+/** What an edit belongs to. */
+export interface CommitTarget {
+  projectId: string;
+  chapterId: string;
+  /** The translation language shown, null for the primary language. */
+  language: string | null;
+}
+
+interface PendingCommit extends CommitTarget {
+  /** The edited document; turned into JSON only when the commit runs, never per keystroke. */
+  doc: PmNode;
+  timer: ReturnType<typeof setTimeout>;
+  /** Thesis loads seen when the edit was made. */
+  generation: number;
+}
+
+const VIEW_ATTRS = ['src', 'pending', 'outdated'];
+
+/** The document without the translation view's attributes, which are never stored. */
+export function stripViewAttrs(node: DocNode): DocNode {
+  const out: DocNode = { ...node };
+  if (node.attrs && VIEW_ATTRS.some((key) => key in node.attrs!)) {
+    const attrs = { ...node.attrs };
+    for (const key of VIEW_ATTRS) delete attrs[key];
+    out.attrs = attrs;
+  }
+  if (node.content) out.content = node.content.map(stripViewAttrs);
+  return out;
+}
+
+export class ChapterCommitter {
+  private pending: PendingCommit | null = null;
+  private generation = 0;
+  private readonly unsubscribe: () => void;
+
+  /** onCommitted receives the content handed to the store, so the editor can tell it from outside changes. */
+  constructor(private readonly onCommitted: (chapterId: string, content: DocNode) => void) {
+    // A load replaces the project with a clean one (dirty false): whatever was pending belongs to the old thesis.
+    this.unsubscribe = useAppStore.subscribe((next, prev) => {
+      if (next.project !== prev.project && !next.dirty) this.generation += 1;
+    });
+  }
+
+  /** Restarts the delay for the latest state of the edited document. */
+  schedule(target: CommitTarget, doc: PmNode): void {
+    if (this.pending) clearTimeout(this.pending.timer);
+    this.pending = { ...target, doc, generation: this.generation, timer: setTimeout(() => this.flush(), COMMIT_DELAY) };
+  }
+
+  get hasPending(): boolean {
+    return this.pending !== null;
+  }
+
+  /** Runs the pending commit now; nothing happens without one. */
+  flush(): void {
+    const pending = this.pending;
+    if (!pending) return;
+    clearTimeout(pending.timer);
+    this.pending = null;
+    const { project, updateChapter } = useAppStore.getState();
+    if (!project || project.frozen || project.id !== pending.projectId || pending.generation !== this.generation) return;
+    if (!project.chapters.some((chapter) => chapter.id === pending.chapterId)) return;
+    const content = pending.doc.toJSON() as DocNode;
+    if (pending.language) {
+      getTranslationView()?.commitEdits(pending.chapterId, pending.language, content);
+      return;
+    }
+    const stored = stripViewAttrs(content);
+    this.onCommitted(pending.chapterId, stored);
+    updateChapter(pending.chapterId, { content: stored });
+  }
+
+  dispose(): void {
+    this.flush();
+    this.unsubscribe();
+  }
+}

@@ -1,0 +1,80 @@
+// Paste and drop on the chapter body: images go to the image manager, notes and resources
+// dragged from their panels become text; everything else is left to the editor.
+import type { Editor } from '@tiptap/core';
+import type { EditorView } from '@tiptap/pm/view';
+import { useAppStore } from '../document/store';
+import { getImageFileImporter } from './extensionPoints';
+import { textToParagraphs } from './pasteHtml';
+import { isSafeLinkUrl } from './safeUrl';
+
+export const NOTE_MIME = 'application/x-scriptor-note';
+export const IMAGE_MIME = 'application/x-scriptor-image';
+export const RESOURCE_MIME = 'application/x-scriptor-resource';
+
+const imageFilesOf = (data: DataTransfer | null) => Array.from(data?.files ?? []).filter((file) => file.type.startsWith('image/'));
+
+/** Inserts one figure per new image at pos (else at the cursor), in order. */
+async function insertImageFiles(editor: Editor, files: File[], pos: number | null): Promise<void> {
+  const importer = getImageFileImporter();
+  if (!importer) return;
+  const images = await importer(files);
+  if (editor.isDestroyed || images.length === 0) return;
+  const figures = images.map((image) => ({ type: 'figure', attrs: { imageId: image.id, caption: image.name } }));
+  const chain = editor.chain().focus();
+  (pos === null ? chain.insertContent(figures) : chain.insertContentAt(pos, figures)).run();
+}
+
+export function handleEditorPaste(editor: Editor, event: ClipboardEvent): boolean {
+  const files = imageFilesOf(event.clipboardData);
+  if (files.length === 0 || !getImageFileImporter()) return false;
+  event.preventDefault();
+  void insertImageFiles(editor, files, null);
+  return true;
+}
+
+/** Text linked to an address: the shared form of resources inserted into the text. */
+export function linkedText(text: string, url: string) {
+  return { type: 'text', text, marks: isSafeLinkUrl(url) ? [{ type: 'link', attrs: { href: url } }] : [] };
+}
+
+export function handleEditorDrop(editor: Editor, view: EditorView, event: DragEvent, moved: boolean): boolean {
+  if (moved) return false;
+  const data = event.dataTransfer;
+  if (!data) return false;
+  const at = view.posAtCoords({ left: event.clientX, top: event.clientY });
+  const pos = at ? at.pos : editor.state.selection.from;
+  const store = useAppStore.getState();
+  const project = store.project;
+  const noteId = data.getData(NOTE_MIME);
+  const imageId = data.getData(IMAGE_MIME);
+  const resourceId = data.getData(RESOURCE_MIME);
+
+  if (noteId && project) {
+    const note = project.notes.find((n) => n.id === noteId);
+    if (!note) return false;
+    event.preventDefault();
+    editor.chain().focus().insertContentAt(pos, textToParagraphs(note.text)).run();
+    store.updateNote(note.id, { used: true });
+    return true;
+  }
+  if (imageId && project) {
+    const image = project.images.find((i) => i.id === imageId);
+    event.preventDefault();
+    editor.chain().focus().insertContentAt(pos, { type: 'figure', attrs: { imageId, caption: image?.name ?? '' } }).run();
+    return true;
+  }
+  if (resourceId && project) {
+    const resource = project.resources.find((r) => r.id === resourceId);
+    if (!resource) return false;
+    event.preventDefault();
+    editor.chain().focus().insertContentAt(pos, linkedText(resource.title || resource.url, resource.url)).run();
+    return true;
+  }
+  const files = imageFilesOf(data);
+  if (files.length > 0 && getImageFileImporter()) {
+    event.preventDefault();
+    void insertImageFiles(editor, files, pos);
+    return true;
+  }
+  return false;
+}
