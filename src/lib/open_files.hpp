@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/invocation.hpp"
+
 namespace scriptor {
 
 // Whether a command-line argument names a thesis file: its lower-cased text ends with
@@ -16,6 +18,11 @@ std::vector<std::string> collect_document_args(const std::vector<std::string>& a
 
 // Appends to the pending list (argument order kept, duplicates kept).
 void add_open_files(const std::vector<std::string>& paths);
+
+// Single-instance callback of the running instance: queues the qualifying files of a
+// second launch (`argv` with its program path first; relative paths are tested against
+// this process's directory, not `cwd`), tells the page, and brings "main" to the front.
+void on_second_instance(framework::App& app, const std::vector<std::string>& argv, const std::string& cwd);
 
 // The whole pending list, in the order appended; the list is left empty.
 std::vector<std::string> take_open_files();

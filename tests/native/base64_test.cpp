@@ -19,7 +19,7 @@ TEST(Base64, MalformedTextIsRefused) {
     auto decoded = base64_decode(text);
     EXPECT_FALSE(decoded) << text;
     if (!decoded) {
-      EXPECT_NE(decoded.error().find("Base64"), std::string::npos);
+      EXPECT_TRUE(decoded.error().starts_with("Invalid")) << decoded.error();
     }
   }
 }

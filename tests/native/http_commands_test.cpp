@@ -224,7 +224,7 @@ TEST(HttpCommands, InvalidBase64BodyFailsBeforeSending) {
   LoopbackHttpServer server(echo_method);
   auto result = http_binary("POST", server.url(), {}, std::string("not base64!"));
   ASSERT_FALSE(result);
-  EXPECT_NE(result.error().find("Base64"), std::string::npos) << result.error();
+  EXPECT_EQ(result.error(), "Invalid symbol 32, offset 3.");
   EXPECT_TRUE(server.requests().empty());
 }
 

@@ -9,20 +9,12 @@ import { createProject, type Project } from '../document/project';
 import { listRecent, type RecentFile } from '../document/recent';
 import { useAppStore } from '../document/store';
 import { openThesis, recoverAutosave } from '../document/thesisFile';
-import { UI_LANGUAGES, getUiLanguage, i18nMark, setUiLanguage, uiLocale, useTranslate, useUiLanguage } from '../i18n';
+import { THESIS_TYPES } from '../document/thesisSettings/thesisTypes';
+import { UI_LANGUAGES, getUiLanguage, setUiLanguage, uiLocale, useTranslate, useUiLanguage } from '../i18n';
 import { languageOptions } from '../language/languages';
 import { frameFeature } from './frameFeatures';
 import { Field } from './Modal';
 import { isDesktopApp } from './platform';
-
-export const THESIS_TYPES = [
-  i18nMark('Tesi di laurea triennale'),
-  i18nMark('Tesi di laurea magistrale'),
-  i18nMark('Tesi di laurea magistrale a ciclo unico'),
-  i18nMark('Tesi di dottorato'),
-  i18nMark('Tesi di master'),
-  i18nMark('Elaborato finale'),
-];
 
 interface Autosaved {
   project: Project | null;

@@ -9,8 +9,6 @@ export interface FrameFeatures {
   /** Stops read-aloud when it runs, else reads the selection or the chapter aloud. */
   toggleReadAloud: () => void;
   toggleDictation: () => void;
-  /** Inserts a footnote at the cursor and moves into its text. */
-  insertFootnote: () => void;
   /** Imports a document (Word, PDF, Markdown…) as a new thesis written in the given font. */
   importDocument: (font: string) => void;
 }

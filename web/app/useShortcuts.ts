@@ -1,6 +1,7 @@
 // The application's keyboard shortcuts: one key-down listener on the window.
 import { useEffect } from 'react';
 import { commitEditor } from '../editor/activeEditor';
+import { insertFootnoteAtCursor } from '../editor/insertFootnote';
 import { useAppStore } from '../document/store';
 import { openThesis, saveThesis } from '../document/thesisFile';
 import { frameFeature } from './frameFeatures';
@@ -45,7 +46,7 @@ const SHORTCUTS: Shortcut[] = [
   { key: 'k', needsThesis: true, run: () => store().openDialog('link') },
   { key: 'f', shift: true, needsThesis: true, run: () => store().toggleFocus() },
   { key: 'c', shift: true, needsThesis: true, run: () => store().openDialog('cite') },
-  { key: 'n', shift: true, needsThesis: true, run: () => frameFeature('insertFootnote')?.() },
+  { key: 'n', shift: true, needsThesis: true, run: insertFootnoteAtCursor },
   { key: 'l', shift: true, needsThesis: true, run: () => frameFeature('toggleReadAloud')?.() },
   { key: 'd', shift: true, needsThesis: true, run: () => frameFeature('toggleDictation')?.() },
 ];

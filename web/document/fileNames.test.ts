@@ -28,7 +28,7 @@ describe('file names', () => {
     const name = sanitizeFileName('a'.repeat(99) + '😀'.repeat(5));
     expect(Array.from(name)).toHaveLength(100);
     expect(name.endsWith('😀')).toBe(true);
-    expect(name).toBe(name.toWellFormed());
+    expect(name).not.toMatch(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/);
   });
 
   it.each([

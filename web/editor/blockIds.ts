@@ -1,4 +1,4 @@
-import { Extension } from '@tiptap/core';
+import { Extension, type GlobalAttributes } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { newId } from '../document/project';
@@ -35,10 +35,10 @@ declare module '@tiptap/core' {
   }
 }
 
-const booleanDataAttribute = (name: string) => ({
+const booleanDataAttribute = (key: string, name: string) => ({
   default: null,
   parseHTML: (el: HTMLElement) => (el.hasAttribute(name) ? el.getAttribute(name) !== 'false' : null),
-  renderHTML: (attrs: Record<string, unknown>, key: string) => (attrs[key] ? { [name]: 'true' } : {}),
+  renderHTML: (attrs: Record<string, unknown>) => (attrs[key] ? { [name]: 'true' } : {}),
 });
 
 /** The data-id HTML attribute: parsed when present, rendered only when set. */
@@ -81,7 +81,7 @@ export const uniqueIds = Extension.create<Record<string, never>, UniqueIdsStorag
     return { isIdTaken: () => false };
   },
 
-  addGlobalAttributes() {
+  addGlobalAttributes(): GlobalAttributes {
     return [
       { types: LIBRARY_BLOCK_TYPES, attributes: { id: idAttribute } },
       {
@@ -92,8 +92,8 @@ export const uniqueIds = Extension.create<Record<string, never>, UniqueIdsStorag
             parseHTML: (el: HTMLElement) => el.getAttribute('data-src') || null,
             renderHTML: (attrs: Record<string, unknown>) => (attrs.src ? { 'data-src': String(attrs.src) } : {}),
           },
-          pending: booleanDataAttribute('data-pending'),
-          outdated: booleanDataAttribute('data-outdated'),
+          pending: booleanDataAttribute('pending', 'data-pending'),
+          outdated: booleanDataAttribute('outdated', 'data-outdated'),
         },
       },
     ];

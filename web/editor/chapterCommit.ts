@@ -3,6 +3,7 @@
 import type { Node as PmNode } from '@tiptap/pm/model';
 import type { DocNode } from '../document/project';
 import { useAppStore } from '../document/store';
+import { stripNodeAttrs } from '../language/translationModel';
 import { getTranslationView } from './extensionPoints';
 
 export const COMMIT_DELAY = 300;
@@ -21,20 +22,6 @@ interface PendingCommit extends CommitTarget {
   timer: ReturnType<typeof setTimeout>;
   /** Thesis loads seen when the edit was made. */
   generation: number;
-}
-
-const VIEW_ATTRS = ['src', 'pending', 'outdated'];
-
-/** The document without the translation view's attributes, which are never stored. */
-export function stripViewAttrs(node: DocNode): DocNode {
-  const out: DocNode = { ...node };
-  if (node.attrs && VIEW_ATTRS.some((key) => key in node.attrs!)) {
-    const attrs = { ...node.attrs };
-    for (const key of VIEW_ATTRS) delete attrs[key];
-    out.attrs = attrs;
-  }
-  if (node.content) out.content = node.content.map(stripViewAttrs);
-  return out;
 }
 
 export class ChapterCommitter {
@@ -74,7 +61,7 @@ export class ChapterCommitter {
       getTranslationView()?.commitEdits(pending.chapterId, pending.language, content);
       return;
     }
-    const stored = stripViewAttrs(content);
+    const stored = stripNodeAttrs(content);
     this.onCommitted(pending.chapterId, stored);
     updateChapter(pending.chapterId, { content: stored });
   }

@@ -1,4 +1,3 @@
-import { registerFrameFeatures } from '../app/frameFeatures';
 import { commitEditor, getActiveEditor } from './activeEditor';
 import { focusNoteField } from './views/notesArea';
 
@@ -12,5 +11,3 @@ export function insertFootnoteAtCursor(): void {
   commitEditor();
   if (id) setTimeout(() => focusNoteField(id), 60);
 }
-
-registerFrameFeatures({ insertFootnote: insertFootnoteAtCursor });

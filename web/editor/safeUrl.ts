@@ -17,26 +17,25 @@ export function urlScheme(url: string): string {
   return match ? match[1].toLowerCase() : '';
 }
 
-function hasScheme(url: string | null | undefined, schemes: Set<string>): url is string {
+function hasScheme(url: string | null | undefined, schemes: Set<string>): boolean {
   if (typeof url !== 'string' || url.trim() === '') return false;
   return schemes.has(urlScheme(url));
 }
 
 /** Address of a link mark in the text: http, https, mailto, tel. */
-export function isSafeLinkUrl(url: string | null | undefined): url is string {
+export function isSafeLinkUrl(url: string | null | undefined): boolean {
   return hasScheme(url, LINK_SCHEMES);
 }
 
 /** Address of a web page (link resources, videos): http or https. */
-export function isSafeWebUrl(url: string | null | undefined): url is string {
+export function isSafeWebUrl(url: string | null | undefined): boolean {
   return hasScheme(url, WEB_SCHEMES);
 }
 
 /** Source of an image: http, https or an inline data:image/… address. */
 export function isSafeImageSrc(src: string | null | undefined): src is string {
   if (typeof src !== 'string') return false;
-  if (hasScheme(src, WEB_SCHEMES)) return true;
-  return /^data:image\/[a-z0-9.+-]+[;,]/i.test(src.trim());
+  return hasScheme(src, WEB_SCHEMES) || /^data:image\/[a-z0-9.+-]+[;,]/i.test(src.trim());
 }
 
 /** The value itself when it passes the check, else null (for attributes that default to null). */

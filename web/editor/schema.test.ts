@@ -6,7 +6,7 @@ import { schemaExtensions } from './schema';
 import { cleanPastedHtml } from './pasteHtml';
 
 // jsdom has no clipboard events; the paste road only needs the event object to exist.
-globalThis.ClipboardEvent ??= class extends Event {} as typeof ClipboardEvent;
+globalThis.ClipboardEvent ??= class extends Event {} as unknown as typeof ClipboardEvent;
 
 const editors: Editor[] = [];
 afterEach(() => editors.splice(0).forEach((e) => e.destroy()));
@@ -24,7 +24,7 @@ function makeEditor(content: JSONContent, reserved: string[] = []): Editor {
 
 const para = (id: string, text: string): JSONContent => ({ type: 'paragraph', attrs: { id }, ...(text ? { content: [{ type: 'text', text }] } : {}) });
 const doc = (...content: JSONContent[]): JSONContent => ({ type: 'doc', content });
-const blocks = (editor: Editor) => editor.getJSON().content ?? [];
+const blocks = (editor: Editor) => (editor.getJSON().content ?? []) as JSONContent[];
 
 /** Every node of a type anywhere in the document, in order. */
 function nodesOf(editor: Editor, type: string): Record<string, unknown>[] {

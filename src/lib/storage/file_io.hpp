@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "lib/outcome.hpp"
 
@@ -18,18 +19,17 @@ namespace fs = std::filesystem;
 class UniqueFd {
  public:
   explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&&) = delete;
   ~UniqueFd();
   int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
 
  private:
   int fd_;
 };
 
 // open(2) with O_CLOEXEC added.
-Outcome<int> open_file(const fs::path& path, int flags, mode_t mode = 0);
+Outcome<UniqueFd> open_file(const fs::path& path, int flags, mode_t mode = 0);
 
 // Writes every byte, retrying interrupted and short writes.
 Status write_all(int fd, std::string_view bytes);

@@ -4,7 +4,7 @@ import { openBinaryFile } from '../../document/fileAccess';
 import { createProject, type Project } from '../../document/project';
 import { useAppStore } from '../../document/store';
 import { i18nMark, translate } from '../../i18n';
-import { commitEditor } from '../registry';
+import { commitEditor } from '../activeEditor';
 import { fileExtension, importDocument, IMPORT_FILE_FILTER } from './importDocument';
 import { openPdfImport } from './pdfImportRequest';
 

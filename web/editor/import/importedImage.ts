@@ -14,7 +14,7 @@ async function naturalSize(src: string): Promise<{ width: number; height: number
 export async function addImportedImage(name: string, bytes: Uint8Array, mime: string): Promise<ImageAsset> {
   const src = `data:${mime};base64,${bytesToBase64(bytes)}`;
   const { width, height } = await naturalSize(src);
-  return useAppStore.getState().addImage({
+  const image = useAppStore.getState().addImage({
     name,
     src,
     width,
@@ -25,4 +25,6 @@ export async function addImportedImage(name: string, bytes: Uint8Array, mime: st
     licenseUrl: '',
     licenseVerified: false,
   });
+  if (!image) throw new Error('image refused by the store');
+  return image;
 }

@@ -1,11 +1,9 @@
-import { readFileSync } from 'node:fs';
 import { describe, expect, it, vi } from 'vitest';
 import { openPdf, renderPage, sha256, PDF_UNREADABLE_MESSAGE } from './pdf';
 import { pdfToContent } from './pdf-content';
+import { fixture } from './test-support';
 
-vi.mock('./pdfjs', () => import('./test-pdfjs'));
-
-const fixture = (name: string) => new Uint8Array(readFileSync(new URL(`./fixtures/${name}`, import.meta.url)));
+vi.mock('./pdfjs', () => import('./test-support'));
 
 function allText(content: { content?: { text?: string }[] }[]): string {
   return content.map((node) => node.content?.map((t) => t.text).join('') ?? '').join('\n');

@@ -4,9 +4,10 @@ import { bytesToBase64 } from '../../document/base64';
 import { newChapter, type DocNode } from '../../document/project';
 import { useAppStore } from '../../document/store';
 import { i18nMark, translate } from '../../i18n';
-import { commitEditor, getActiveEditor } from '../registry';
+import { commitEditor, getActiveEditor } from '../activeEditor';
 import { renderPage, sha256, type PdfDocument } from './pdf';
 import { pdfToContent } from './pdf-content';
+import { FROZEN_MESSAGE } from './importAction';
 import type { PdfImportFile } from './pdfImportRequest';
 
 export type PdfImportMode = 'locked' | 'text';
@@ -59,6 +60,7 @@ async function lockedNodes(pdf: PdfDocument, file: PdfImportFile, first: number,
     pageImages,
     pdf: bytesToBase64(file.bytes),
   });
+  if (!attachment) throw new Error(FROZEN_MESSAGE);
   return Array.from({ length: n }, (_, i) => ({ type: 'pdfPage', attrs: { attachmentId: attachment.id, page: first + i } }));
 }
 

@@ -41,9 +41,13 @@ async function proxy(args: Record<string, unknown>) {
   });
 }
 
-/** The shell's HTTP proxy, carried out by Node: for clients tested against loopback fakes. */
-export function installProxyShell(): ShellCall[] {
+/**
+ * The shell's HTTP proxy, carried out by Node: for clients tested against loopback
+ * fakes. Other commands go to `others`, if given.
+ */
+export function installProxyShell(others?: CommandHandler): ShellCall[] {
   return installFakeShell(async (name, args) => {
+    if (others && !['http_request', 'http_binary', 'fetch_url'].includes(name)) return others(name, args);
     if (name === 'http_request') {
       const response = await proxy(args);
       return { status: response.status, body: await response.text(), location: response.headers.get('location') };

@@ -1,0 +1,93 @@
+// Opening URLs and revealing files with the desktop's own handlers.
+#include <gio/gio.h>
+
+#include <memory>
+
+#include "framework/app.hpp"
+#include "framework/services/core.hpp"
+
+namespace scriptor::framework {
+namespace {
+
+using json = nlohmann::json;
+
+std::string take_error(GError* error) {
+  std::string message = error ? error->message : "unknown error";
+  if (error) g_error_free(error);
+  return message;
+}
+
+Outcome<json> open_folder_of(const std::string& path) {
+  GFile* file = g_file_new_for_path(path.c_str());
+  GFile* parent = g_file_get_parent(file);
+  gchar* uri = g_file_get_uri(parent ? parent : file);
+  GError* error = nullptr;
+  const gboolean ok = g_app_info_launch_default_for_uri(uri, nullptr, &error);
+  g_free(uri);
+  if (parent) g_object_unref(parent);
+  g_object_unref(file);
+  if (!ok) return fail(take_error(error));
+  return json(nullptr);
+}
+
+struct RevealJob {
+  std::shared_ptr<Resolver> resolver;
+  std::string path;
+};
+
+// The desktop's file manager selects the item; without one, its folder is opened.
+void reveal(ServiceCall& call) {
+  auto path = string_arg(call.args(), "path");
+  if (!path) return call.answer(path.failure());
+  if (!g_file_test(path.value().c_str(), G_FILE_TEST_EXISTS)) return call.answer(fail("path does not exist: " + path.value()));
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) {
+    g_clear_error(&error);
+    return call.answer(open_folder_of(path.value()));
+  }
+  GFile* file = g_file_new_for_path(path.value().c_str());
+  gchar* uri = g_file_get_uri(file);
+  g_object_unref(file);
+  const gchar* uris[] = {uri, nullptr};
+  g_dbus_connection_call(
+      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+      "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<RevealJob> job(static_cast<RevealJob*>(data));
+        GError* failure = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
+        if (reply) {
+          g_variant_unref(reply);
+          job->resolver->resolve(nullptr);
+          return;
+        }
+        g_clear_error(&failure);
+        auto opened = open_folder_of(job->path);
+        if (opened) job->resolver->resolve(nullptr);
+        else job->resolver->reject(opened.error());
+      },
+      new RevealJob{call.invocation.resolver, path.value()});
+  g_free(uri);
+  g_object_unref(bus);
+}
+
+}  // namespace
+
+Plugin opener_plugin() {
+  return {"opener",
+          {{"open_url",
+            [](ServiceCall& call) {
+              auto url = string_arg(call.args(), "url");  // the permission gate has checked its scope
+              if (!url) return call.answer(url.failure());
+              GError* error = nullptr;
+              if (!gtk_show_uri_on_window(call.window.gtk(), url.value().c_str(), GDK_CURRENT_TIME, &error))
+                return call.answer(fail(take_error(error)));
+              call.answer(json(nullptr));
+            }},
+           {"reveal_item_in_dir", reveal}},
+          {"/link_opener.js"},
+          {}};
+}
+
+}  // namespace scriptor::framework

@@ -1,0 +1,63 @@
+#include "lib/command_table.hpp"
+
+#include <exception>
+#include <string>
+
+#include "lib/runtime.hpp"
+
+namespace scriptor {
+namespace {
+
+// The last line of defence: whatever a command throws becomes its error answer.
+void answer(const Command& command, const framework::Invocation& invocation) {
+  framework::Resolver& resolver = *invocation.resolver;
+  std::string error;
+  try {
+    auto result = command.body(invocation);
+    if (result) {
+      resolver.resolve(std::move(result.value()));
+      return;
+    }
+    error = result.error();
+  } catch (const std::exception& thrown) {
+    error = thrown.what();
+  } catch (...) {
+    error = "command " + std::string(command.name) + " failed unexpectedly";
+  }
+  try {
+    resolver.reject(std::move(error));
+  } catch (...) {
+    // The framework could not carry the answer: there is nobody left to tell.
+  }
+}
+
+}  // namespace
+
+CommandTable::CommandTable(std::initializer_list<Command> commands) {
+  for (const Command& command : commands) by_length_[command.name.size()].push_back(command);
+}
+
+const Command* CommandTable::find(std::string_view name) const {
+  if (name.size() < kShortestCommandName || name.size() > kLongestCommandName) return nullptr;
+  for (const Command& command : by_length_[name.size()]) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+bool CommandTable::dispatch(framework::Invocation& invocation) const {
+  const Command* command = find(invocation.name);
+  if (!command) return false;
+  if (command->mode == CommandMode::sync) {
+    answer(*command, invocation);
+    return true;
+  }
+  try {
+    spawn([command = *command, invocation] { answer(command, invocation); });
+  } catch (const std::exception& thrown) {
+    invocation.resolver->reject(thrown.what());
+  }
+  return true;
+}
+
+}  // namespace scriptor

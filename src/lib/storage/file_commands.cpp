@@ -1,0 +1,110 @@
+#include "lib/storage/file_commands.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
+#include "lib/base64.hpp"
+#include "lib/storage/atomic_write.hpp"
+#include "lib/storage/file_io.hpp"
+#include "lib/storage/os_error.hpp"
+
+namespace scriptor::storage {
+namespace {
+
+constexpr char kNotARegularSource[] = "the source path is neither a regular file nor a symlink to a regular file";
+
+Status copy_contents(int from, int to) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(from, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return last_os_failure();
+    }
+    if (got == 0) return success();
+    if (auto written = write_all(to, std::string_view(buffer, static_cast<size_t>(got))); !written) return written;
+  }
+}
+
+}  // namespace
+
+Outcome<std::string> read_text_file(const std::string& path) { return read_text(path); }
+
+Outcome<std::string> read_binary_file(const std::string& path) {
+  auto bytes = read_file(path);
+  if (!bytes) return bytes;
+  return base64_encode(bytes.value());
+}
+
+Status write_text_file(const std::string& path, const std::string& contents) { return atomic_write(path, contents); }
+
+Status write_binary_file(const std::string& path, const std::string& base64) {
+  auto bytes = base64_decode(base64);
+  if (!bytes) return bytes.failure();
+  return atomic_write(path, bytes.value());
+}
+
+Status make_dirs(const std::string& path) { return create_dir_all(path); }
+
+std::vector<bool> paths_exist(const std::vector<std::string>& paths) {
+  std::vector<bool> found;
+  found.reserve(paths.size());
+  for (const std::string& path : paths) {
+    auto status = file_status(path);
+    found.push_back(status && S_ISREG(status.value().st_mode));
+  }
+  return found;
+}
+
+std::string safe_file_name(std::string name) {
+  std::replace_if(name.begin(), name.end(), [](char c) { return std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos; }, '-');
+  return name;
+}
+
+Outcome<std::vector<std::string>> write_files_in_dir(const std::string& dir, const NamedFiles& files) {
+  std::vector<std::string> written;
+  for (const auto& [name, base64] : files) {
+    const fs::path path = fs::path(dir) / safe_file_name(name);
+    auto bytes = base64_decode(base64);
+    if (!bytes) return bytes.failure();
+    if (auto stored = atomic_write(path, bytes.value()); !stored) return stored.failure();
+    written.push_back(path.string());
+  }
+  return written;
+}
+
+Outcome<std::uint64_t> file_size(const std::string& path) {
+  auto status = file_status(path);
+  if (!status) return status.failure();
+  return static_cast<std::uint64_t>(status.value().st_size);
+}
+
+Status copy_file(const std::string& from, const std::string& to) {
+  if (has_nul(from) || has_nul(to)) return fail(kNulInPath);
+  if (auto parents = create_dir_all(fs::path(to).parent_path()); !parents) return parents;
+  auto source = open_file(from, O_RDONLY);
+  if (!source) return source.failure();
+  struct stat source_status {};
+  if (::fstat(source.value().get(), &source_status) != 0) return last_os_failure();
+  if (!S_ISREG(source_status.st_mode)) return fail(kNotARegularSource);
+  const mode_t permissions = source_status.st_mode & 07777;
+
+  // Not truncated on opening: a copy of a file onto itself must not empty it.
+  auto target = open_file(to, O_WRONLY | O_CREAT, permissions);
+  if (!target) return target.failure();
+  const int fd = target.value().get();
+  struct stat target_status {};
+  if (::fstat(fd, &target_status) != 0) return last_os_failure();
+  if (target_status.st_dev == source_status.st_dev && target_status.st_ino == source_status.st_ino) return success();
+  if (S_ISREG(target_status.st_mode)) {
+    if (::ftruncate(fd, 0) != 0) return last_os_failure();
+    if (::fchmod(fd, permissions) != 0) return last_os_failure();
+  }
+  return copy_contents(source.value().get(), fd);
+}
+
+}  // namespace scriptor::storage

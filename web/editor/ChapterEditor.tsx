@@ -1,0 +1,201 @@
+// The current chapter as a sheet of paper: bands, chapter head, rich-text body and the notes under
+// the page. Keeps the store in step with the body through the debounced commit.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { EditorContent, useEditor } from '@tiptap/react';
+import type { Editor } from '@tiptap/core';
+import { CharacterCount, Placeholder } from '@tiptap/extensions';
+import { useAppStore } from '../document/store';
+import type { Chapter, DocNode, Project } from '../document/project';
+import { useAppSettings } from '../document/settings';
+import { translate } from '../i18n';
+import { stripNodeAttrs } from '../language/translationModel';
+import { ChapterCommitter, type CommitTarget } from './chapterCommit';
+import { setActiveEditor, setEditorFlush } from './activeEditor';
+import { editorExtensions } from './extensions';
+import { getTranslationView, registeredEditorExtensions, reportChapterEdit } from './extensionPoints';
+import { cleanPastedHtml } from './pasteHtml';
+import { handleEditorDrop, handleEditorPaste } from './editorInput';
+import { showDocument } from './loadContent';
+import { idsOfChapter } from './thesisIds';
+import { EditorToolbar } from './EditorToolbar';
+import { PageNotes } from './PageNotes';
+import { PageSheet } from './PageSheet';
+import { useZoom } from './zoom';
+import './insertFootnote';
+
+/** The translation language shown, or null for the primary language. */
+export function shownLanguage(project: Project | null, viewLang: string | null): string | null {
+  if (!project || !viewLang || !getTranslationView()) return null;
+  return project.meta.languages.secondary.includes(viewLang) ? viewLang : null;
+}
+
+export function isChapterLocked(chapter: Chapter | null): boolean {
+  return chapter?.approval?.status === 'approved';
+}
+
+function contentFor(project: Project, chapter: Chapter, language: string | null): DocNode {
+  const view = language ? getTranslationView() : null;
+  return view && language ? view.viewContent(project, chapter, language) : chapter.content;
+}
+
+const FLASH_MS = 1600;
+
+export function ChapterEditor() {
+  const project = useAppStore((s) => s.project);
+  const chapter = useAppStore((s) => s.project?.chapters.find((c) => c.id === s.currentChapterId) ?? s.project?.chapters[0] ?? null);
+  const viewLang = useAppStore((s) => s.viewLang);
+  const focusMode = useAppStore((s) => s.focusMode);
+  const scrollTarget = useAppStore((s) => s.scrollTarget);
+  const spellcheck = useAppSettings((s) => s.settings.spellcheck);
+  const [zoom, setZoom] = useZoom();
+
+  const language = shownLanguage(project, viewLang);
+  const frozen = !!project?.frozen;
+  const editable = !frozen && !isChapterLocked(chapter);
+  const primary = project?.meta.languages.primary ?? 'it';
+  const bodyLang = language ?? primary;
+
+  const targetRef = useRef<CommitTarget | null>(null);
+  // The content last shown or committed: a chapter content that is neither came from outside.
+  const ownContent = useRef<DocNode | null>(null);
+  const languageRef = useRef(bodyLang);
+  languageRef.current = bodyLang;
+
+  const [committer] = useState(() => new ChapterCommitter((_id, content) => (ownContent.current = content)));
+
+  const extensions = useMemo(
+    () => [
+      ...editorExtensions,
+      Placeholder.configure({ placeholder: translate('Inizia a scrivere, oppure incolla del testo da Word, PDF o da una pagina web…') }),
+      CharacterCount,
+      ...registeredEditorExtensions({ viewLanguage: () => languageRef.current }),
+    ],
+    [],
+  );
+
+  const editorRef = useRef<Editor | null>(null);
+  const editor: Editor = useEditor({
+    extensions,
+    immediatelyRender: true,
+    shouldRerenderOnTransaction: false,
+    editorProps: {
+      attributes: { class: 'thesis-body' },
+      transformPastedHTML: cleanPastedHtml,
+      handlePaste: (_view, event) => (editorRef.current ? handleEditorPaste(editorRef.current, event) : false),
+      handleDrop: (view, event, _slice, moved) => (editorRef.current ? handleEditorDrop(editorRef.current, view, event, moved) : false),
+    },
+    onUpdate: ({ editor: current }) => {
+      const target = targetRef.current;
+      if (!target) return;
+      reportChapterEdit(target.chapterId, target.language);
+      committer.schedule(target, current.state.doc);
+    },
+  });
+  editorRef.current = editor;
+
+  // Registry, flush on page unload, flush and unregister on unmount.
+  useEffect(() => {
+    setActiveEditor(editor);
+    const flush = () => committer.flush();
+    setEditorFlush(flush);
+    window.addEventListener('beforeunload', flush);
+    return () => {
+      window.removeEventListener('beforeunload', flush);
+      committer.dispose();
+      setEditorFlush(null);
+      setActiveEditor(null);
+    };
+  }, [editor, committer]);
+
+  // Blocks of the other chapters keep their ids: a block pasted from there gets a new one.
+  useEffect(() => {
+    editor.storage.uniqueIds.isIdTaken = (id) => {
+      const { project: current } = useAppStore.getState();
+      const own = targetRef.current?.chapterId;
+      return !!current?.chapters.some((c) => c.id !== own && idsOfChapter(c).has(id));
+    };
+  }, [editor]);
+
+  // A new chapter, language or thesis: flush what belongs to the old one, then show the new one.
+  const projectId = project?.id ?? null;
+  const chapterId = chapter?.id ?? null;
+  const previousChapter = useRef<string | null>(null);
+  useEffect(() => {
+    committer.flush();
+    const state = useAppStore.getState();
+    const current = state.project;
+    const shown = current?.chapters.find((c) => c.id === chapterId);
+    if (!current || !shown) {
+      targetRef.current = null;
+      return;
+    }
+    targetRef.current = { projectId: current.id, chapterId: shown.id, language };
+    const content = contentFor(current, shown, language);
+    ownContent.current = shown.content;
+    const addedIds = showDocument(editor, content, false);
+    if (addedIds && !language && !current.frozen) storeRepairedIds(editor, shown.id, ownContent);
+    if (previousChapter.current !== shown.id) {
+      editor.commands.setTextSelection(1);
+      document.querySelector('.editor-scroll')?.scrollTo({ top: 0 });
+    }
+    previousChapter.current = shown.id;
+  }, [editor, committer, projectId, chapterId, language]);
+
+  // The chapter changed from outside (import, language promotion, translation): show it, keeping the cursor.
+  const chapterRecord = chapter;
+  useEffect(() => {
+    const current = useAppStore.getState().project;
+    if (!current || !chapterRecord || targetRef.current?.chapterId !== chapterRecord.id) return;
+    if (committer.hasPending) return;
+    if (language ? editor.isFocused : chapterRecord.content === ownContent.current) return;
+    ownContent.current = chapterRecord.content;
+    const addedIds = showDocument(editor, contentFor(current, chapterRecord, language), true);
+    if (addedIds && !language && !current.frozen) storeRepairedIds(editor, chapterRecord.id, ownContent);
+  }, [editor, committer, chapterRecord, language]);
+
+  useEffect(() => {
+    editor.setEditable(editable, false);
+  }, [editor, editable]);
+
+  useEffect(() => {
+    const dom = editor.view.dom;
+    dom.setAttribute('lang', bodyLang);
+    dom.setAttribute('spellcheck', spellcheck === 'native' ? 'true' : 'false');
+  }, [editor, bodyLang, spellcheck]);
+
+  // Scroll to a navigation target and flash it.
+  useEffect(() => {
+    if (!scrollTarget) return;
+    const timer = setTimeout(() => {
+      const element = editor.view.dom.querySelector<HTMLElement>(`[data-id="${CSS.escape(scrollTarget)}"]`);
+      if (element) {
+        element.scrollIntoView({ block: 'center', behavior: 'smooth' });
+        element.classList.add('flash');
+        setTimeout(() => element.classList.remove('flash'), FLASH_MS);
+      }
+      useAppStore.getState().clearScrollTarget();
+    }, 80);
+    return () => clearTimeout(timer);
+  }, [editor, scrollTarget]);
+
+  if (!project || !chapter) return null;
+  const showToolbar = !focusMode && !frozen && !isChapterLocked(chapter);
+  return (
+    <div className="chapter-editor">
+      {showToolbar && <EditorToolbar editor={editor} zoom={zoom} onZoom={setZoom} />}
+      <div className="editor-scroll">
+        <PageSheet project={project} chapter={chapter} language={language} zoom={zoom} readOnly={!editable} editor={editor}>
+          <EditorContent editor={editor} />
+          <PageNotes editor={editor} chapterId={chapter.id} readOnly={!editable} />
+        </PageSheet>
+      </div>
+    </div>
+  );
+}
+
+/** Stores the ids just given to a chapter loaded without them. */
+function storeRepairedIds(editor: Editor, chapterId: string, ownContent: { current: DocNode | null }): void {
+  const content = stripNodeAttrs(editor.getJSON() as DocNode);
+  ownContent.current = content;
+  useAppStore.getState().updateChapter(chapterId, { content });
+}

@@ -1,0 +1,124 @@
+// The chapter's notes under the page: footnote texts are edited here, citations shown formatted.
+import { useEffect, useRef, useState } from 'react';
+import type { Editor } from '@tiptap/core';
+import { NodeSelection } from '@tiptap/pm/state';
+import { Crosshair, Trash2 } from 'lucide-react';
+import { useAppStore } from '../document/store';
+import type { NoteEntry } from '../export/notes';
+import { runsToText } from '../export/runs';
+import { useTranslate } from '../i18n';
+
+/** Position of the footnote or cite node with that id, or null. */
+export function findNotePos(editor: Editor, id: string): number | null {
+  let found: number | null = null;
+  editor.state.doc.descendants((node, pos) => {
+    if (found !== null) return false;
+    if ((node.type.name === 'footnote' || node.type.name === 'cite') && node.attrs.id === id) found = pos;
+  });
+  return found;
+}
+
+function selectNote(editor: Editor, id: string): void {
+  const pos = findNotePos(editor, id);
+  if (pos === null) return;
+  editor.view.dispatch(editor.state.tr.setSelection(NodeSelection.create(editor.state.doc, pos)).scrollIntoView());
+  editor.view.focus();
+}
+
+function deleteNote(editor: Editor, id: string): void {
+  const pos = findNotePos(editor, id);
+  if (pos === null) return;
+  const node = editor.state.doc.nodeAt(pos);
+  if (node) editor.view.dispatch(editor.state.tr.delete(pos, pos + node.nodeSize));
+}
+
+/** The footnote's text from the editor, which is ahead of the store by the commit delay. */
+function footnoteText(editor: Editor, id: string): string {
+  const pos = findNotePos(editor, id);
+  const text = pos === null ? '' : editor.state.doc.nodeAt(pos)?.attrs.text;
+  return typeof text === 'string' ? text : '';
+}
+
+/** storedText: the note as last committed; when it moves, the field follows the editor again. */
+function FootnoteField({ editor, id, storedText, readOnly }: { editor: Editor; id: string; storedText: string; readOnly: boolean }) {
+  const t = useTranslate();
+  const [text, setText] = useState(() => footnoteText(editor, id));
+  const ref = useRef<HTMLTextAreaElement>(null);
+
+  // Follow changes made elsewhere (undo, another view) while the field is not being typed in.
+  useEffect(() => {
+    if (document.activeElement !== ref.current) setText(footnoteText(editor, id));
+  }, [editor, id, storedText]);
+
+  // Grows with its content.
+  useEffect(() => {
+    const field = ref.current;
+    if (!field) return;
+    field.style.height = 'auto';
+    field.style.height = `${field.scrollHeight}px`;
+  }, [text]);
+
+  return (
+    <textarea
+      ref={ref}
+      className="page-note-text"
+      data-note-field={id}
+      rows={1}
+      value={text}
+      placeholder={t('Testo della nota…')}
+      readOnly={readOnly}
+      onChange={(event) => {
+        setText(event.target.value);
+        const pos = findNotePos(editor, id);
+        if (pos !== null) editor.view.dispatch(editor.state.tr.setNodeAttribute(pos, 'text', event.target.value));
+      }}
+    />
+  );
+}
+
+function NoteRow({ editor, entry, readOnly }: { editor: Editor; entry: NoteEntry; readOnly: boolean }) {
+  const t = useTranslate();
+  return (
+    <li className="page-note">
+      <button type="button" className="page-note-number" title={t('Vai al richiamo nel testo')} onClick={() => selectNote(editor, entry.id)}>
+        {entry.number}
+      </button>
+      {entry.kind === 'footnote' ? (
+        <FootnoteField editor={editor} id={entry.id} storedText={runsToText(entry.text)} readOnly={readOnly} />
+      ) : (
+        <span
+          className="page-note-cite"
+          title={t('Doppio clic per cambiare fonte o pagina')}
+          onDoubleClick={() => !readOnly && useAppStore.getState().openDialog('cite', { citeId: entry.id })}
+        >
+          {runsToText(entry.text)}
+        </span>
+      )}
+      <span className="page-note-tools">
+        <button type="button" className="icon-button" title={t('Vai al richiamo')} aria-label={t('Vai al richiamo')} onClick={() => selectNote(editor, entry.id)}>
+          <Crosshair size={14} aria-hidden />
+        </button>
+        {!readOnly && (
+          <button type="button" className="icon-button" title={t('Elimina la nota')} aria-label={t('Elimina la nota')} onClick={() => deleteNote(editor, entry.id)}>
+            <Trash2 size={14} aria-hidden />
+          </button>
+        )}
+      </span>
+    </li>
+  );
+}
+
+export function PageNotes({ editor, chapterId, readOnly }: { editor: Editor; chapterId: string; readOnly: boolean }) {
+  const t = useTranslate();
+  const entries = useAppStore((s) => s.notesIndex.byChapter.get(chapterId));
+  if (!entries || entries.length === 0) return null;
+  return (
+    <section className="page-notes" aria-label={t('Note del capitolo')}>
+      <ol>
+        {entries.map((entry) => (
+          <NoteRow key={entry.id} editor={editor} entry={entry} readOnly={readOnly} />
+        ))}
+      </ol>
+    </section>
+  );
+}

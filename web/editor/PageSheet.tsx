@@ -1,0 +1,112 @@
+// The sheet of paper around the chapter body: margins, font, running header and footer, chapter head.
+import type { CSSProperties, ReactNode } from 'react';
+import type { Editor } from '@tiptap/core';
+import { useAppStore } from '../document/store';
+import type { Chapter, Project } from '../document/project';
+import { wordsPerPage } from '../document/text';
+import { cachedChapterStats } from './chapterFigures';
+import { fontById } from '../document/fonts';
+import { chapterLabel, fillHeaderFooter } from '../export/labels';
+import { isRtlLanguage } from '../language/languages';
+import { useTranslate } from '../i18n';
+import { fnv1aHash } from '../language/translationModel';
+
+const SHEET_WIDTH_CM: Record<string, number> = { A4: 21, Letter: 21.59, B5: 17.6, A5: 14.8 };
+
+/** 1 plus the estimated pages of all chapters before the given one. */
+export function estimatedFirstPage(project: Project, chapterId: string): number {
+  const wpp = wordsPerPage(project.meta.fontSize, project.meta.lineHeight);
+  let page = 1;
+  for (const chapter of project.chapters) {
+    if (chapter.id === chapterId) break;
+    page += cachedChapterStats(chapter, wpp).pages;
+  }
+  return page;
+}
+
+function paperBackground(project: Project): string | undefined {
+  const { paperMode, paperColor } = project.layout;
+  return paperMode === 'color' ? paperColor : undefined;
+}
+
+interface PageSheetProps {
+  project: Project;
+  chapter: Chapter;
+  language: string | null;
+  zoom: number;
+  readOnly: boolean;
+  editor: Editor;
+  children: ReactNode;
+}
+
+export function PageSheet({ project, chapter, language, zoom, readOnly, editor, children }: PageSheetProps) {
+  const t = useTranslate();
+  const { layout, meta } = project;
+  const number = useAppStore((s) => s.outline.chapterNumber[chapter.id] ?? '');
+  const docLang = language ?? meta.languages.primary;
+  const translatedTitle = language ? (chapter.translations?.[language]?.title ?? '') : '';
+  const shownTitle = language ? translatedTitle || chapter.title : chapter.title;
+  const firstPage = estimatedFirstPage(project, chapter.id);
+  const bandContext = { chapter: number ? `${number}. ${shownTitle}` : shownTitle, page: firstPage, pages: '' };
+  const band = (templates: string[]) => templates.map((template) => fillHeaderFooter(template, project, bandContext));
+  const header = [layout.headerLeft, layout.headerCenter, layout.headerRight];
+  const showHeader = !layout.hideOnChapterStart && header.some((template) => template.trim() !== '');
+
+  const style: CSSProperties = {
+    width: `${SHEET_WIDTH_CM[layout.paper] ?? 21}cm`,
+    padding: `${layout.marginTop}cm ${layout.marginOuter}cm ${layout.marginBottom}cm ${layout.marginInner}cm`,
+    fontFamily: fontById(meta.font).css,
+    fontSize: `${meta.fontSize}pt`,
+    lineHeight: meta.lineHeight,
+    direction: isRtlLanguage(docLang) ? 'rtl' : 'ltr',
+    background: paperBackground(project),
+    zoom,
+  };
+  const bandStyle = (edge: 'top' | 'bottom', margin: number): CSSProperties => ({
+    [edge]: `${margin / 2.6}cm`,
+    left: `${layout.marginInner}cm`,
+    right: `${layout.marginOuter}cm`,
+  });
+
+  const setTitle = (value: string) => {
+    const store = useAppStore.getState();
+    if (!language) store.updateChapter(chapter.id, { title: value });
+    else store.setTitleTranslation(chapter.id, language, value, fnv1aHash(chapter.title), true);
+  };
+
+  return (
+    <div className="page-sheet" style={style} lang={docLang}>
+      <div className="page-band page-header" style={bandStyle('top', layout.marginTop)}>
+        {showHeader
+          ? band(header).map((text, i) => <span key={i}>{text}</span>)
+          : layout.hideOnChapterStart && (
+              <span className="page-band-hint" title={t('Nascosta sulla prima pagina del capitolo (impostazione Intestazioni)')}>
+                {t('Intestazione dalla seconda pagina del capitolo')}
+              </span>
+            )}
+      </div>
+      <header className="chapter-head">
+        <div className="chapter-kicker">{number ? chapterLabel(docLang, number) : t('Capitolo non numerato')}</div>
+        <input
+          className="chapter-title"
+          aria-label={t('Titolo del capitolo')}
+          value={language ? translatedTitle : chapter.title}
+          placeholder={language ? chapter.title : t('Titolo del capitolo')}
+          readOnly={readOnly}
+          onChange={(event) => setTitle(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key !== 'Enter') return;
+            event.preventDefault();
+            editor.chain().focus('start').run();
+          }}
+        />
+      </header>
+      {children}
+      <div className="page-band page-footer" style={bandStyle('bottom', layout.marginBottom)}>
+        {band([layout.footerLeft, layout.footerCenter, layout.footerRight]).map((text, i) => (
+          <span key={i}>{text}</span>
+        ))}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,61 @@
+import { describe, expect, it } from 'vitest';
+import type { Chapter, DocNode } from '../document/project';
+import { blockHash, canonicalJson, fnv1aHash, projectInLanguage, translatedChapterContent } from './translationModel';
+import { createProject } from '../document/project';
+
+const para = (text: string, attrs: Record<string, unknown> = {}): DocNode => ({
+  type: 'paragraph', attrs, content: [{ type: 'text', text }],
+});
+
+describe('hashes', () => {
+  it.each([
+    ['', (0x811c9dc5).toString(36)],
+    ['a', (0xe40c292c).toString(36)],
+    ['foobar', (0xbf9cf968).toString(36)],
+  ])('fnv1aHash(%j) is the 32-bit FNV-1a value', (text, expected) => {
+    expect(fnv1aHash(text)).toBe(expected);
+  });
+
+  it('writes objects with sorted keys at every level', () => {
+    expect(canonicalJson({ b: [{ d: 1, c: null }], a: 'x', u: undefined })).toBe('{"a":"x","b":[{"c":null,"d":1}]}');
+  });
+
+  it('identifies a block by its content, not its id or view marks', () => {
+    const hash = blockHash(para('testo', { id: 'aaaaaaaaaa' }));
+    expect(blockHash(para('testo', { id: 'bbbbbbbbbb', src: 'x', pending: true, textAlign: null }))).toBe(hash);
+    expect(blockHash(para('testo!', { id: 'aaaaaaaaaa' }))).not.toBe(hash);
+  });
+});
+
+describe('translated chapter', () => {
+  const source = [para('uno', { id: 'b1' }), para('due', { id: 'b2' })];
+  const chapter: Chapter = {
+    id: 'c', title: 'Titolo', numbered: true, content: { type: 'doc', content: source },
+    translations: {
+      en: {
+        title: 'Title', titleHash: '', titleManual: false,
+        blocks: { b1: { nodes: [para('one', { id: 'b1' })], hash: 'stale', manual: true, engine: 'manuale', at: 0 } },
+      },
+    },
+  };
+
+  it('marks the view and leaves export copies clean', () => {
+    const view = translatedChapterContent(chapter, 'en', true).content!;
+    expect(view.map((n) => n.attrs)).toEqual([{ id: 'b1', src: 'b1', outdated: true }, { id: 'b2', src: 'b2', pending: true }]);
+    const plain = translatedChapterContent(chapter, 'en', false).content!;
+    expect(plain).toEqual([para('one', { id: 'b1' }), source[1]]);
+    expect(translatedChapterContent({ ...chapter, content: { type: 'doc' } }, 'en', false).content).toEqual([{ type: 'paragraph' }]);
+  });
+
+  it('reads the project in a secondary language', () => {
+    const project = {
+      ...createProject({ title: 'Tesi', languages: { primary: 'it', secondary: ['en'] } }),
+      chapters: [chapter],
+      metaTranslations: { en: { title: { text: 'Thesis', hash: '', manual: false }, subtitle: { text: '', hash: '', manual: false } } },
+    };
+    const english = projectInLanguage(project, 'en');
+    expect(english.meta).toMatchObject({ docLang: 'en', title: 'Thesis', subtitle: '' });
+    expect(english.chapters[0].title).toBe('Title');
+    expect(projectInLanguage(project, 'it').chapters).toBe(project.chapters);
+  });
+});
