@@ -30,7 +30,7 @@ async function freePort() {
 async function startBus(env) {
   const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
     env,
-    stdio: ['ignore', 'pipe', 'inherit'],
+    stdio: ['ignore', 'pipe', 'ignore'], // the bus and the services it starts are noisy
   });
   const address = await new Promise((resolve, reject) => {
     let text = '';
@@ -75,8 +75,9 @@ function alive(pid) {
 }
 
 /**
- * Starts the application. Options: args (extra command-line arguments), env (extra
- * environment), setup(dirs) (runs before launch, e.g. to place files in the data folder).
+ * Starts the application. Options: args (extra command-line arguments, or a function of
+ * the temporary dirs giving them), env (extra environment), setup(dirs) (runs before
+ * launch, e.g. to place files in the data folder).
  */
 export async function startApp({ args = [], env = {}, setup } = {}) {
   if (!process.env.DISPLAY) throw new Error('no DISPLAY: run the desktop tests under xvfb-run');
@@ -85,6 +86,7 @@ export async function startApp({ args = [], env = {}, setup } = {}) {
   dirs.appData = path.join(dirs.dataHome, 'app.scriptor.desktop');
   for (const dir of [dirs.home, dirs.dataHome, dirs.runDir]) await mkdir(dir, { recursive: true });
   if (setup) await setup(dirs);
+  const extraArgs = typeof args === 'function' ? args(dirs) : args;
   const wrapper = path.join(dirs.runDir, 'launch.sh');
   await writeFile(wrapper, WRAPPER);
   await chmod(wrapper, 0o755);
@@ -119,7 +121,7 @@ export async function startApp({ args = [], env = {}, setup } = {}) {
   }
   const session = await request(base, 'POST', '/session', {
     capabilities: {
-      alwaysMatch: { 'webkitgtk:browserOptions': { binary: wrapper, args: ['--automation', ...args] } },
+      alwaysMatch: { 'webkitgtk:browserOptions': { binary: wrapper, args: ['--automation', ...extraArgs] } },
     },
   });
   const sid = session.sessionId;

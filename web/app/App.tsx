@@ -8,6 +8,8 @@ import { DialogRouter } from './DialogRouter';
 import { LockDialogs } from './protection/LockDialogs';
 import { StartScreen } from './StartScreen';
 import { Toast } from './Toast';
+import { startUpdateSchedule } from './update';
+import { UpdateDialog } from './UpdateDialog';
 import { useAutosave } from './useAutosave';
 import { useOpenFiles } from './useOpenFiles';
 import { useShortcuts } from './useShortcuts';
@@ -21,6 +23,7 @@ function Frame() {
   useEffect(() => {
     void loadAppSettings();
   }, []);
+  useEffect(() => startUpdateSchedule(), []);
   useAutosave();
   useShortcuts();
   useOpenFiles();
@@ -33,6 +36,7 @@ function Frame() {
       <DialogRouter />
       <LockDialogs />
       <CloseDialog />
+      <UpdateDialog />
       <Toast />
     </div>
   );

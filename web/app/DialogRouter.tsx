@@ -6,6 +6,7 @@ import { PdfImportDialog } from '../editor/import';
 import { LinkDialog } from '../editor/dialogs/LinkDialog';
 import { VideoDialog } from '../editor/dialogs/VideoDialog';
 import { XrefDialog } from '../editor/dialogs/XrefDialog';
+import { AppSettingsDialog } from './AppSettingsDialog';
 
 /** Dialogs shown while no thesis is open; every other one needs an open thesis. */
 const WITHOUT_THESIS: ReadonlySet<DialogId> = new Set(['appSettings']);
@@ -13,6 +14,7 @@ const WITHOUT_THESIS: ReadonlySet<DialogId> = new Set(['appSettings']);
 // Each dialog's module adds its entry here; an id without an entry shows nothing.
 const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   settings: ThesisSettingsDialog,
+  appSettings: AppSettingsDialog,
   pdfImport: PdfImportDialog,
   link: LinkDialog,
   video: VideoDialog,

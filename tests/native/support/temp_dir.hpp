@@ -1,9 +1,13 @@
 #pragma once
-// A fresh directory under the system's temporary folder, removed with everything in
-// it at the end of the test; and an environment variable set for one test only.
+// Real files for tests: a fresh directory under the system's temporary folder,
+// removed with everything in it at the end of the test; an environment variable set
+// for one test only; a file's contents and mode.
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -49,6 +53,34 @@ class ScopedEnv {
  private:
   std::string name_;
   std::optional<std::string> old_;
+};
+
+inline std::string contents_of(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void put_file(const std::filesystem::path& path, const std::string& contents) {
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+// Permission bits; ~0 when the path has no status.
+inline mode_t mode_of(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return static_cast<mode_t>(~0);
+  return status.st_mode & 07777;
+}
+
+// Sets the umask for the fixture's lifetime, so the expected default modes are known.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+  ~ScopedUmask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
 };
 
 }  // namespace scriptor::testing

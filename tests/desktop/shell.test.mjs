@@ -1,0 +1,130 @@
+// End-to-end checks of the desktop shell: commands, the service gate, the close
+// protocol, the single-instance hand-off and the asset protocol.
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { mkdir, symlink, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import { startApp } from './harness.mjs';
+
+async function withApp(options, body) {
+  const app = await startApp(options);
+  try {
+    await body(app);
+  } finally {
+    await app.close();
+  }
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+test('commands answer the page, synchronous and asynchronous', async () => {
+  const server = createServer((req, res) => res.end(`hello ${req.method}`));
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  try {
+    await withApp({}, async (app) => {
+      assert.equal(await app.invoke('selftest_target'), null);
+      assert.deepEqual(await app.invoke('paths_exist', { paths: ['/', app.dirs.root] }), [false, false]);
+      const url = `http://127.0.0.1:${server.address().port}/`;
+      const answer = await app.invoke('http_request', { method: 'GET', url, headers: [] });
+      assert.equal(answer.status, 200);
+      assert.equal(answer.body, 'hello GET');
+      await assert.rejects(app.invoke('no_such_command'), { message: 'Command no_such_command not found' });
+      await assert.rejects(app.invoke('read_text_file', {}), { message: /read_text_file.*path/ });
+
+      assert.equal(await app.invoke('selftest_log', { message: 'ok' }), null);
+      assert.match(await app.stderr(), /^\[selftest\] ok$/m);
+    });
+  } finally {
+    server.close();
+  }
+});
+
+test('framework services pass the permission gate or are refused', async () => {
+  await withApp({}, async (app) => {
+    assert.equal(await app.invoke('app:version'), '0.13.1');
+    assert.equal(await app.invoke('app:identifier'), 'app.scriptor.desktop');
+    assert.equal(await app.invoke('path:resolve_directory', { directory: 'AppData' }), app.dirs.appData);
+    assert.equal(await app.invoke('path:join', { paths: ['/a', 'b/../c', 'd.txt'] }), '/a/c/d.txt');
+    assert.equal(await app.invoke('window:title'), 'Scriptor');
+    assert.equal(await app.invoke('window:is_maximized'), false);
+    await assert.rejects(app.invoke('window:set_title', { title: 'x' }), /not allowed/);
+    await assert.rejects(app.invoke('opener:open_url', { url: 'file:///etc/passwd' }), /not allowed/);
+    await assert.rejects(app.invoke('shell:execute', {}), /unknown service family/);
+    await assert.rejects(app.invoke('menu:new', {}), /not supported on this platform/);
+    // The bridge object cannot be replaced or extended by the page.
+    assert.equal(await app.run('window.__SCRIPTOR__ = null; return Object.isFrozen(window.__SCRIPTOR__);'), true);
+  });
+});
+
+test('close and exit requests are refused until confirm_exit, which ends with status 0', async () => {
+  await withApp({}, async (app) => {
+    await app.record('scriptor://close-requested');
+    await app.run('window.close();');
+    assert.deepEqual(await app.waitFor(async () => (await app.events('scriptor://close-requested')).length === 1), true);
+    process.kill(await app.pid(), 'SIGTERM');
+    assert.equal(await app.waitFor(async () => (await app.events('scriptor://close-requested')).length === 2), true);
+    assert.equal(await app.exitStatus(300), null, 'the app must still run');
+
+    await app.run("setTimeout(() => window.__SCRIPTOR__.invoke('confirm_exit'), 50);");
+    assert.equal(await app.exitStatus(), 0);
+  });
+});
+
+test('thesis files from the command line and from a second launch wait for the page', async () => {
+  const setup = async (dirs) => {
+    await writeFile(path.join(dirs.root, 'Tesi.SCRIPTOR'), '{}');
+    await mkdir(path.join(dirs.root, 'folder.scriptor'));
+    await writeFile(path.join(dirs.root, 'notes.txt'), 'x');
+    await writeFile(path.join(dirs.root, 'a.scriptor'), '{}');
+    await writeFile(path.join(dirs.root, 'b.scriptor'), '{}');
+  };
+  const root = (app, name) => path.join(app.dirs.root, name);
+  await withApp(
+    { setup, args: (dirs) => ['Tesi.SCRIPTOR', 'folder.scriptor', 'notes.txt'].map((n) => path.join(dirs.root, n)) },
+    async (app) => {
+      assert.deepEqual(await app.invoke('take_open_files'), [root(app, 'Tesi.SCRIPTOR')]);
+      assert.deepEqual(await app.invoke('take_open_files'), []);
+
+      await app.record('scriptor://open-files');
+      const second = await app.launchAgain([root(app, 'a.scriptor'), root(app, 'notes.txt'), root(app, 'b.scriptor')]);
+      assert.equal(second.code, 0, second.stderr);
+      assert.equal(await app.waitFor(async () => (await app.events('scriptor://open-files')).length > 0), true);
+      await sleep(200);
+      assert.deepEqual(await app.events('scriptor://open-files'), [null]);
+      assert.deepEqual(await app.invoke('take_open_files'), [root(app, 'a.scriptor'), root(app, 'b.scriptor')]);
+
+      const empty = await app.launchAgain([]);
+      assert.equal(empty.code, 0);
+      await sleep(200);
+      assert.equal((await app.events('scriptor://open-files')).length, 1, 'no event without files');
+    },
+  );
+});
+
+test('the asset protocol serves model files and nothing outside the models folder', async () => {
+  const setup = async (dirs) => {
+    await mkdir(path.join(dirs.appData, 'models', 'whisper'), { recursive: true });
+    await writeFile(path.join(dirs.appData, 'models', 'whisper', 'tiny.bin'), Buffer.from([1, 2, 3, 4]));
+    await writeFile(path.join(dirs.appData, 'settings.json'), '{"secret":1}');
+    await symlink(path.join(dirs.appData, 'settings.json'), path.join(dirs.appData, 'models', 'link.json'));
+  };
+  await withApp({ setup }, async (app) => {
+    const fetchAsset = (file) =>
+      app.run(
+        `const url = 'scriptor-asset://localhost/' + encodeURIComponent(args[0]);
+         try {
+           const response = await fetch(url);
+           return { status: response.status, bytes: [...new Uint8Array(await response.arrayBuffer())] };
+         } catch (e) { return { error: String(e) }; }`,
+        file,
+      );
+    const models = path.join(app.dirs.appData, 'models');
+    assert.deepEqual(await fetchAsset(path.join(models, 'whisper', 'tiny.bin')), { status: 200, bytes: [1, 2, 3, 4] });
+    for (const outside of [path.join(models, '..', 'settings.json'), path.join(models, 'link.json'), '/etc/passwd']) {
+      const answer = await fetchAsset(outside);
+      assert.ok(answer.error || answer.status === 403, `${outside} must be refused: ${JSON.stringify(answer)}`);
+    }
+  });
+});

@@ -1,0 +1,101 @@
+// Importing documents from the start screen in a plain browser: a Word file becomes a thesis
+// with its chapters, footnotes and images; an HTML page is read without running or loading
+// anything from it.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { newPage, setUp, webDir } from './harness.mjs';
+
+const fixtures = path.join(webDir, 'editor', 'import', 'fixtures');
+const AUTOSAVE_WAIT_MS = 3000;
+
+let env;
+before(async () => {
+  env = await setUp();
+});
+after(async () => {
+  await env?.close();
+});
+
+async function importFromStartScreen(page, file) {
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: /Importa da Word, PDF o Markdown/ }).click();
+  await (await chooser).setFiles(path.join(fixtures, file));
+}
+
+async function autosavedProject(page) {
+  await page.waitForTimeout(AUTOSAVE_WAIT_MS);
+  const text = await page.evaluate(() => localStorage.getItem('scriptor.autosave'));
+  return JSON.parse(text).project;
+}
+
+function nodesOf(node, type, found = []) {
+  if (node.type === type) found.push(node);
+  for (const child of node.content ?? []) nodesOf(child, type, found);
+  return found;
+}
+
+test('a Word file becomes a new thesis with its chapters, notes and images', async () => {
+  const { context, page, errors } = await newPage(env.browser, env.url);
+  try {
+    await importFromStartScreen(page, 'tesi.docx');
+    await page.getByText('Tesi creata da tesi.docx: 6 capitoli').waitFor();
+    // The first chapter is on screen with its note call.
+    await page.getByText('Questo lavoro nasce da una ricerca sul campo').waitFor();
+    assert.equal(await page.locator('.thesis-body sup').count(), 1);
+
+    const project = await autosavedProject(page);
+    assert.equal(project.meta.title, 'Il paesaggio agrario del Veneto orientale');
+    assert.deepEqual(
+      project.chapters.map((c) => [c.title, c.numbered]),
+      [
+        ['Premessa', false],
+        ['Introduzione', false],
+        ["Stato dell'arte", true],
+        ['Metodo', true],
+        ['Conclusioni', false],
+        ['Appendice A. Traccia delle interviste', false],
+      ],
+    );
+    const notes = project.chapters.flatMap((c) => nodesOf(c.content, 'footnote'));
+    assert.equal(notes.length, 4);
+    assert.equal(notes[0].attrs.text, 'Le ricerche sono state svolte tra il 2023 e il 2024.');
+
+    // The pictures went into the image manager, with their size, and the figures point at them.
+    assert.deepEqual(project.images.map((i) => [i.name, i.width, i.height]).sort(), [
+      ['Filari lungo il canale', 160, 90],
+      ['Mappa dei poderi', 160, 90],
+    ]);
+    const figures = project.chapters.flatMap((c) => nodesOf(c.content, 'figure'));
+    assert.deepEqual(
+      figures.map((f) => f.attrs.src),
+      [null, null],
+    );
+    assert.ok(figures.every((f) => project.images.some((i) => i.id === f.attrs.imageId)));
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('an HTML page is imported inert: no script runs, nothing is fetched', async () => {
+  const { context, page, errors } = await newPage(env.browser, env.url);
+  const outside = [];
+  page.on('request', (request) => {
+    if (!request.url().startsWith(env.url)) outside.push(request.url());
+  });
+  try {
+    await importFromStartScreen(page, 'pagina.html');
+    await page.getByText('Tesi creata da pagina.html: 3 capitoli').waitFor();
+    await page.getByText('Note raccolte durante i sopralluoghi.').waitFor();
+    assert.equal(await page.evaluate(() => window.__imported), undefined);
+    assert.deepEqual(outside, []);
+    const project = await autosavedProject(page);
+    assert.equal(project.meta.title, 'Diario di campo');
+    const hrefs = JSON.stringify(project.chapters).match(/"href":"[^"]*"/g);
+    assert.deepEqual(hrefs, ['"href":"mailto:relatore@example.org"', '"href":"https://example.org/mappa"']);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
