@@ -87,7 +87,7 @@ async function timed<T>(run: () => Promise<T>): Promise<[T, number]> {
 }
 
 const { importDocument } = await import('../web/editor/import/importDocument');
-const { pdfToContent } = await import('../web/editor/import/pdf-content');
+const { pdfToContent } = await import('../web/editor/import/pdfContent');
 
 const docx = await makeDocx();
 const [fromWord, wordSeconds] = await timed(() => importDocument('tesi.docx', docx));

@@ -79,9 +79,10 @@ int main(int argc, char** argv) {
   const fs::path out_dir = argv[3];
   const bool compress = argc > 4 && std::string(argv[4]) == "--brotli";
   try {
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-      if (entry.is_regular_file()) files.push_back(entry.path());
+    std::vector<fs::path> files;  // a missing folder packs as an empty bundle
+    if (fs::is_directory(root))
+      for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) files.push_back(entry.path());
 
     std::vector<std::future<Packed>> jobs;
     for (const auto& file : files)

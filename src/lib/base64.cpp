@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace scriptor {
@@ -18,6 +19,14 @@ constexpr std::array<std::uint8_t, 256> make_reverse_table() {
   return table;
 }
 constexpr auto kReverse = make_reverse_table();
+
+// Two symbols for every 12-bit value: half the lookups of one symbol at a time.
+constexpr std::array<std::array<char, 2>, 4096> make_pair_table() {
+  std::array<std::array<char, 2>, 4096> table{};
+  for (int i = 0; i < 4096; ++i) table[i] = {kAlphabet[i >> 6], kAlphabet[i & 63]};
+  return table;
+}
+constexpr auto kPairs = make_pair_table();
 
 std::uint32_t symbol_value(std::string_view text, size_t offset) {
   return kReverse[static_cast<unsigned char>(text[offset])];
@@ -48,10 +57,8 @@ std::string base64_encode(std::string_view bytes) {
   size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     const std::uint32_t n = std::uint32_t{in[i]} << 16 | std::uint32_t{in[i + 1]} << 8 | in[i + 2];
-    o[0] = kAlphabet[n >> 18];
-    o[1] = kAlphabet[n >> 12 & 63];
-    o[2] = kAlphabet[n >> 6 & 63];
-    o[3] = kAlphabet[n & 63];
+    std::memcpy(o, kPairs[n >> 12].data(), 2);
+    std::memcpy(o + 2, kPairs[n & 0xFFF].data(), 2);
     o += 4;
   }
   if (const size_t rest = bytes.size() - i; rest > 0) {

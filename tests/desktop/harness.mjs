@@ -77,9 +77,11 @@ function alive(pid) {
 /**
  * Starts the application. Options: args (extra command-line arguments, or a function of
  * the temporary dirs giving them), env (extra environment), setup(dirs) (runs before
- * launch, e.g. to place files in the data folder).
+ * launch, e.g. to place files in the data folder), frontEnd (false: once started, move
+ * to a page of the app's origin that has the shell bridge but no front end, so that the
+ * shell's own behaviour is seen without the front end answering its events).
  */
-export async function startApp({ args = [], env = {}, setup } = {}) {
+export async function startApp({ args = [], env = {}, setup, frontEnd = true } = {}) {
   if (!process.env.DISPLAY) throw new Error('no DISPLAY: run the desktop tests under xvfb-run');
   const root = await mkdtemp(path.join(tmpdir(), 'scriptor-e2e-'));
   const dirs = { root, home: path.join(root, 'home'), dataHome: path.join(root, 'data'), runDir: path.join(root, 'run') };
@@ -203,5 +205,6 @@ export async function startApp({ args = [], env = {}, setup } = {}) {
       await rm(root, { recursive: true, force: true });
     },
   };
+  if (!frontEnd) await app.webdriver('POST', '/url', { url: 'scriptor://localhost/favicon.svg' });
   return app;
 }

@@ -8,8 +8,9 @@ import { test } from 'node:test';
 
 import { startApp } from './harness.mjs';
 
+// Most checks look at the shell alone, on a page of its origin without the front end.
 async function withApp(options, body) {
-  const app = await startApp(options);
+  const app = await startApp({ frontEnd: false, ...options });
   try {
     await body(app);
   } finally {
@@ -53,6 +54,8 @@ test('framework services pass the permission gate or are refused', async () => {
     await assert.rejects(app.invoke('opener:open_url', { url: 'file:///etc/passwd' }), /not allowed/);
     await assert.rejects(app.invoke('shell:execute', {}), /unknown service family/);
     await assert.rejects(app.invoke('menu:new', {}), /not supported on this platform/);
+    await app.run("document.title = 'Tesi di laurea';");
+    assert.equal(await app.waitFor(async () => (await app.invoke('window:title')) === 'Tesi di laurea'), true);
     // The bridge object cannot be replaced or extended by the page.
     assert.equal(await app.run('window.__SCRIPTOR__ = null; return Object.isFrozen(window.__SCRIPTOR__);'), true);
   });
@@ -72,7 +75,15 @@ test('close and exit requests are refused until confirm_exit, which ends with st
   });
 });
 
-test('thesis files from the command line and from a second launch wait for the page', async () => {
+test('with the front end and no thesis open, closing the window ends the app with status 0', async () => {
+  await withApp({ frontEnd: true }, async (app) => {
+    await app.waitFor(() => app.run("return document.getElementById('root').childElementCount > 0;"));
+    await app.run("setTimeout(() => window.close(), 50);");
+    assert.equal(await app.exitStatus(), 0);
+  });
+});
+
+test('thesis files of a second launch wait for the page, announced by one event', async () => {
   const setup = async (dirs) => {
     await writeFile(path.join(dirs.root, 'Tesi.SCRIPTOR'), '{}');
     await mkdir(path.join(dirs.root, 'folder.scriptor'));
@@ -82,18 +93,22 @@ test('thesis files from the command line and from a second launch wait for the p
   };
   const root = (app, name) => path.join(app.dirs.root, name);
   await withApp(
-    { setup, args: (dirs) => ['Tesi.SCRIPTOR', 'folder.scriptor', 'notes.txt'].map((n) => path.join(dirs.root, n)) },
+    { setup },
     async (app) => {
-      assert.deepEqual(await app.invoke('take_open_files'), [root(app, 'Tesi.SCRIPTOR')]);
       assert.deepEqual(await app.invoke('take_open_files'), []);
-
       await app.record('scriptor://open-files');
-      const second = await app.launchAgain([root(app, 'a.scriptor'), root(app, 'notes.txt'), root(app, 'b.scriptor')]);
+      const second = await app.launchAgain([
+        root(app, 'a.scriptor'),
+        root(app, 'notes.txt'),
+        root(app, 'folder.scriptor'),
+        root(app, 'b.scriptor'),
+      ]);
       assert.equal(second.code, 0, second.stderr);
       assert.equal(await app.waitFor(async () => (await app.events('scriptor://open-files')).length > 0), true);
       await sleep(200);
       assert.deepEqual(await app.events('scriptor://open-files'), [null]);
       assert.deepEqual(await app.invoke('take_open_files'), [root(app, 'a.scriptor'), root(app, 'b.scriptor')]);
+      assert.deepEqual(await app.invoke('take_open_files'), []);
 
       const empty = await app.launchAgain([]);
       assert.equal(empty.code, 0);
@@ -126,5 +141,54 @@ test('the asset protocol serves model files and nothing outside the models folde
       const answer = await fetchAsset(outside);
       assert.ok(answer.error || answer.status === 403, `${outside} must be refused: ${JSON.stringify(answer)}`);
     }
+  });
+});
+
+test('links meant for a new window go to the desktop; other clicks are left alone', async () => {
+  await withApp({}, async (app) => {
+    const taken = await app.run(
+      `const click = (html, init = {}) => {
+         const holder = document.createElement('div');
+         holder.innerHTML = html;
+         document.body.append(holder);
+         const target = holder.querySelector('[data-click]') || holder.firstElementChild;
+         let prevented = null;
+         // Runs after the shell's own listener; stops any navigation of the test page.
+         const after = (e) => { prevented = e.defaultPrevented; e.preventDefault(); };
+         window.addEventListener('click', after);
+         target.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0, ...init }));
+         window.removeEventListener('click', after);
+         holder.remove();
+         return prevented;
+       };
+       return [
+         click('<a href="https://example.org/" target="_blank">x</a>'),
+         click('<a href="https://example.org/"><span data-click>inner</span></a>', { ctrlKey: true }),
+         click('<a href="mailto:a@b.it">m</a>', { shiftKey: true }),
+         click('<a href="tel:+39061234" target="_blank">t</a>'),
+         click('<a href="https://example.org/">same window</a>'),
+         click('<a href="ftp://example.org/" target="_blank">ftp</a>'),
+         click('<a href="https://example.org/" target="_blank">alt</a>', { altKey: true }),
+         click('<a href="https://example.org/" target="_blank">meta</a>', { metaKey: true }),
+         click('<a href="https://example.org/" target="_blank">middle</a>', { button: 1 }),
+       ];`,
+    );
+    assert.deepEqual(taken, [true, true, true, true, false, false, false, false, false]);
+  });
+});
+
+test('the page may capture audio from the microphone', async () => {
+  await withApp({}, async (app) => {
+    const answers = await app.run(
+      `const ask = async (constraints) => {
+         try {
+           const stream = await navigator.mediaDevices.getUserMedia(constraints);
+           stream.getTracks().forEach((t) => t.stop());
+           return 'granted';
+         } catch (e) { return e.name; }
+       };
+       return ask({ audio: true });`,
+    );
+    assert.equal(answers, 'granted');
   });
 });

@@ -11,6 +11,7 @@ import { Toast } from './Toast';
 import { startUpdateSchedule } from './update';
 import { UpdateDialog } from './UpdateDialog';
 import { useAutosave } from './useAutosave';
+import { useBackgroundJobs } from './useBackgroundJobs';
 import { useOpenFiles } from './useOpenFiles';
 import { useShortcuts } from './useShortcuts';
 import { useBeforeUnload, useWindowTitle } from './useWindowState';
@@ -24,6 +25,7 @@ function Frame() {
     void loadAppSettings();
   }, []);
   useEffect(() => startUpdateSchedule(), []);
+  useBackgroundJobs();
   useAutosave();
   useShortcuts();
   useOpenFiles();

@@ -2,6 +2,7 @@
 // assistant. Every field writes its setting at once; "Fatto" only closes.
 import { useState } from 'react';
 import { useAppStore } from '../document/store';
+import { settingsTabBody } from '../document/thesisSettings/tabs';
 import { useTranslate } from '../i18n';
 import { Modal } from './Modal';
 import { ServicesSettings } from './ServicesSettings';
@@ -9,10 +10,13 @@ import '../assets/settings.css';
 
 type Tab = 'services' | 'writing';
 
+
 export function AppSettingsDialog() {
   const t = useTranslate();
   const closeDialog = useAppStore((state) => state.closeDialog);
   const [tab, setTab] = useState<Tab>('services');
+  // The checker and assistant tab is the one the thesis settings show too.
+  const WritingSettings = settingsTabBody('scrittura');
   return (
     <Modal
       wide
@@ -28,11 +32,13 @@ export function AppSettingsDialog() {
         <button type="button" role="tab" aria-selected={tab === 'services'} onClick={() => setTab('services')}>
           {t('Lingua e servizi')}
         </button>
-        <button type="button" role="tab" aria-selected={tab === 'writing'} onClick={() => setTab('writing')}>
-          {t('Correttore e assistente')}
-        </button>
+        {WritingSettings && (
+          <button type="button" role="tab" aria-selected={tab === 'writing'} onClick={() => setTab('writing')}>
+            {t('Correttore e assistente')}
+          </button>
+        )}
       </div>
-      {tab === 'services' && <ServicesSettings />}
+      {tab === 'writing' && WritingSettings ? <WritingSettings /> : <ServicesSettings />}
     </Modal>
   );
 }

@@ -3,12 +3,21 @@ import { useEffect, useId, useLayoutEffect, useRef, type ReactNode } from 'react
 import { X } from 'lucide-react';
 import { useTranslate } from '../i18n';
 
-// Modals mounted right now, innermost last: Escape belongs to the topmost one only.
-const openModals: symbol[] = [];
+// Modals mounted right now. They share one z-index, so the one latest in document order
+// (a nested one, or a later sibling) is drawn on top, and Escape belongs to it alone.
+const openModals = new Set<HTMLElement>();
+
+function topmostModal(): HTMLElement | undefined {
+  let top: HTMLElement | undefined;
+  for (const modal of openModals) {
+    if (!top || top.compareDocumentPosition(modal) & Node.DOCUMENT_POSITION_FOLLOWING) top = modal;
+  }
+  return top;
+}
 
 /** True while any modal is shown; frame shortcuts leave Escape to it. */
 export function isModalOpen(): boolean {
-  return openModals.length > 0;
+  return openModals.size > 0;
 }
 
 const FOCUSABLE = 'input:not([type="hidden"]):not([disabled]), select:not([disabled]), textarea:not([disabled]), button:not([disabled]):not([data-modal-close])';
@@ -29,10 +38,10 @@ export function Modal({ title, onClose, children, footer, wide }: ModalProps) {
   onCloseRef.current = onClose;
 
   useLayoutEffect(() => {
-    const token = Symbol('modal');
-    openModals.push(token);
+    const modal = dialogRef.current!;
+    openModals.add(modal);
     const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape' || openModals[openModals.length - 1] !== token) return;
+      if (event.key !== 'Escape' || topmostModal() !== modal) return;
       event.preventDefault();
       event.stopImmediatePropagation();
       onCloseRef.current();
@@ -41,7 +50,7 @@ export function Modal({ title, onClose, children, footer, wide }: ModalProps) {
     window.addEventListener('keydown', onKey, true);
     return () => {
       window.removeEventListener('keydown', onKey, true);
-      openModals.splice(openModals.indexOf(token), 1);
+      openModals.delete(modal);
     };
   }, []);
 

@@ -1,8 +1,10 @@
 // The working layout while a thesis is open: side menu, editor area and side panel.
 import { useAppStore } from '../document/store';
 import { ChapterEditor } from '../editor/ChapterEditor';
+import { EditorContextMenu } from '../editor/EditorContextMenu';
 import { SidePanel } from '../editor/panels/SidePanel';
 import { useTranslate } from '../i18n';
+import { SideMenu } from './SideMenu';
 
 export function Workspace() {
   const t = useTranslate();
@@ -10,10 +12,12 @@ export function Workspace() {
   const toggleFocus = useAppStore((state) => state.toggleFocus);
   return (
     <div className="workspace">
+      {!focusMode && <SideMenu />}
       <main className="editor-area">
         <ChapterEditor />
       </main>
       {!focusMode && <SidePanel />}
+      <EditorContextMenu />
       {focusMode && (
         <button type="button" className="button focus-exit" onClick={toggleFocus}>
           {t('Esci dalla modalità concentrazione (Esc)')}

@@ -22,3 +22,22 @@ export function registerFrameFeatures(added: Partial<FrameFeatures>): void {
 export function frameFeature<K extends keyof FrameFeatures>(name: K): FrameFeatures[K] | undefined {
   return features[name];
 }
+
+/** Starts a background job and returns the function that stops it. */
+export type BackgroundJob = () => () => void;
+
+const appJobs: BackgroundJob[] = [];
+const thesisJobs: BackgroundJob[] = [];
+
+/**
+ * "app" jobs run while the frame is mounted (update check, Telegram inbox); "thesis" jobs
+ * while a thesis is open, restarted for each thesis (activity, survey deadlines, translation).
+ */
+export function registerBackgroundJob(scope: 'app' | 'thesis', start: BackgroundJob): void {
+  (scope === 'app' ? appJobs : thesisJobs).push(start);
+}
+
+export function startBackgroundJobs(scope: 'app' | 'thesis'): () => void {
+  const stops = (scope === 'app' ? appJobs : thesisJobs).map((start) => start());
+  return () => stops.forEach((stop) => stop());
+}

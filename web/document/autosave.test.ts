@@ -1,58 +1,9 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-// A fake shell: records every write and can hold one command until the test lets it go.
-const shell = vi.hoisted(() => {
-  const files = new Map<string, string>();
-  const writes: Array<{ path: string; contents: string }> = [];
-  const held = new Map<string, Array<() => void>>();
-  const holdNext = new Set<string>();
-  return {
-    files,
-    writes,
-    holdNext,
-    release(name: string) {
-      held.get(name)?.shift()?.();
-    },
-    async invoke(name: string, args: Record<string, unknown>): Promise<unknown> {
-      if (holdNext.delete(name)) {
-        await new Promise<void>((resolve) => held.set(name, [...(held.get(name) ?? []), resolve]));
-      }
-      if (name === 'autosave_write') {
-        files.set('autosave', args.contents as string);
-        return null;
-      }
-      if (name === 'autosave_read') return files.get('autosave') ?? null;
-      if (name === 'write_text_file') {
-        files.set(args.path as string, args.contents as string);
-        writes.push({ path: args.path as string, contents: args.contents as string });
-        return null;
-      }
-      if (name === 'write_binary_file') {
-        const contents = new TextDecoder().decode(Uint8Array.from(atob(args.base64 as string), (c) => c.charCodeAt(0)));
-        files.set(args.path as string, contents);
-        writes.push({ path: args.path as string, contents });
-        return null;
-      }
-      if (name === 'make_dirs') {
-        if (String(args.path).startsWith('/unwritable')) throw new Error('Permission denied');
-        files.set(`${args.path}/`, '');
-        return null;
-      }
-      throw new Error(`unexpected command ${name}`);
-    },
-  };
-});
+vi.mock('../app/framework', async () => (await import('./testing/fakeShell')).frameworkMock);
 
-vi.mock('../app/framework', () => ({
-  invoke: shell.invoke,
-  listen: async () => () => {},
-  hasShell: () => true,
-  dialogOpen: async () => null,
-  dialogSave: async () => null,
-  openUrl: async () => {},
-}));
-
+const shell = await import('./testing/fakeShell');
 const { autosaveThesis, readAutosaveProject, getAutosavePath } = await import('./autosave');
 const { runAutoBackup } = await import('./backup');
 const { createProject } = await import('./project');
@@ -70,8 +21,7 @@ function openThesisAt(path: string | null) {
 }
 
 beforeEach(() => {
-  shell.files.clear();
-  shell.writes.length = 0;
+  shell.reset();
   localStorage.clear();
 });
 
@@ -100,7 +50,7 @@ describe('autosave', () => {
 
   it('does not mark saved when the thesis changed during the write', async () => {
     openThesisAt(PATH);
-    shell.holdNext.add('write_text_file');
+    shell.hold('write_text_file');
     const running = autosaveThesis(useAppStore.getState().project!);
     await settle();
     useAppStore.getState().updateMeta({ title: 'v2' });
@@ -111,7 +61,7 @@ describe('autosave', () => {
 
   it('never puts an older copy over a newer explicit save', async () => {
     openThesisAt(PATH);
-    shell.holdNext.add('autosave_write');
+    shell.hold('autosave_write');
     const stale = autosaveThesis(useAppStore.getState().project!);
     await settle();
     useAppStore.getState().updateMeta({ title: 'v2' });
@@ -125,7 +75,7 @@ describe('autosave', () => {
 
   it('never puts an older copy over a newer autosave', async () => {
     openThesisAt(PATH);
-    shell.holdNext.add('autosave_write');
+    shell.hold('autosave_write');
     const stale = autosaveThesis(useAppStore.getState().project!);
     await settle();
     useAppStore.getState().updateMeta({ title: 'v2' });

@@ -1,17 +1,14 @@
 // File routines shared by every subsystem: the desktop dialogs and file commands, with
 // downloads and a file input standing in for them in a plain browser.
-import { dialogOpen, dialogSave, invoke, openUrl } from '../app/framework';
+import { dialogOpen, dialogSave, invoke, openUrl, type DialogFilter } from '../app/framework';
 import { isDesktopApp } from '../app/platform';
 import { translate } from '../i18n';
 import { base64ToBytes, bytesToBase64 } from './base64';
 import { baseName, joinPaths } from './fileNames';
 import { claimWrite, type WriteTicket } from './writeOrder';
 
-export interface FileFilter {
-  /** Italian label; translated when the dialog is shown. */
-  name: string;
-  extensions: string[];
-}
+/** A dialog filter whose name is the Italian label; it is translated when the dialog is shown. */
+export type FileFilter = DialogFilter;
 
 export type FileData = string | Uint8Array;
 

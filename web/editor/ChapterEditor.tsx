@@ -21,7 +21,7 @@ import { EditorToolbar } from './EditorToolbar';
 import { PageNotes } from './PageNotes';
 import { PageSheet } from './PageSheet';
 import { useZoom } from './zoom';
-import './insertFootnote';
+import './editor.css';
 
 /** The translation language shown, or null for the primary language. */
 export function shownLanguage(project: Project | null, viewLang: string | null): string | null {

@@ -32,23 +32,16 @@ function deleteNote(editor: Editor, id: string): void {
   if (node) editor.view.dispatch(editor.state.tr.delete(pos, pos + node.nodeSize));
 }
 
-/** The footnote's text from the editor, which is ahead of the store by the commit delay. */
-function footnoteText(editor: Editor, id: string): string {
-  const pos = findNotePos(editor, id);
-  const text = pos === null ? '' : editor.state.doc.nodeAt(pos)?.attrs.text;
-  return typeof text === 'string' ? text : '';
-}
-
-/** storedText: the note as last committed; when it moves, the field follows the editor again. */
+/** storedText: the note as last committed; the field follows it while it is not being typed in. */
 function FootnoteField({ editor, id, storedText, readOnly }: { editor: Editor; id: string; storedText: string; readOnly: boolean }) {
   const t = useTranslate();
-  const [text, setText] = useState(() => footnoteText(editor, id));
+  const [text, setText] = useState(storedText);
   const ref = useRef<HTMLTextAreaElement>(null);
 
-  // Follow changes made elsewhere (undo, another view) while the field is not being typed in.
+  // Follow changes made elsewhere (undo in the text, another view) once they are committed.
   useEffect(() => {
-    if (document.activeElement !== ref.current) setText(footnoteText(editor, id));
-  }, [editor, id, storedText]);
+    if (document.activeElement !== ref.current) setText(storedText);
+  }, [storedText]);
 
   // Grows with its content.
   useEffect(() => {

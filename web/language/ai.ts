@@ -3,6 +3,7 @@
 // chat service (through the HTTP proxy).
 import Anthropic from '@anthropic-ai/sdk';
 import { getAppSettings } from '../document/settings';
+import { i18nMark } from '../i18n';
 import { httpJson } from './http';
 
 export type AiProvider = 'claude' | 'openai';
@@ -29,7 +30,7 @@ interface ClaudeAnswer {
 }
 
 function claudeText(answer: ClaudeAnswer): string {
-  if (answer.stop_reason === 'refusal') throw new Error('Claude ha rifiutato la richiesta');
+  if (answer.stop_reason === 'refusal') throw new Error(i18nMark('Claude ha rifiutato la richiesta'));
   return answer.content.map((block) => (block.type === 'text' ? block.text ?? '' : '')).join('');
 }
 

@@ -4,31 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string_view>
 
 #include "lib/base64.hpp"
 #include "lib/storage/atomic_write.hpp"
 #include "lib/storage/file_io.hpp"
 #include "lib/storage/os_error.hpp"
+#include "lib/utf8.hpp"
 
 namespace scriptor::storage {
 namespace {
 
 constexpr char kNotARegularSource[] = "the source path is neither a regular file nor a symlink to a regular file";
-
-Status copy_contents(int from, int to) {
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(from, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return last_os_failure();
-    }
-    if (got == 0) return success();
-    if (auto written = write_all(to, std::string_view(buffer, static_cast<size_t>(got))); !written) return written;
-  }
-}
 
 }  // namespace
 
@@ -72,7 +59,7 @@ Outcome<std::vector<std::string>> write_files_in_dir(const std::string& dir, con
     auto bytes = base64_decode(base64);
     if (!bytes) return bytes.failure();
     if (auto stored = atomic_write(path, bytes.value()); !stored) return stored.failure();
-    written.push_back(path.string());
+    written.push_back(utf8_lossy(path.string()));
   }
   return written;
 }
@@ -104,7 +91,7 @@ Status copy_file(const std::string& from, const std::string& to) {
     if (::ftruncate(fd, 0) != 0) return last_os_failure();
     if (::fchmod(fd, permissions) != 0) return last_os_failure();
   }
-  return copy_contents(source.value().get(), fd);
+  return read_chunks(source.value().get(), [fd](std::string_view chunk) { return write_all(fd, chunk); });
 }
 
 }  // namespace scriptor::storage

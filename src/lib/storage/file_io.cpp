@@ -48,13 +48,7 @@ Status write_all(int fd, std::string_view bytes) {
   return success();
 }
 
-Outcome<std::string> read_file(const fs::path& path) {
-  auto file = open_file(path, O_RDONLY);
-  if (!file) return file.failure();
-  const int fd = file.value().get();
-  struct stat status {};
-  std::string bytes;
-  if (::fstat(fd, &status) == 0 && status.st_size > 0) bytes.reserve(static_cast<size_t>(status.st_size));
+Status read_chunks(int fd, const std::function<Status(std::string_view)>& take) {
   char buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -62,9 +56,24 @@ Outcome<std::string> read_file(const fs::path& path) {
       if (errno == EINTR) continue;
       return last_os_failure();
     }
-    if (got == 0) return bytes;
-    bytes.append(buffer, static_cast<size_t>(got));
+    if (got == 0) return success();
+    if (auto taken = take(std::string_view(buffer, static_cast<size_t>(got))); !taken) return taken;
   }
+}
+
+Outcome<std::string> read_file(const fs::path& path) {
+  auto file = open_file(path, O_RDONLY);
+  if (!file) return file.failure();
+  const int fd = file.value().get();
+  struct stat status {};
+  std::string bytes;
+  if (::fstat(fd, &status) == 0 && status.st_size > 0) bytes.reserve(static_cast<size_t>(status.st_size));
+  auto read = read_chunks(fd, [&](std::string_view chunk) {
+    bytes.append(chunk);
+    return success();
+  });
+  if (!read) return read.failure();
+  return bytes;
 }
 
 Outcome<std::string> read_text(const fs::path& path) {

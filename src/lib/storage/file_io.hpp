@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ Outcome<UniqueFd> open_file(const fs::path& path, int flags, mode_t mode = 0);
 
 // Writes every byte, retrying interrupted and short writes.
 Status write_all(int fd, std::string_view bytes);
+
+// Reads to the end, handing each chunk to `take`; stops at the first failure of either.
+Status read_chunks(int fd, const std::function<Status(std::string_view)>& take);
 
 Outcome<std::string> read_file(const fs::path& path);
 // The file's text; "stream did not contain valid UTF-8" otherwise.

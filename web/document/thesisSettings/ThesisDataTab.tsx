@@ -15,8 +15,8 @@ export function ThesisDataTab() {
   );
   const thesisType = bind('thesisType');
   return (
-    <div className="settings-tab">
-      <div className="form-grid">
+    <div>
+      <div className="thesis-settings-grid">
         {text(t('Titolo della tesi'), 'title')}
         {text(t('Sottotitolo'), 'subtitle')}
         {text(t('Candidato/a'), 'author')}

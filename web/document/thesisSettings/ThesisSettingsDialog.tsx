@@ -4,6 +4,7 @@ import { useTranslate } from '../../i18n';
 import { useAppStore } from '../store';
 import { availableSettingsTabs, registerSettingsTab, settingsTabBody } from './tabs';
 import { ThesisDataTab } from './ThesisDataTab';
+import '../../assets/settings.css';
 import './thesisSettings.css';
 
 registerSettingsTab('tesi', ThesisDataTab);
@@ -33,7 +34,6 @@ export function ThesisSettingsDialog() {
             type="button"
             role="tab"
             aria-selected={tab.id === current.id}
-            className={tab.id === current.id ? 'settings-tab-button selected' : 'settings-tab-button'}
             onClick={() => openDialog('settings', { tab: tab.id })}
           >
             {t(tab.label)}

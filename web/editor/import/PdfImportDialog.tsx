@@ -6,7 +6,7 @@ import { useAppStore } from '../../document/store';
 import { docLabel } from '../../export/labels';
 import { useTranslate } from '../../i18n';
 import { openPdf, renderPage, type PdfDocument } from './pdf';
-import { pdfToContent } from './pdf-content';
+import { pdfToContent } from './pdfContent';
 import { importPdfIntoThesis, pageRange, pdfTitle, type PdfImportMode, type PdfPlacement } from './pdfImport';
 import { clearPdfImport, usePdfImport } from './pdfImportRequest';
 import type { PageImage } from '../../document/project';
@@ -126,7 +126,7 @@ export function PdfImportDialog() {
               <input type="radio" name="pdf-mode" checked={mode === 'locked'} onChange={() => setMode('locked')} />
               <span>
                 <strong>{t('Allegato originale, non modificabile')}</strong>
-                <span className="choice-hint">
+                <span className="muted small">
                   {t(
                     'Le pagine entrano nel capitolo così come sono, una per pagina, e non si possono modificare. In fondo a ogni pagina compare la dicitura qui sotto.',
                   )}
@@ -144,7 +144,7 @@ export function PdfImportDialog() {
               />
               <span>
                 <strong>{t('Testo integrato e modificabile')}</strong>
-                <span className="choice-hint">
+                <span className="muted small">
                   {opened && !opened.hasText
                     ? t('Questo PDF non contiene testo (è una scansione): si può solo allegare.')
                     : t(

@@ -7,7 +7,7 @@ import { documentToChapters, htmlToChapters, type ImportResult } from './chapter
 import { docxToDocument } from './docx';
 import { escapeHtml } from './html';
 import { openPdf } from './pdf';
-import { pdfToContent } from './pdf-content';
+import { pdfToContent } from './pdfContent';
 
 export const IMPORT_FILE_FILTER: FileFilter = {
   name: i18nMark('Documenti'),

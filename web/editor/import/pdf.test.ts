@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { openPdf, renderPage, sha256, PDF_UNREADABLE_MESSAGE } from './pdf';
-import { pdfToContent } from './pdf-content';
+import { pdfToContent } from './pdfContent';
 import { fixture } from './test-support';
 
 vi.mock('./pdfjs', () => import('./test-support'));

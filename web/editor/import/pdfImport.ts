@@ -6,7 +6,7 @@ import { useAppStore } from '../../document/store';
 import { i18nMark, translate } from '../../i18n';
 import { commitEditor, getActiveEditor } from '../activeEditor';
 import { renderPage, sha256, type PdfDocument } from './pdf';
-import { pdfToContent } from './pdf-content';
+import { pdfToContent } from './pdfContent';
 import { FROZEN_MESSAGE } from './importAction';
 import type { PdfImportFile } from './pdfImportRequest';
 

@@ -66,7 +66,8 @@ export function launchBrowser() {
  * collected in `errors`, so that a test can check that nothing went wrong unseen.
  */
 export async function newPage(browser, url, options = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, ...options });
+  // Italian unless a test asks otherwise: tests name the interface by its Italian texts.
+  const context = await browser.newContext({ acceptDownloads: true, locale: 'it-IT', ...options });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));

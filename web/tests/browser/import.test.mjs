@@ -26,7 +26,7 @@ async function importFromStartScreen(page, file) {
 async function autosavedProject(page) {
   await page.waitForTimeout(AUTOSAVE_WAIT_MS);
   const text = await page.evaluate(() => localStorage.getItem('scriptor.autosave'));
-  return JSON.parse(text).project;
+  return JSON.parse(text);
 }
 
 function nodesOf(node, type, found = []) {

@@ -2,7 +2,7 @@
 // lines assembled into paragraphs and headings.
 import type { DocNode } from '../../document/project';
 import type { PdfDocument } from './pdf';
-import { median, pageLines, type PageText, type PdfLine } from './pdf-lines';
+import { median, pageLines, type PageText, type PdfLine } from './pdfLines';
 
 export interface PdfContent {
   content: DocNode[];

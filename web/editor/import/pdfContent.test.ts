@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { linesToContent } from './pdf-content';
-import { linesFromItems, type PageText, type PdfLine, type PlacedItem } from './pdf-lines';
+import { linesToContent } from './pdfContent';
+import { linesFromItems, type PageText, type PdfLine, type PlacedItem } from './pdfLines';
 
 const HEIGHT = 800;
 

@@ -1,0 +1,74 @@
+// The "Prova" of an OpenAI-compatible service in the application settings reaches a
+// fake service on the loopback interface through the shell's HTTP proxy.
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { test } from 'node:test';
+
+import { startApp } from './harness.mjs';
+
+// Answers a chat completion by echoing each numbered segment of the user message.
+function startFakeChatService() {
+  const requests = [];
+  const server = createServer((req, res) => {
+    let body = '';
+    req.on('data', (chunk) => (body += chunk));
+    req.on('end', () => {
+      requests.push({ url: req.url, headers: req.headers, body: JSON.parse(body || '{}') });
+      const user = requests.at(-1).body.messages?.[1]?.content ?? '';
+      const reply = [...user.matchAll(/<seg n="(\d+)">(.*?)<\/seg>/g)].map((m) => `<seg n="${m[1]}">EN: ${m[2]}</seg>`).join('\n');
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify({ choices: [{ message: { content: reply } }] }));
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, requests })));
+}
+
+// Page-side helpers: React inputs take a value through the native setter and an input event.
+const PAGE_HELPERS = `
+  const field = (label) => [...document.querySelectorAll('.field')].find((f) => f.textContent.startsWith(label));
+  const type = (input, value) => {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const until = async (find) => {
+    for (let i = 0; i < 200; i++) {
+      const found = find();
+      if (found) return found;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    throw new Error('timed out waiting in the page');
+  };
+`;
+
+test('the OpenAI-compatible test answers through the real proxy', async () => {
+  const { server, requests } = await startFakeChatService();
+  const app = await startApp();
+  try {
+    const base = `http://127.0.0.1:${server.address().port}/v1/`;
+    const text = await app.run(
+      `${PAGE_HELPERS}
+       const open = await until(() => document.querySelector('.start-tools button'));
+       open.click();
+       const service = await until(() => field('Servizio compatibile con OpenAI'));
+       const [url, key, model] = service.querySelectorAll('input');
+       type(url, args[0]);
+       type(key, 'sk-local');
+       type(model, 'fake-model');
+       const test = [...service.querySelectorAll('button')].find((b) => b.textContent === 'Prova');
+       await until(() => !test.disabled);
+       test.click();
+       const result = await until(() => service.querySelector('.service-test.ok, .service-test.error'));
+       return result.className + ' | ' + result.textContent;`,
+      base,
+    );
+    assert.equal(text, 'service-test ok | EN: La tesi analizza la mobilità dolce nelle città italiane.');
+    assert.equal(requests.length, 1);
+    assert.equal(requests[0].url, '/v1/chat/completions');
+    assert.equal(requests[0].headers.authorization, 'Bearer sk-local');
+    assert.equal(requests[0].headers['user-agent'], 'Scriptor (thesis writing app)');
+    assert.equal(requests[0].body.model, 'fake-model');
+  } finally {
+    await app.close();
+    server.close();
+  }
+});

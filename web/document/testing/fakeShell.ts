@@ -1,0 +1,71 @@
+// A stand-in for the desktop shell in front-end tests: files in memory, every write
+// recorded, dialogs answered from a queue, and any command holdable until released.
+// Use with: vi.mock('../app/framework', async () => (await import('./testing/fakeShell')).frameworkMock);
+
+export const files = new Map<string, string>();
+export const writes: Array<{ path: string; contents: string }> = [];
+/** Answers of the next save and open dialogs, in order; null is a cancelled dialog. */
+export const dialogAnswers: Array<string | string[] | null> = [];
+const holdNext = new Set<string>();
+const held = new Map<string, Array<() => void>>();
+
+export function hold(command: string): void {
+  holdNext.add(command);
+}
+
+export function release(command: string): void {
+  held.get(command)?.shift()?.();
+}
+
+export function reset(): void {
+  files.clear();
+  writes.length = 0;
+  dialogAnswers.length = 0;
+}
+
+const decode = (base64: string) => new TextDecoder().decode(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+
+function write(path: string, contents: string): null {
+  files.set(path, contents);
+  writes.push({ path, contents });
+  return null;
+}
+
+export async function invoke(name: string, args: Record<string, unknown> = {}): Promise<unknown> {
+  if (holdNext.delete(name)) await new Promise<void>((resolve) => held.set(name, [...(held.get(name) ?? []), resolve]));
+  const path = String(args.path);
+  switch (name) {
+    case 'autosave_write':
+      files.set('autosave', String(args.contents));
+      return null;
+    case 'autosave_read':
+      return files.get('autosave') ?? null;
+    case 'read_text_file': {
+      const text = files.get(path);
+      if (text === undefined) throw new Error('No such file or directory (os error 2)');
+      return text;
+    }
+    case 'write_text_file':
+      if (path.startsWith('/unwritable')) throw new Error('Permission denied (os error 13)');
+      return write(path, String(args.contents));
+    case 'write_binary_file':
+      return write(path, decode(String(args.base64)));
+    case 'make_dirs':
+      if (path.startsWith('/unwritable')) throw new Error('Permission denied (os error 13)');
+      files.set(`${path}/`, '');
+      return null;
+    case 'paths_exist':
+      return (args.paths as string[]).map((p) => files.has(p));
+    default:
+      throw new Error(`unexpected command ${name}`);
+  }
+}
+
+export const frameworkMock = {
+  invoke,
+  listen: async () => () => {},
+  hasShell: () => true,
+  dialogOpen: async () => dialogAnswers.shift() ?? null,
+  dialogSave: async () => dialogAnswers.shift() ?? null,
+  openUrl: async () => {},
+};

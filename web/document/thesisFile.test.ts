@@ -1,0 +1,162 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+
+vi.mock('../app/framework', async () => (await import('./testing/fakeShell')).frameworkMock);
+
+const shell = await import('./testing/fakeShell');
+const { createEnvelope, isEncrypted } = await import('./envelope');
+const { answerUnlock, useLock } = await import('./lock');
+const { createProject } = await import('./project');
+const { protectThesis, renewRecoveryCode } = await import('./protection');
+const { addRecent, listRecent } = await import('./recent');
+const { useAppStore } = await import('./store');
+const { openThesis, recoverAutosave, saveThesis } = await import('./thesisFile');
+const { serializeProject } = await import('./thesisFormat');
+
+const CODE = 'ABCDE-FGHJK-MNPQR-STVWX-YZ012-34567-89';
+const store = () => useAppStore.getState();
+const toast = () => store().toast;
+
+/** Resolves once the unlock dialog asks (again); returns the error it shows. */
+function nextUnlockPrompt(): Promise<string | undefined> {
+  return new Promise((resolve) => {
+    const check = () => {
+      const request = useLock.getState().request;
+      if (request?.kind === 'unlock' && !request.busy) {
+        stop();
+        resolve(request.error);
+      }
+    };
+    const stop = useLock.subscribe(check);
+    check();
+  });
+}
+
+function thesisFile(title: string): string {
+  return serializeProject(createProject({ title }));
+}
+
+beforeEach(() => {
+  shell.reset();
+  localStorage.clear();
+  useAppStore.setState({ toast: null });
+});
+
+afterEach(() => store().close());
+
+describe('open', () => {
+  it('loads a file by path and puts it first in the recent list', async () => {
+    shell.files.set('/t/old.scriptor', thesisFile('Vecchia'));
+    shell.files.set('/t/new.scriptor', thesisFile('Nuova'));
+    addRecent('/t/old.scriptor', 'Vecchia');
+    await openThesis('/t/new.scriptor');
+    expect(store().project?.meta.title).toBe('Nuova');
+    expect(store().filePath).toBe('/t/new.scriptor');
+    expect((await listRecent()).map((entry) => entry.path)).toEqual(['/t/new.scriptor', '/t/old.scriptor']);
+  });
+
+  it('reports a vanished recent file and drops it from the list', async () => {
+    addRecent('/t/gone.scriptor', 'Sparita');
+    await openThesis('/t/gone.scriptor');
+    expect(toast()).toMatchObject({ kind: 'error', text: 'Impossibile aprire il file: No such file or directory (os error 2)' });
+    expect(store().project).toBeNull();
+    expect(JSON.parse(localStorage.getItem('scriptor.recent')!)).toEqual([]);
+  });
+
+  it('refuses a file that is not a thesis and keeps the open thesis', async () => {
+    shell.files.set('/t/a.scriptor', thesisFile('Aperta'));
+    shell.files.set('/t/bad.scriptor', '{"format":"scriptor","chapters":{}}');
+    await openThesis('/t/a.scriptor');
+    await openThesis('/t/bad.scriptor');
+    expect(toast()?.text).toBe('Impossibile aprire il file: Il file non è una tesi Scriptor valida.');
+    expect(store().project?.meta.title).toBe('Aperta');
+  });
+
+  it('asks again after a wrong password and opens with the right one', async () => {
+    const { envelope } = await createEnvelope(thesisFile('Protetta'), 'giusta-123', CODE, 'la solita');
+    shell.files.set('/t/p.scriptor', envelope);
+    const opening = openThesis('/t/p.scriptor');
+    expect(await nextUnlockPrompt()).toBeUndefined();
+    expect(useLock.getState().request).toMatchObject({ hint: 'la solita' });
+    answerUnlock({ value: 'sbagliata', mode: 'password' });
+    expect(await nextUnlockPrompt()).toBe('Password non corretta.');
+    answerUnlock({ value: CODE.toLowerCase(), mode: 'recovery' });
+    await opening;
+    expect(store().project?.meta.title).toBe('Protetta');
+    expect(store().crypto?.hint).toBe('la solita');
+    expect(useLock.getState().request).toBeNull();
+    expect(toast()).toBeNull();
+  });
+
+  it('stops quietly when the unlock prompt is cancelled', async () => {
+    const { envelope } = await createEnvelope(thesisFile('Protetta'), 'giusta-123', CODE);
+    shell.files.set('autosave', envelope);
+    const recovering = recoverAutosave();
+    await nextUnlockPrompt();
+    answerUnlock(null);
+    await recovering;
+    expect(store().project).toBeNull();
+    expect(toast()).toBeNull();
+  });
+});
+
+describe('save', () => {
+  it('saves as a new path, keeping the old one below it in the recent list', async () => {
+    shell.files.set('/t/a.scriptor', thesisFile('Tesi'));
+    await openThesis('/t/a.scriptor');
+    store().updateMeta({ subtitle: 'nuovo' });
+    shell.dialogAnswers.push('/t/b.scriptor');
+    expect(await saveThesis(true)).toBe(true);
+    expect(store().filePath).toBe('/t/b.scriptor');
+    expect(store().dirty).toBe(false);
+    expect(JSON.parse(shell.files.get('/t/b.scriptor')!).meta.subtitle).toBe('nuovo');
+    expect((await listRecent()).map((entry) => entry.path)).toEqual(['/t/b.scriptor', '/t/a.scriptor']);
+    expect(toast()).toMatchObject({ kind: 'ok', text: 'Tesi salvata' });
+  });
+
+  it('leaves path, recent list and the changed mark alone when the write fails or the dialog is cancelled', async () => {
+    store().load(createProject({ title: 'Nuova' }), '/unwritable/t.scriptor');
+    store().updateMeta({ subtitle: 'x' });
+    expect(await saveThesis()).toBe(false);
+    expect(toast()).toMatchObject({ kind: 'error', text: 'Salvataggio non riuscito: Permission denied (os error 13)' });
+    expect(store().dirty).toBe(true);
+    useAppStore.setState({ toast: null });
+    expect(await saveThesis(true)).toBe(false);
+    expect(toast()).toBeNull();
+    expect(store().filePath).toBe('/unwritable/t.scriptor');
+    expect(localStorage.getItem('scriptor.recent')).toBeNull();
+  });
+});
+
+describe('protection', () => {
+  it('is undone when the protected file could not be written', async () => {
+    store().load(createProject({ title: 'Nuova' }), null);
+    await expect(protectThesis('password-1', '')).rejects.toThrow('Salvataggio annullato: la protezione non è stata attivata.');
+    expect(store().crypto).toBeNull();
+  });
+
+  it('writes an envelope; a renewed recovery code replaces the old one', async () => {
+    store().load(createProject({ title: 'Segreta' }), '/t/s.scriptor');
+    const firstCode = await protectThesis('password-1', 'promemoria');
+    const sealed = shell.files.get('/t/s.scriptor')!;
+    expect(isEncrypted(sealed)).toBe(true);
+    expect(JSON.parse(sealed).hint).toBe('promemoria');
+    const secondCode = await renewRecoveryCode();
+    store().close();
+
+    for (const [code, error] of [
+      [firstCode, 'Codice di recupero non corretto.'],
+      [secondCode, undefined],
+    ] as const) {
+      const opening = openThesis('/t/s.scriptor');
+      await nextUnlockPrompt();
+      answerUnlock({ value: code, mode: 'recovery' });
+      if (error) {
+        expect(await nextUnlockPrompt()).toBe(error);
+        answerUnlock(null);
+      }
+      await opening;
+    }
+    expect(store().project?.meta.title).toBe('Segreta');
+  });
+});
