@@ -27,8 +27,25 @@ async function freePort() {
   });
 }
 
-async function startBus(env) {
-  const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+// A private session bus that starts no services of its own: no portals (whose FUSE
+// mount would outlive the test's temporary home) and no accessibility bus.
+const BUS_CONFIG = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`;
+
+async function startBus(env, configFile) {
+  await writeFile(configFile, BUS_CONFIG);
+  const bus = spawn('dbus-daemon', [`--config-file=${configFile}`, '--nofork', '--print-address=1'], {
     env,
     stdio: ['ignore', 'pipe', 'ignore'], // the bus and the services it starts are noisy
   });
@@ -101,9 +118,10 @@ export async function startApp({ args = [], env = {}, setup, frontEnd = true } =
     XDG_CACHE_HOME: path.join(dirs.home, '.cache'),
     SCRIPTOR_BIN: appBinary,
     SCRIPTOR_RUN_DIR: dirs.runDir,
+    NO_AT_BRIDGE: '1',
     ...env,
   };
-  const { bus, address } = await startBus(baseEnv);
+  const { bus, address } = await startBus(baseEnv, path.join(dirs.runDir, 'bus.conf'));
   baseEnv.DBUS_SESSION_BUS_ADDRESS = address;
 
   const port = await freePort();
@@ -205,6 +223,12 @@ export async function startApp({ args = [], env = {}, setup, frontEnd = true } =
       await rm(root, { recursive: true, force: true });
     },
   };
-  if (!frontEnd) await app.webdriver('POST', '/url', { url: 'scriptor://localhost/favicon.svg' });
+  if (!frontEnd) {
+    // Replaced rather than navigated, so the page stays the only history entry and may
+    // still ask to close its window.
+    const blank = 'scriptor://localhost/favicon.svg';
+    await app.run('setTimeout(() => location.replace(args[0]), 0);', blank);
+    await app.waitFor(() => app.run('return location.href === args[0] && !!window.__SCRIPTOR__;', blank).catch(() => false));
+  }
   return app;
 }

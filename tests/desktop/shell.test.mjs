@@ -145,7 +145,7 @@ test('the asset protocol serves model files and nothing outside the models folde
 });
 
 test('links meant for a new window go to the desktop; other clicks are left alone', async () => {
-  await withApp({}, async (app) => {
+  await withApp({ frontEnd: true }, async (app) => {
     const taken = await app.run(
       `const click = (html, init = {}) => {
          const holder = document.createElement('div');

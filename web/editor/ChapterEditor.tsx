@@ -8,14 +8,15 @@ import { useAppStore } from '../document/store';
 import type { Chapter, DocNode, Project } from '../document/project';
 import { useAppSettings } from '../document/settings';
 import { translate } from '../i18n';
-import { stripNodeAttrs } from '../language/translationModel';
+import { stripNodeAttrs, translatedChapterContent } from '../language/translationModel';
 import { ChapterCommitter, type CommitTarget } from './chapterCommit';
 import { setActiveEditor, setEditorFlush } from './activeEditor';
 import { editorExtensions } from './extensions';
-import { getTranslationView, registeredEditorExtensions, reportChapterEdit } from './extensionPoints';
+import { getManualEditCollector, registeredEditorExtensions, reportChapterEdit } from './extensionPoints';
 import { cleanPastedHtml } from './pasteHtml';
 import { handleEditorDrop, handleEditorPaste } from './editorInput';
 import { showDocument } from './loadContent';
+import { refreshTranslationView } from './translationRefresh';
 import { idsOfChapter } from './thesisIds';
 import { EditorToolbar } from './EditorToolbar';
 import { PageNotes } from './PageNotes';
@@ -25,7 +26,7 @@ import './editor.css';
 
 /** The translation language shown, or null for the primary language. */
 export function shownLanguage(project: Project | null, viewLang: string | null): string | null {
-  if (!project || !viewLang || !getTranslationView()) return null;
+  if (!project || !viewLang) return null;
   return project.meta.languages.secondary.includes(viewLang) ? viewLang : null;
 }
 
@@ -33,9 +34,8 @@ export function isChapterLocked(chapter: Chapter | null): boolean {
   return chapter?.approval?.status === 'approved';
 }
 
-function contentFor(project: Project, chapter: Chapter, language: string | null): DocNode {
-  const view = language ? getTranslationView() : null;
-  return view && language ? view.viewContent(project, chapter, language) : chapter.content;
+function contentFor(chapter: Chapter, language: string | null): DocNode {
+  return language ? translatedChapterContent(chapter, language, true) : chapter.content;
 }
 
 const FLASH_MS = 1600;
@@ -51,7 +51,8 @@ export function ChapterEditor() {
 
   const language = shownLanguage(project, viewLang);
   const frozen = !!project?.frozen;
-  const editable = !frozen && !isChapterLocked(chapter);
+  // Edits of a translation can only be kept once the thesis translation collects them.
+  const editable = !frozen && !isChapterLocked(chapter) && (!language || getManualEditCollector() !== null);
   const primary = project?.meta.languages.primary ?? 'it';
   const bodyLang = language ?? primary;
 
@@ -130,7 +131,7 @@ export function ChapterEditor() {
       return;
     }
     targetRef.current = { projectId: current.id, chapterId: shown.id, language };
-    const content = contentFor(current, shown, language);
+    const content = contentFor(shown, language);
     ownContent.current = shown.content;
     const addedIds = showDocument(editor, content, false);
     if (addedIds && !language && !current.frozen) storeRepairedIds(editor, shown.id, ownContent);
@@ -141,16 +142,20 @@ export function ChapterEditor() {
     previousChapter.current = shown.id;
   }, [editor, committer, projectId, chapterId, language]);
 
-  // The chapter changed from outside (import, language promotion, translation): show it, keeping the cursor.
+  // The chapter changed from outside (import, language promotion, background translation): show it, keeping the cursor.
   const chapterRecord = chapter;
   useEffect(() => {
     const current = useAppStore.getState().project;
     if (!current || !chapterRecord || targetRef.current?.chapterId !== chapterRecord.id) return;
     if (committer.hasPending) return;
-    if (language ? editor.isFocused : chapterRecord.content === ownContent.current) return;
+    if (language) {
+      refreshTranslationView(editor, contentFor(chapterRecord, language));
+      return;
+    }
+    if (chapterRecord.content === ownContent.current) return;
     ownContent.current = chapterRecord.content;
-    const addedIds = showDocument(editor, contentFor(current, chapterRecord, language), true);
-    if (addedIds && !language && !current.frozen) storeRepairedIds(editor, chapterRecord.id, ownContent);
+    const addedIds = showDocument(editor, chapterRecord.content, true);
+    if (addedIds && !current.frozen) storeRepairedIds(editor, chapterRecord.id, ownContent);
   }, [editor, committer, chapterRecord, language]);
 
   useEffect(() => {

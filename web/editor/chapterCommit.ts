@@ -1,10 +1,11 @@
 // The editor's debounced commit to the store. A pending commit remembers the thesis, chapter
 // and language it was made for, so it can never land in a thesis or chapter opened since.
 import type { Node as PmNode } from '@tiptap/pm/model';
-import type { DocNode } from '../document/project';
+import type { Chapter, DocNode } from '../document/project';
+import { countWords, docText } from '../document/text';
 import { useAppStore } from '../document/store';
 import { stripNodeAttrs } from '../language/translationModel';
-import { getTranslationView } from './extensionPoints';
+import { getManualEditCollector } from './extensionPoints';
 
 export const COMMIT_DELAY = 300;
 
@@ -55,10 +56,11 @@ export class ChapterCommitter {
     this.pending = null;
     const { project, updateChapter } = useAppStore.getState();
     if (!project || project.frozen || project.id !== pending.projectId || pending.generation !== this.generation) return;
-    if (!project.chapters.some((chapter) => chapter.id === pending.chapterId)) return;
+    const chapter = project.chapters.find((c) => c.id === pending.chapterId);
+    if (!chapter) return;
     const content = pending.doc.toJSON() as DocNode;
     if (pending.language) {
-      getTranslationView()?.commitEdits(pending.chapterId, pending.language, content);
+      commitTranslationEdits(chapter, pending.language, content);
       return;
     }
     const stored = stripNodeAttrs(content);
@@ -70,4 +72,22 @@ export class ChapterCommitter {
     this.flush();
     this.unsubscribe();
   }
+}
+
+const nodeWords = (nodes: readonly DocNode[]) => countWords(nodes.map((node) => docText(node)).join(' '));
+
+/** Edits of a translation view become manual block translations; the word difference goes to that language. */
+function commitTranslationEdits(chapter: Chapter, language: string, view: DocNode): void {
+  const collect = getManualEditCollector();
+  if (!collect) return;
+  const groups = collect(view, chapter, language);
+  const ids = Object.keys(groups);
+  if (ids.length === 0) return;
+  const stored = chapter.translations?.[language]?.blocks ?? {};
+  const before = ids.reduce((sum, id) => sum + nodeWords(stored[id]?.nodes ?? []), 0);
+  const after = ids.reduce((sum, id) => sum + nodeWords(groups[id].nodes), 0);
+  const { setBlockTranslations, recordLangActivity } = useAppStore.getState();
+  setBlockTranslations(chapter.id, language, groups);
+  if (after > before) recordLangActivity(language, { a: after - before });
+  else if (after < before) recordLangActivity(language, { r: before - after });
 }

@@ -1,7 +1,8 @@
 // Where later subsystems plug into the chapter editor: decoration plugins (proofreading,
-// repetitions, read-aloud), the translation view, and listeners of edits (the review log).
+// repetitions, read-aloud), the hand corrections of the translation view, listeners of edits
+// (the review log) and the image manager's file import.
 import type { AnyExtension } from '@tiptap/core';
-import type { Chapter, DocNode, Project } from '../document/project';
+import type { BlockTranslation, Chapter, DocNode } from '../document/project';
 
 export interface EditorContext {
   /** The language shown in the editor now: the viewed translation, else the primary language. */
@@ -21,23 +22,18 @@ export function registeredEditorExtensions(context: EditorContext): AnyExtension
   return extensionFactories.map((make) => make(context));
 }
 
-/** How a translation language is shown and how edits made in it are kept. */
-export interface TranslationView {
-  /** The chapter in that language, with the view attributes src, pending and outdated. */
-  viewContent(project: Project, chapter: Chapter, language: string): DocNode;
-  /** Keeps the edited view as manual block translations of that chapter and language. */
-  commitEdits(chapterId: string, language: string, view: DocNode): void;
+/** The hand corrections made in the translation view of a chapter, by block id. */
+export type ManualEditCollector = (editedDoc: DocNode, chapter: Chapter, language: string) => Record<string, BlockTranslation>;
+
+let manualEditCollector: ManualEditCollector | null = null;
+
+/** Registered by the thesis translation; until then a translation view is shown read-only. */
+export function setManualEditCollector(collector: ManualEditCollector | null): void {
+  manualEditCollector = collector;
 }
 
-let translationView: TranslationView | null = null;
-
-export function setTranslationView(view: TranslationView | null): void {
-  translationView = view;
-}
-
-/** The translation view, or null while no translation subsystem is present. */
-export function getTranslationView(): TranslationView | null {
-  return translationView;
+export function getManualEditCollector(): ManualEditCollector | null {
+  return manualEditCollector;
 }
 
 export type EditListener = (chapterId: string, language: string | null) => void;

@@ -112,7 +112,9 @@ std::string window_title(Window& window) {
 
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
   auto& window = *static_cast<Window*>(data);
-  MessageBox box{window_title(window), webkit_script_dialog_get_message(dialog)};
+  MessageBox box;
+  box.title = window_title(window);
+  box.message = webkit_script_dialog_get_message(dialog);
   switch (webkit_script_dialog_get_dialog_type(dialog)) {
     case WEBKIT_SCRIPT_DIALOG_ALERT:
       show_message_box(window.gtk(), box, [](bool) {});  // the page goes on at once
@@ -146,8 +148,10 @@ Plugin dialog_plugin() {
             [](ServiceCall& call) {
               auto message = string_arg(call.args(), "message");
               if (!message) return call.answer(message.failure());
-              MessageBox box{optional_string_arg(call.args(), "title").value_or(window_title(call.window)),
-                             message.value(), message_type(optional_string_arg(call.args(), "kind").value_or(""))};
+              MessageBox box;
+              box.title = optional_string_arg(call.args(), "title").value_or(window_title(call.window));
+              box.message = message.value();
+              box.type = message_type(optional_string_arg(call.args(), "kind").value_or(""));
               box.ok_label = optional_string_arg(call.args(), "okLabel").value_or("OK");
               box.cancel_label = optional_string_arg(call.args(), "cancelLabel").value_or("");
               show_message_box(call.window.gtk(), box,

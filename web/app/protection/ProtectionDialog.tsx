@@ -1,6 +1,6 @@
 // Switches password protection on, changes the password, renews the recovery code or
 // switches protection off; shows the new recovery code where there is one.
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { Loader2 } from 'lucide-react';
 import { download } from '../../document/fileAccess';
 import { closeLock, type ProtectionKind } from '../../document/lock';
@@ -17,12 +17,59 @@ function errorText(error: unknown): string {
   return translate(error instanceof Error ? error.message : String(error));
 }
 
-function ProgressLabel({ busy, label }: { busy: boolean; label: string }) {
+type Outcome = (code: string | null) => void;
+
+interface StepProps {
+  title: string;
+  actionLabel: string;
+  danger?: boolean;
+  ready?: boolean;
+  /** Runs the step; resolves to a new recovery code to show, or null when there is none. */
+  action: () => Promise<string | null>;
+  onDone: Outcome;
+  children: ReactNode;
+}
+
+/** One protection step: its form, "Annulla", and the action button with progress and error. */
+function ProtectionStep({ title, actionLabel, danger, ready = true, action, onDone, children }: StepProps) {
+  const t = useTranslate();
+  const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
+
+  const run = async () => {
+    setBusy(true);
+    setError('');
+    try {
+      onDone(await action());
+    } catch (failure) {
+      setError(errorText(failure));
+      setBusy(false);
+    }
+  };
+
   return (
-    <>
-      {busy && <Loader2 size={16} className="spin" aria-hidden />}
-      {label}
-    </>
+    <Modal
+      title={title}
+      onClose={closeLock}
+      footer={
+        <>
+          <button type="button" className="button" onClick={closeLock} disabled={busy}>
+            {t('Annulla')}
+          </button>
+          <button type="button" className={danger ? 'button danger' : 'button primary'} disabled={!ready || busy} onClick={() => void run()}>
+            {busy && <Loader2 size={16} className="spin" aria-hidden />}
+            {actionLabel}
+          </button>
+        </>
+      }
+    >
+      {children}
+      {error && (
+        <p className="form-error" role="alert">
+          {error}
+        </p>
+      )}
+    </Modal>
   );
 }
 
@@ -73,46 +120,27 @@ function RecoveryCodeScreen({ code, enabled }: { code: string; enabled: boolean 
   );
 }
 
-function NewPasswordForm({ kind, onDone }: { kind: 'enable' | 'change'; onDone: (code: string | null) => void }) {
+function NewPasswordForm({ kind, onDone }: { kind: 'enable' | 'change'; onDone: Outcome }) {
   const t = useTranslate();
   const [password, setPassword] = useState('');
   const [repeat, setRepeat] = useState('');
   const [hint, setHint] = useState('');
   const [accepted, setAccepted] = useState(false);
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
   const enable = kind === 'enable';
-  const ready = password.length >= MIN_PASSWORD && repeat === password && (!enable || accepted);
 
-  const run = async () => {
-    setBusy(true);
-    setError('');
-    try {
-      if (enable) onDone(await protectThesis(password, hint));
-      else {
-        await changeThesisPassword(password);
-        onDone(null);
-      }
-    } catch (failure) {
-      setError(errorText(failure));
-      setBusy(false);
-    }
+  const action = async () => {
+    if (enable) return protectThesis(password, hint);
+    await changeThesisPassword(password);
+    return null;
   };
 
   return (
-    <Modal
+    <ProtectionStep
       title={enable ? t('Proteggi la tesi con una password') : t('Cambia la password')}
-      onClose={closeLock}
-      footer={
-        <>
-          <button type="button" className="button" onClick={closeLock} disabled={busy}>
-            {t('Annulla')}
-          </button>
-          <button type="button" className="button primary" disabled={!ready || busy} onClick={() => void run()}>
-            <ProgressLabel busy={busy} label={enable ? t('Proteggi la tesi') : t('Cambia password')} />
-          </button>
-        </>
-      }
+      actionLabel={enable ? t('Proteggi la tesi') : t('Cambia password')}
+      ready={password.length >= MIN_PASSWORD && repeat === password && (!enable || accepted)}
+      action={action}
+      onDone={onDone}
     >
       <p className="lead">
         {enable
@@ -153,62 +181,34 @@ function NewPasswordForm({ kind, onDone }: { kind: 'enable' | 'change'; onDone: 
           </div>
         </>
       )}
-      {error && (
-        <p className="form-error" role="alert">
-          {error}
-        </p>
-      )}
-    </Modal>
+    </ProtectionStep>
   );
 }
 
-function ConfirmStep({ kind, onDone }: { kind: 'recovery' | 'remove'; onDone: (code: string | null) => void }) {
+function ConfirmStep({ kind, onDone }: { kind: 'recovery' | 'remove'; onDone: Outcome }) {
   const t = useTranslate();
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState('');
   const recovery = kind === 'recovery';
 
-  const run = async () => {
-    setBusy(true);
-    setError('');
-    try {
-      if (recovery) onDone(await renewRecoveryCode());
-      else {
-        await unprotectThesis();
-        onDone(null);
-      }
-    } catch (failure) {
-      setError(errorText(failure));
-      setBusy(false);
-    }
+  const action = async () => {
+    if (recovery) return renewRecoveryCode();
+    await unprotectThesis();
+    return null;
   };
 
   return (
-    <Modal
+    <ProtectionStep
       title={recovery ? t('Nuovo codice di recupero') : t('Togliere la protezione?')}
-      onClose={closeLock}
-      footer={
-        <>
-          <button type="button" className="button" onClick={closeLock} disabled={busy}>
-            {t('Annulla')}
-          </button>
-          <button type="button" className={recovery ? 'button primary' : 'button danger'} disabled={busy} onClick={() => void run()}>
-            <ProgressLabel busy={busy} label={recovery ? t('Genera nuovo codice') : t('Togli la password')} />
-          </button>
-        </>
-      }
+      actionLabel={recovery ? t('Genera nuovo codice') : t('Togli la password')}
+      danger={!recovery}
+      action={action}
+      onDone={onDone}
     >
       <p className="lead">
         {recovery
           ? t('Genera un nuovo codice di recupero. Il vecchio codice non funzionerà più. La password non cambia.')
           : t('Il file della tesi tornerà in chiaro, apribile da chiunque senza password. Vuoi procedere?')}
       </p>
-      {error && (
-        <p className="form-error" role="alert">
-          {error}
-        </p>
-      )}
-    </Modal>
+    </ProtectionStep>
   );
 }
 

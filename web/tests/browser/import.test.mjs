@@ -72,6 +72,13 @@ test('a Word file becomes a new thesis with its chapters, notes and images', asy
       [null, null],
     );
     assert.ok(figures.every((f) => project.images.some((i) => i.id === f.attrs.imageId)));
+
+    // And the chapter shows the picture from the image manager.
+    await page.locator('.chapter-name', { hasText: 'Introduzione' }).click();
+    const picture = page.locator('.thesis-body .figure-image img');
+    await picture.waitFor();
+    assert.equal(await picture.getAttribute('alt'), 'Mappa dei poderi');
+    assert.ok(await picture.evaluate((img) => img.complete && img.naturalWidth === 160));
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
@@ -94,6 +101,43 @@ test('an HTML page is imported inert: no script runs, nothing is fetched', async
     assert.equal(project.meta.title, 'Diario di campo');
     const hrefs = JSON.stringify(project.chapters).match(/"href":"[^"]*"/g);
     assert.deepEqual(hrefs, ['"href":"mailto:relatore@example.org"', '"href":"https://example.org/mappa"']);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+test('pages 3 and 4 of a PDF are attached to the open thesis as locked pages', async () => {
+  const { context, page, errors } = await newPage(env.browser, env.url);
+  try {
+    await page.getByRole('button', { name: 'Inizia a scrivere' }).click();
+    const chooser = page.waitForEvent('filechooser');
+    await page.getByRole('button', { name: 'Importa Word, PDF, Markdown…' }).click();
+    await (await chooser).setFiles(path.join(fixtures, 'tesi.pdf'));
+
+    const dialog = page.getByRole('dialog', { name: 'Importa un PDF' });
+    await dialog.getByText('10 pagine').waitFor();
+    await dialog.getByRole('img', { name: 'tesi.pdf' }).waitFor();
+    await dialog.getByLabel('Solo alcune').check();
+    await dialog.getByLabel('Dalla pagina', { exact: true }).fill('3');
+    await dialog.getByLabel('Alla pagina', { exact: true }).fill('4');
+    await dialog.getByLabel('In un nuovo capitolo «tesi»').check();
+    await dialog.getByRole('button', { name: 'Importa' }).click();
+    await page.getByText('2 pagine di «tesi.pdf» allegate, non modificabili').waitFor();
+
+    const project = await autosavedProject(page);
+    const [attachment] = project.attachments;
+    assert.equal(attachment.pages, 10);
+    assert.deepEqual(
+      attachment.pageImages.map((image, i) => (image ? i + 1 : null)).filter(Boolean),
+      [3, 4],
+    );
+    assert.match(attachment.pageImages[2].src, /^data:image\/jpeg;base64,/);
+    const chapter = project.chapters.find((c) => c.title === 'tesi');
+    assert.deepEqual(
+      nodesOf(chapter.content, 'pdfPage').map((n) => n.attrs.page),
+      [3, 4],
+    );
     assert.deepEqual(errors, []);
   } finally {
     await context.close();

@@ -1,0 +1,67 @@
+// Keeps a shown translation in step with the store without reloading it, so the cursor and the
+// scroll position survive background translation.
+import type { Editor } from '@tiptap/core';
+import type { Node as PmNode } from '@tiptap/pm/model';
+import type { DocNode } from '../document/project';
+import { canonicalJson, stripNodeAttrs } from '../language/translationModel';
+import { showDocument } from './loadContent';
+
+interface Group {
+  src: string | null;
+  nodes: DocNode[];
+  /** Range in the shown document (shown groups only). */
+  from: number;
+  to: number;
+}
+
+/** Top-level nodes grouped by source block: a node without src joins the last group. */
+function groupNodes(nodes: { json: DocNode; size: number }[]): Group[] {
+  const groups: Group[] = [];
+  let pos = 0;
+  for (const { json, size } of nodes) {
+    const src = typeof json.attrs?.src === 'string' ? json.attrs.src : null;
+    const last = groups[groups.length - 1];
+    if (last && (src === null || src === last.src)) {
+      last.nodes.push(json);
+      last.to = pos + size;
+    } else {
+      groups.push({ src, nodes: [json], from: pos, to: pos + size });
+    }
+    pos += size;
+  }
+  return groups;
+}
+
+const shownGroups = (doc: PmNode) => {
+  const nodes: { json: DocNode; size: number }[] = [];
+  doc.forEach((node) => nodes.push({ json: node.toJSON() as DocNode, size: node.nodeSize }));
+  return groupNodes(nodes);
+};
+
+const sameNodes = (a: DocNode[], b: DocNode[]) => canonicalJson(a.map((n) => stripNodeAttrs(n))) === canonicalJson(b.map((n) => stripNodeAttrs(n)));
+
+/** Replaces the groups that differ from the store's, last to first, leaving the one being typed in alone. */
+export function refreshTranslationView(editor: Editor, next: DocNode): void {
+  const shown = shownGroups(editor.state.doc);
+  const incoming = groupNodes((next.content ?? []).map((json) => ({ json, size: 0 })));
+  const sameShape = shown.length === incoming.length && shown.every((group, i) => group.src === incoming[i].src);
+  if (!sameShape) {
+    showDocument(editor, next, true);
+    return;
+  }
+  const differing = shown.map((_, i) => i).filter((i) => !sameNodes(shown[i].nodes, incoming[i].nodes));
+  if (differing.length === 0) return;
+  const focused = editor.isFocused;
+  if (!focused && differing.length > 3) {
+    showDocument(editor, next, true);
+    return;
+  }
+  const cursor = editor.state.selection.from;
+  const tr = editor.state.tr;
+  for (const i of differing.reverse()) {
+    const { from, to } = shown[i];
+    if (focused && cursor >= from && cursor <= to) continue;
+    tr.replaceWith(from, to, incoming[i].nodes.map((node) => editor.schema.nodeFromJSON(node)));
+  }
+  if (tr.docChanged) editor.view.dispatch(tr.setMeta('addToHistory', false).setMeta('preventUpdate', true));
+}
