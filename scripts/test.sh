@@ -17,7 +17,8 @@ STATUS=0
 # Adds a suite's counts from its log; a suite that failed without counting anything
 # counts as one failure.
 count() {
-  local log="$1" rc="$2" pass=0 fail=0
+  local log="$1.plain" rc="$2" pass=0 fail=0
+  sed 's/\x1b\[[0-9;]*m//g' "$1" >"$log"  # colour codes would split the counts
   if grep -q "tests failed out of" "$log"; then  # ctest
     local total
     total=$(grep -oE "tests failed out of [0-9]+" "$log" | tail -1 | grep -oE "[0-9]+$")

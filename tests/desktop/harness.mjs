@@ -139,6 +139,7 @@ export async function startApp({ args = [], env = {}, setup, frontEnd = true } =
       await sleep(50);
     }
   }
+  const launchedAt = performance.now();
   const session = await request(base, 'POST', '/session', {
     capabilities: {
       alwaysMatch: { 'webkitgtk:browserOptions': { binary: wrapper, args: ['--automation', ...extraArgs] } },
@@ -147,6 +148,7 @@ export async function startApp({ args = [], env = {}, setup, frontEnd = true } =
   const sid = session.sessionId;
 
   const app = {
+    launchedAt, // performance.now() when the driver was asked to start the app
     dirs,
     env: baseEnv,
     driverLog,

@@ -1,7 +1,7 @@
 // What the frame shows while no thesis is open: a new thesis, the ways to open, import or
 // recover one, the recent files and the UI language.
 import { useEffect, useState } from 'react';
-import { FileInput, FolderOpen, History, Lock, Settings } from 'lucide-react';
+import { FileInput, FolderOpen, History, Lock, Settings, type LucideIcon } from 'lucide-react';
 import { getAutosavePath, readAutosave, readAutosaveProject } from '../document/autosave';
 import { isEncrypted } from '../document/envelope';
 import { FONTS, fontById } from '../document/fonts';
@@ -84,11 +84,12 @@ function NewThesisCard({ font, setFont }: { font: string; setFont: (id: string) 
           </select>
         </Field>
       </div>
-      <Field
-        label={t('Font della tesi')}
-        hint={t('Tutto il testo che scrivi o incolli verrà convertito in questo font. Molti atenei chiedono Times New Roman 12 pt.')}
-      >
-        <div className="font-cards" role="radiogroup">
+      {/* A group, not a label: a label would pass every click inside it to the first card. */}
+      <div className="field" role="radiogroup" aria-labelledby="start-font-label">
+        <span className="field-label" id="start-font-label">
+          {t('Font della tesi')}
+        </span>
+        <div className="font-cards">
           {FONTS.map((entry) => (
             <button
               key={entry.id}
@@ -105,7 +106,10 @@ function NewThesisCard({ font, setFont }: { font: string; setFont: (id: string) 
             </button>
           ))}
         </div>
-      </Field>
+        <span className="field-hint">
+          {t('Tutto il testo che scrivi o incolli verrà convertito in questo font. Molti atenei chiedono Times New Roman 12 pt.')}
+        </span>
+      </div>
       <p className="font-preview" style={{ fontFamily: fontById(font).css }}>
         {t('Negli ultimi vent’anni il concetto di mobilità dolce è passato dai margini del dibattito urbanistico al centro delle politiche pubbliche.')}
       </p>
@@ -116,17 +120,40 @@ function NewThesisCard({ font, setFont }: { font: string; setFont: (id: string) 
   );
 }
 
+interface StartActionProps {
+  icon: LucideIcon;
+  title: string;
+  notes: (string | null | undefined)[];
+  tooltip?: string | null;
+  highlighted?: boolean;
+  disabled?: boolean;
+  onClick: () => void;
+}
+
+/** A card beside the new-thesis form: an icon, a title and a few lines under it. */
+function StartAction({ icon: Icon, title, notes, tooltip, highlighted, disabled, onClick }: StartActionProps) {
+  return (
+    <button type="button" className={highlighted ? 'start-action highlighted' : 'start-action'} title={tooltip ?? undefined} disabled={disabled} onClick={onClick}>
+      <Icon size={22} aria-hidden />
+      <span>
+        <strong>{title}</strong>
+        {notes.map((note, index) => note && <small key={index} className={index > 0 ? 'path' : undefined}>{note}</small>)}
+      </span>
+    </button>
+  );
+}
+
 function ImportCard({ font }: { font: string }) {
   const t = useTranslate();
   const importDocument = frameFeature('importDocument');
   return (
-    <button type="button" className="start-action" disabled={!importDocument} onClick={() => importDocument?.(font)}>
-      <FileInput size={22} aria-hidden />
-      <span>
-        <strong>{t('Importa da Word, PDF o Markdown')}</strong>
-        <small>{t('I titoli diventano capitoli, il testo prende il font scelto')}</small>
-      </span>
-    </button>
+    <StartAction
+      icon={FileInput}
+      title={t('Importa da Word, PDF o Markdown')}
+      notes={[t('I titoli diventano capitoli, il testo prende il font scelto')]}
+      disabled={!importDocument}
+      onClick={() => importDocument?.(font)}
+    />
   );
 }
 
@@ -137,26 +164,26 @@ function RecoverCard({ autosaved }: { autosaved: Autosaved }) {
   if (project) {
     const date = new Intl.DateTimeFormat(uiLocale(), { dateStyle: 'medium', timeStyle: 'short' }).format(project.updatedAt);
     return (
-      <button type="button" className="start-action highlighted" title={path ?? undefined} onClick={() => load(project, path)}>
-        <History size={22} aria-hidden />
-        <span>
-          <strong>{t('Riprendi «{title}»', { title: project.meta?.title || t('Tesi senza titolo') })}</strong>
-          <small>{t('Copia automatica del {date}', { date })}</small>
-          {path && <small className="path">{path}</small>}
-        </span>
-      </button>
+      <StartAction
+        icon={History}
+        highlighted
+        title={t('Riprendi «{title}»', { title: project.meta?.title || t('Tesi senza titolo') })}
+        notes={[t('Copia automatica del {date}', { date }), path]}
+        tooltip={path}
+        onClick={() => load(project, path)}
+      />
     );
   }
   if (!encrypted) return null;
   return (
-    <button type="button" className="start-action highlighted" title={path ?? undefined} onClick={() => void recoverAutosave()}>
-      <Lock size={22} aria-hidden />
-      <span>
-        <strong>{t('Riprendi la tesi protetta')}</strong>
-        <small>{t('Copia automatica cifrata: serve la password')}</small>
-        {path && <small className="path">{path}</small>}
-      </span>
-    </button>
+    <StartAction
+      icon={Lock}
+      highlighted
+      title={t('Riprendi la tesi protetta')}
+      notes={[t('Copia automatica cifrata: serve la password'), path]}
+      tooltip={path}
+      onClick={() => void recoverAutosave()}
+    />
   );
 }
 
@@ -200,13 +227,12 @@ export function StartScreen() {
       <div className="start-columns">
         <NewThesisCard font={font} setFont={setFont} />
         <aside className="start-side">
-          <button type="button" className="start-action" onClick={() => void openThesis()}>
-            <FolderOpen size={22} aria-hidden />
-            <span>
-              <strong>{t('Apri una tesi')}</strong>
-              <small>{t('File .scriptor salvato in precedenza')}</small>
-            </span>
-          </button>
+          <StartAction
+            icon={FolderOpen}
+            title={t('Apri una tesi')}
+            notes={[t('File .scriptor salvato in precedenza')]}
+            onClick={() => void openThesis()}
+          />
           <ImportCard font={font} />
           {data && <RecoverCard autosaved={data.autosaved} />}
           {data && data.recent.length > 0 && (

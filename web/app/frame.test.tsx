@@ -2,8 +2,12 @@
 import { act, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createProject } from '../document/project';
+import { useAppStore } from '../document/store';
 import { Modal, isModalOpen } from './Modal';
+import { Toast } from './Toast';
 import { createOpenFilesTaker } from './useOpenFiles';
+import { handleShortcut } from './useShortcuts';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -107,5 +111,65 @@ describe('files opened from outside', () => {
     await run();
     expect(opened).toEqual(['/x.scriptor']);
     errors.mockRestore();
+  });
+});
+
+describe('shortcuts', () => {
+  afterEach(() => useAppStore.getState().close());
+
+  function shortcut(key: string, init: KeyboardEventInit = {}): boolean {
+    const event = new KeyboardEvent('keydown', { key, ctrlKey: true, cancelable: true, ...init });
+    handleShortcut(event);
+    return event.defaultPrevented;
+  }
+
+  it('routes Ctrl+, to the application settings without a thesis and to the thesis settings with one', () => {
+    expect(shortcut(',')).toBe(true);
+    expect(useAppStore.getState().dialog).toBe('appSettings');
+    useAppStore.getState().load(createProject({ title: 'Tesi' }), null);
+    useAppStore.getState().openDialog('settings', { tab: 'pagina' });
+    useAppStore.getState().closeDialog();
+    shortcut(',', { metaKey: true, ctrlKey: false });
+    expect(useAppStore.getState()).toMatchObject({ dialog: 'settings', settingsTab: 'tesi' });
+  });
+
+  it('keeps the browser from saving the page even without a thesis, and leaves unknown keys alone', () => {
+    expect(shortcut('s')).toBe(true);
+    expect(shortcut('z')).toBe(false);
+    expect(shortcut('f', { shiftKey: true })).toBe(false);
+  });
+
+  it('toggles focus mode with Ctrl+Shift+F and leaves it with Escape when no dialog is open', () => {
+    useAppStore.getState().load(createProject({ title: 'Tesi' }), null);
+    shortcut('F', { shiftKey: true });
+    expect(useAppStore.getState().focusMode).toBe(true);
+    useAppStore.getState().openDialog('export');
+    handleShortcut(new KeyboardEvent('keydown', { key: 'Escape' }));
+    expect(useAppStore.getState().focusMode).toBe(true);
+    useAppStore.getState().closeDialog();
+    handleShortcut(new KeyboardEvent('keydown', { key: 'Escape' }));
+    expect(useAppStore.getState().focusMode).toBe(false);
+  });
+});
+
+describe('toast', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('shows a newer message for its own full time and an error for 6 s', () => {
+    vi.useFakeTimers();
+    act(() => root.render(<Toast />));
+    const shown = () => container.querySelector('[role="status"]')?.textContent ?? null;
+    act(() => useAppStore.getState().notify('primo'));
+    act(() => vi.advanceTimersByTime(1000));
+    act(() => useAppStore.getState().notify('secondo'));
+    act(() => vi.advanceTimersByTime(3100));
+    expect(shown()).toBe('secondo');
+    act(() => vi.advanceTimersByTime(200));
+    expect(shown()).toBeNull();
+    act(() => useAppStore.getState().notify('guasto', 'error'));
+    act(() => vi.advanceTimersByTime(5900));
+    expect(shown()).toBe('guasto');
+    act(() => vi.advanceTimersByTime(200));
+    expect(shown()).toBeNull();
   });
 });

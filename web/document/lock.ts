@@ -26,7 +26,7 @@ function replaceRequest(next: LockRequest | null): void {
 
 /**
  * Asks for the password or recovery code. After "Apri" the dialog stays up as busy while
- * the caller tries the secret; the caller asks again or calls `closeLock` when done.
+ * the caller tries the secret; the caller asks again or calls `finishUnlock` when done.
  */
 export function askUnlock(text: string, previousError?: string): Promise<UnlockAnswer | null> {
   return new Promise((resolve) => {
@@ -41,6 +41,12 @@ export function answerUnlock(answer: UnlockAnswer | null): void {
   if (answer === null) useLock.setState({ request: null });
   else useLock.setState({ request: { ...request, busy: true } });
   request.resolve(answer);
+}
+
+/** Takes down an unlock dialog left busy by its caller; a prompt still waiting for the user stays. */
+export function finishUnlock(): void {
+  const request = useLock.getState().request;
+  if (request?.kind === 'unlock' && request.busy) useLock.setState({ request: null });
 }
 
 export function askConfirmPassword(reason: string): Promise<boolean> {

@@ -6,7 +6,7 @@ import { runAutoBackup } from './backup';
 import { WrongSecret, isEncrypted, openEnvelope, type CryptoState } from './envelope';
 import { DOWNLOADED, openTextFile, readTextFile, saveFile } from './fileAccess';
 import { exportFileName } from './fileNames';
-import { askUnlock, closeLock } from './lock';
+import { askUnlock, finishUnlock } from './lock';
 import type { Project } from './project';
 import { addRecent, removeRecent } from './recent';
 import { useAppStore } from './store';
@@ -69,7 +69,7 @@ async function unlockText(text: string): Promise<{ plaintext: string; state: Cry
       }
     }
   } finally {
-    closeLock();
+    finishUnlock();
   }
 }
 

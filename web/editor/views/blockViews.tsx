@@ -43,7 +43,6 @@ export function FigureView(props: ReactNodeViewProps) {
           readOnly={!editable}
           onChange={(event) => props.updateAttributes({ caption: event.target.value })}
         />
-        {image?.author && <span className="figure-credit"> ({image.author})</span>}
       </div>
       {editable && (
         <div className="figure-tools" contentEditable={false}>

@@ -1,0 +1,70 @@
+// The theses typed into by the typing benchmarks: a short chapter (the baseline), a 20,000-word
+// chapter with 200 footnotes, and a 100,000-word thesis of five such chapters, as ".scriptor" text.
+let seed = 7;
+const random = () => (seed = (seed * 1103515245 + 12345) & 0x7fffffff) / 0x7fffffff;
+const VOCABULARY = 'la mobilità dolce nelle città europee ha cambiato il rapporto tra spazio pubblico e politiche urbane'.split(' ');
+let ids = 0;
+const id = () => `b${String(ids++).padStart(9, '0')}`;
+
+function paragraph(words, footnote) {
+  const text = Array.from({ length: words }, () => VOCABULARY[Math.floor(random() * VOCABULARY.length)]).join(' ');
+  const content = [{ type: 'text', text }];
+  if (footnote) content.push({ type: 'footnote', attrs: { id: id(), text: 'Nota di approfondimento sul paragrafo.' } });
+  return { type: 'paragraph', attrs: { id: id() }, content };
+}
+
+/** A chapter of about `words` words in 50-word paragraphs, every few with a footnote, and a heading every 20. */
+function chapter(title, words, footnotes) {
+  const paragraphs = Math.ceil(words / 50);
+  const every = footnotes ? Math.floor(paragraphs / footnotes) : Infinity;
+  const content = [];
+  for (let i = 0; i < paragraphs; i += 1) {
+    if (i % 20 === 0) content.push({ type: 'heading', attrs: { id: id(), level: 2 }, content: [{ type: 'text', text: `Sezione ${i / 20 + 1}` }] });
+    content.push(paragraph(50, i % every === 0));
+  }
+  return { id: id(), title, numbered: true, content: { type: 'doc', content } };
+}
+
+export function thesis(title, chapters) {
+  const now = Date.now();
+  return JSON.stringify({ format: 'scriptor', version: 1, id: id(), meta: { title }, chapters, createdAt: now, updatedAt: now });
+}
+
+export const SCENARIOS = [
+  { name: 'short chapter (baseline)', file: () => thesis('Breve', [chapter('Uno', 300, 2)]) },
+  { name: '20,000-word chapter, 200 footnotes', file: () => thesis('Capitolo lungo', [chapter('Lungo', 20_000, 200)]) },
+  {
+    name: '100,000-word thesis (5 chapters)',
+    file: () => thesis('Tesi intera', Array.from({ length: 5 }, (_, i) => chapter(`Capitolo ${i + 1}`, 20_000, 200))),
+  },
+];
+
+export const PROBE = `
+  window.__latencies = [];
+  // From the key event to the first task after the next frame: what the writer waits for.
+  document.addEventListener('keydown', (event) => {
+    const start = event.timeStamp;
+    requestAnimationFrame(() => setTimeout(() => window.__latencies.push(performance.now() - start), 0));
+  }, true);
+`;
+
+/** Typing comes in bursts with pauses longer than the commit delay, so the commit lands between keystrokes. */
+export const TYPING = { bursts: 12, burst: 'parola ', keyDelayMs: 70, pauseMs: 450 };
+
+const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+
+/** Prints p50 and p95 of each scenario's latencies with its ratio to the first scenario. */
+export function report(title, results) {
+  const rows = results.map(({ name, latencies }) => {
+    const sorted = [...latencies].sort((a, b) => a - b);
+    return { name, n: sorted.length, p50: percentile(sorted, 50), p95: percentile(sorted, 95) };
+  });
+  const [base] = rows;
+  console.log(title);
+  for (const r of rows) {
+    console.log(
+      `${r.name.padEnd(38)} p50 ${r.p50.toFixed(1).padStart(6)} ms  p95 ${r.p95.toFixed(1).padStart(6)} ms  ` +
+        `(x${(r.p50 / base.p50).toFixed(2)} / x${(r.p95 / base.p95).toFixed(2)} of the baseline, ${r.n} keys)`,
+    );
+  }
+}
