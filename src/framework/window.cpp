@@ -36,7 +36,6 @@ void set_icon(GtkWindow* window, const Icon& icon) {
 WebKitSettings* page_settings(bool automation) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_media_stream(settings, TRUE);
-  webkit_settings_set_enable_developer_extras(settings, TRUE);
   // Test runs have no capture hardware; automation is only ever used by them.
   if (automation) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
   return settings;
@@ -76,6 +75,7 @@ Window::Window(App& app, WindowBuilder builder)
   g_signal_connect(view_, "notify::title", G_CALLBACK(on_title), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
 
   webkit_web_view_load_uri(view_, (std::string(kPageOrigin) + config_.url).c_str());
   if (config_.maximized) gtk_window_maximize(window_);
@@ -107,6 +107,8 @@ void Window::toggle_maximize() {
 }
 
 void Window::toggle_devtools() {
+  // Turned on at first use: the inspector's hooks cost the page nothing until then.
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view_), TRUE);
   WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
   if (devtools_open_) webkit_web_inspector_close(inspector);
   else webkit_web_inspector_show(inspector);
@@ -150,6 +152,18 @@ gboolean Window::on_permission(WebKitWebView* view, WebKitPermissionRequest* req
 // The page never opens windows of its own; links meant for a new window go to the
 // desktop through the opener service.
 GtkWidget* Window::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+// A file dropped on the window must not replace the application's page with it.
+gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                  gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!uri || !g_str_has_prefix(uri, "file:")) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
 
 void Window::on_destroyed(GtkWidget*, gpointer self) {
   auto* window = static_cast<Window*>(self);

@@ -54,6 +54,7 @@ class Window {
   static void on_title(GObject*, GParamSpec*, gpointer self);
   static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest*, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
   static void on_destroyed(GtkWidget*, gpointer self);
 
   bool close_requested();

@@ -1,7 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 const invoke = vi.fn();
-vi.mock('../app/framework', () => ({ invoke: (...args: unknown[]) => invoke(...args) }));
+vi.mock('../app/framework', () => ({
+  invoke: (...args: unknown[]) => invoke(...args),
+  resolveDirectory: async () => '/data/app.scriptor.desktop',
+}));
 vi.mock('../app/platform', () => ({ isDesktopApp: () => true }));
 
 type SettingsModule = typeof import('./settings');
@@ -12,9 +15,14 @@ async function freshModule(): Promise<SettingsModule> {
 }
 
 /** A settings file in memory behind settings_read / settings_write. */
-function fakeFile(initial: string | null, { failReads = 0 } = {}) {
-  const file = { text: initial, writes: [] as string[], reads: 0 };
-  invoke.mockImplementation(async (name: string, args?: { contents: string }) => {
+function fakeFile(initial: string | null, { failReads = 0, failAside = false } = {}) {
+  const file = { text: initial, writes: [] as string[], reads: 0, aside: new Map<string, string>() };
+  invoke.mockImplementation(async (name: string, args?: { contents: string; path?: string }) => {
+    if (name === 'write_text_file') {
+      if (failAside) throw new Error('No space left on device (os error 28)');
+      file.aside.set(args!.path!, args!.contents);
+      return null;
+    }
     if (name === 'settings_read') {
       file.reads++;
       if (file.reads <= failReads) throw new Error('Input/output error');
@@ -58,14 +66,24 @@ describe('loadAppSettings', () => {
     expect(JSON.parse(file.text!)).toMatchObject({ futureKey: { a: 1 }, personalWords: ['ciao'], ltUser: 'me' });
   });
 
-  it('warns about a file that is not JSON and leaves it until a setting changes', async () => {
-    const file = fakeFile('not json');
+  it('keeps a file that is not JSON aside before the first write replaces it', async () => {
+    const file = fakeFile('{"deeplKey": "abc');
     const settings = await freshModule();
     await settings.loadAppSettings();
     expect(warn).toHaveBeenCalledWith('impostazioni', expect.any(String));
     expect(file.writes).toEqual([]);
     await settings.updateAppSettings({ checkUpdates: false });
+    expect(file.aside).toEqual(new Map([['/data/app.scriptor.desktop/settings.unreadable.json', '{"deeplKey": "abc']]));
     expect(JSON.parse(file.text!).checkUpdates).toBe(false);
+  });
+
+  it('does not replace an unreadable file it could not copy aside', async () => {
+    const file = fakeFile('not json', { failAside: true });
+    const settings = await freshModule();
+    await settings.loadAppSettings();
+    await settings.updateAppSettings({ checkUpdates: false });
+    expect(file.text).toBe('not json');
+    expect(settings.getAppSettings().checkUpdates).toBe(false);
   });
 });
 

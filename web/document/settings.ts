@@ -1,7 +1,7 @@
 // Application-wide preferences and service keys: one flat record, kept in "settings.json"
 // on the desktop and in local storage in a plain browser. Never part of a thesis file.
 import { create } from 'zustand';
-import { invoke } from '../app/framework';
+import { invoke, resolveDirectory } from '../app/framework';
 import { isDesktopApp } from '../app/platform';
 
 /** An imported dictionary; its payload is kept by the dictionary store. */
@@ -150,6 +150,10 @@ async function writeStored(text: string): Promise<void> {
   else localStorage.setItem(BROWSER_KEY, text);
 }
 
+// The text of a stored record that could not be parsed: copied aside before the first
+// write replaces it, so a hand-edited or damaged file never silently loses its keys.
+let unreadableText: string | null = null;
+
 function parseStored(text: string | null): Record<string, unknown> {
   if (text === null) return {};
   try {
@@ -158,9 +162,22 @@ function parseStored(text: string | null): Record<string, unknown> {
   } catch {
     // reported below
   }
-  // The file stays as it is until the user changes a setting; the defaults stand in meanwhile.
-  console.warn('impostazioni', 'the settings file is not a JSON object: defaults are used until a setting changes');
+  unreadableText = text;
+  console.warn('impostazioni', 'the settings file is not a JSON object: defaults are used, the file is kept aside');
   return {};
+}
+
+const UNREADABLE_NAME = 'settings.unreadable.json';
+
+async function keepUnreadableAside(): Promise<void> {
+  if (unreadableText === null) return;
+  if (isDesktopApp()) {
+    const dir = await resolveDirectory('AppData');
+    await invoke('write_text_file', { path: `${dir}/${UNREADABLE_NAME}`, contents: unreadableText });
+  } else {
+    localStorage.setItem(`${BROWSER_KEY}.unreadable`, unreadableText);
+  }
+  unreadableText = null;
 }
 
 // The stored record must be known before anything is written: writing after a failed read
@@ -208,6 +225,7 @@ export function updateAppSettings(patch: Partial<AppSettings>): Promise<void> {
       return;
     }
     try {
+      await keepUnreadableAside();
       await writeStored(JSON.stringify(getAppSettings()));
     } catch (error) {
       console.warn('impostazioni', error);
