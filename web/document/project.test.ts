@@ -65,6 +65,17 @@ describe('normalizeProject', () => {
     expect(project.metaTranslations).toEqual({});
   });
 
+  it('repairs the inside of statistics buckets and chapter translations', () => {
+    const project = normalizeProject({
+      ...base(),
+      chapters: [{ id: 'c1', title: 'Capitolo 1', translations: { en: { title: 2, blocks: { b1: null, b2: { hash: 'h' } } }, de: null } }],
+      stats: { buckets: { '2025-11-03T09': null, '2025-11-03T10': { s: 5, a: 'x', extra: 1 } }, byLang: { en: { buckets: { h: 7 } } } },
+    });
+    expect(project.stats.buckets).toEqual({ '2025-11-03T09': { s: 0, a: 0, r: 0 }, '2025-11-03T10': { s: 5, a: 0, r: 0, extra: 1 } });
+    expect(project.stats.byLang.en.buckets).toEqual({ h: { s: 0, a: 0, r: 0 } });
+    expect(project.chapters[0].translations).toEqual({ en: { title: '', blocks: { b2: { hash: 'h' } } } });
+  });
+
   it('keeps unknown keys through a load and a save', () => {
     const loaded = base({ futureField: { a: 1 }, meta: { title: 'T', futureMeta: true }, layout: { futureLayout: 'x' } });
     loaded.chapters[0] = { ...loaded.chapters[0], futureChapter: [1] } as (typeof loaded.chapters)[0];

@@ -604,29 +604,56 @@ function keyedList<T extends { id: string }>(value: unknown): T[] {
   return result;
 }
 
+/** The entries of a loaded map that are records, each passed through repair. */
+function recordEntries<T>(value: unknown, repair: (entry: Loose) => T): Record<string, T> {
+  return Object.fromEntries(
+    Object.entries(recordOr(value)).flatMap(([key, entry]) => (isRecord(entry) ? [[key, repair(entry)]] : [])),
+  );
+}
+
+// Renumbering and promotion read every translation's title and blocks.
+function normalizeTranslation(raw: Loose): ChapterTranslation {
+  return {
+    ...raw,
+    title: typeof raw.title === 'string' ? raw.title : '',
+    blocks: recordEntries(raw.blocks, (block) => block as unknown as BlockTranslation),
+  } as ChapterTranslation;
+}
+
 function normalizeChapter(chapter: Chapter): Chapter {
   const raw = chapter as unknown as Loose;
   const repaired: Loose = { ...raw };
   if (typeof raw.title !== 'string') repaired.title = '';
   if (typeof raw.numbered !== 'boolean') repaired.numbered = true;
   if (!isRecord(raw.content) || typeof raw.content.type !== 'string') repaired.content = emptyDoc();
-  if ('translations' in raw && !isRecord(raw.translations)) delete repaired.translations;
+  if (isRecord(raw.translations)) repaired.translations = recordEntries(raw.translations, normalizeTranslation);
+  else delete repaired.translations;
   if ('approval' in raw && !isRecord(raw.approval)) delete repaired.approval;
   return repaired as unknown as Chapter;
 }
 
+const EMPTY_BUCKET: Readonly<StatsBucket> = Object.freeze({ s: 0, a: 0, r: 0 });
+
+/** A bucket that is not a record becomes an empty one; counters that are not numbers start at zero. */
+function normalizeBuckets(value: unknown): Record<string, StatsBucket> {
+  return Object.fromEntries(
+    Object.entries(recordOr(value)).map(([key, bucket]) => [key, overlayTyped<StatsBucket>(EMPTY_BUCKET, bucket)]),
+  );
+}
+
 function normalizeLangStats(value: unknown): LangStats {
   const raw = recordOr(value);
-  return { ...raw, buckets: recordOr(raw.buckets), daily: recordOr(raw.daily) } as LangStats;
+  return { ...raw, buckets: normalizeBuckets(raw.buckets), daily: recordOr(raw.daily) } as LangStats;
 }
 
 function normalizeStats(value: unknown): WritingStats {
   const raw = recordOr(value);
-  const byLang: Record<string, LangStats> = {};
-  for (const [lang, stats] of Object.entries(recordOr(raw.byLang))) byLang[lang] = normalizeLangStats(stats);
+  const byLang = Object.fromEntries(
+    Object.entries(recordOr(raw.byLang)).map(([lang, stats]) => [lang, normalizeLangStats(stats)]),
+  );
   return {
     ...raw,
-    buckets: recordOr(raw.buckets) as WritingStats['buckets'],
+    buckets: normalizeBuckets(raw.buckets),
     daily: recordOr(raw.daily) as WritingStats['daily'],
     exports: Array.isArray(raw.exports) ? raw.exports.filter(isRecord) : [],
     finalAt: typeof raw.finalAt === 'number' ? raw.finalAt : null,

@@ -17,10 +17,11 @@ async function freshModule(): Promise<SettingsModule> {
 /** A settings file in memory behind settings_read / settings_write. */
 function fakeFile(initial: string | null, { failReads = 0, failAside = false } = {}) {
   const file = { text: initial, writes: [] as string[], reads: 0, aside: new Map<string, string>() };
-  invoke.mockImplementation(async (name: string, args?: { contents: string; path?: string }) => {
-    if (name === 'write_text_file') {
+  invoke.mockImplementation(async (name: string, args?: { contents: string; from?: string; to?: string }) => {
+    if (name === 'copy_file') {
       if (failAside) throw new Error('No space left on device (os error 28)');
-      file.aside.set(args!.path!, args!.contents);
+      if (args!.from !== '/data/app.scriptor.desktop/settings.json') throw new Error(`unexpected source ${args!.from}`);
+      file.aside.set(args!.to!, file.text!);
       return null;
     }
     if (name === 'settings_read') {

@@ -167,13 +167,16 @@ function parseStored(text: string | null): Record<string, unknown> {
   return {};
 }
 
+const SETTINGS_NAME = 'settings.json';
 const UNREADABLE_NAME = 'settings.unreadable.json';
 
 async function keepUnreadableAside(): Promise<void> {
   if (unreadableText === null) return;
   if (isDesktopApp()) {
+    // Copied by the shell, not rewritten: the copy keeps the file's bytes and its owner-only
+    // mode, since a damaged settings file still holds the user's service keys.
     const dir = await resolveDirectory('AppData');
-    await invoke('write_text_file', { path: `${dir}/${UNREADABLE_NAME}`, contents: unreadableText });
+    await invoke('copy_file', { from: `${dir}/${SETTINGS_NAME}`, to: `${dir}/${UNREADABLE_NAME}` });
   } else {
     localStorage.setItem(`${BROWSER_KEY}.unreadable`, unreadableText);
   }
