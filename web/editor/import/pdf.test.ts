@@ -30,6 +30,18 @@ describe('PDF text import', () => {
     expect(text.match(/Tesi di laurea magistrale/g)).toHaveLength(2);
   });
 
+  it('reads the text layer where streams cannot be iterated with for-await', async () => {
+    // The desktop web view's streams have no async iterator.
+    const iterator = Object.getOwnPropertyDescriptor(ReadableStream.prototype, Symbol.asyncIterator)!;
+    delete (ReadableStream.prototype as { [Symbol.asyncIterator]?: unknown })[Symbol.asyncIterator];
+    try {
+      const pdf = await openPdf(fixture('tesi.pdf'));
+      expect((await pdfToContent(pdf, 1, 1)).chars).toBeGreaterThan(500);
+    } finally {
+      Object.defineProperty(ReadableStream.prototype, Symbol.asyncIterator, iterator);
+    }
+  });
+
   it('reports progress per page', async () => {
     const pdf = await openPdf(fixture('tesi.pdf'));
     const seen: number[] = [];

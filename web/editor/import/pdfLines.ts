@@ -1,4 +1,5 @@
 // Text lines of a PDF page rebuilt from the positioned text items of its text layer.
+import type { PDFPageProxy } from 'pdfjs-dist';
 import type { PdfDocument } from './pdf';
 
 export interface PdfLine {
@@ -103,15 +104,31 @@ function multiply(m: Matrix, n: Matrix): Matrix {
   ];
 }
 
+type TextContentItem = Awaited<ReturnType<PDFPageProxy['getTextContent']>>['items'][number];
+
+/**
+ * The page's text items, read from the library's stream with a reader: the library's own
+ * getTextContent iterates the stream with for-await, which the desktop web view's streams
+ * do not support.
+ */
+async function textItems(page: PDFPageProxy): Promise<TextContentItem[]> {
+  const reader = page.streamTextContent().getReader();
+  const items: TextContentItem[] = [];
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) return items;
+    items.push(...(value as { items: TextContentItem[] }).items);
+  }
+}
+
 /** The lines of one page (1-based), top to bottom. */
 export async function pageLines(pdf: PdfDocument, pageNumber: number): Promise<PageText> {
   const page = await pdf.getPage(pageNumber);
   try {
     // The viewport turns PDF space (bottom-up, maybe rotated) into top-down page space.
     const viewport = page.getViewport({ scale: 1 });
-    const content = await page.getTextContent();
     const items: PlacedItem[] = [];
-    for (const item of content.items) {
+    for (const item of await textItems(page)) {
       if (!('str' in item)) continue;
       const [, , c, d, x, y] = multiply(viewport.transform as Matrix, item.transform as Matrix);
       items.push({ text: item.str, x, y, width: item.width, size: Math.hypot(c, d) });
