@@ -2,6 +2,7 @@
 import { useEffect } from 'react';
 import { loadAppSettings } from '../document/settings';
 import { useAppStore } from '../document/store';
+import { EditorContextMenu } from '../editor/EditorContextMenu';
 import { useUiLanguage } from '../i18n';
 import { CloseDialog } from './CloseDialog';
 import { DialogRouter } from './DialogRouter';
@@ -37,6 +38,7 @@ function Frame() {
       {hasThesis ? <Workspace /> : <StartScreen />}
       <DialogRouter />
       <LockDialogs />
+      <EditorContextMenu />
       <CloseDialog />
       <UpdateDialog />
       <Toast />

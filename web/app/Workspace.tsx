@@ -1,7 +1,6 @@
 // The working layout while a thesis is open: side menu, editor area and side panel.
 import { useAppStore } from '../document/store';
 import { ChapterEditor } from '../editor/ChapterEditor';
-import { EditorContextMenu } from '../editor/EditorContextMenu';
 import { SidePanel } from '../editor/panels/SidePanel';
 import { useTranslate } from '../i18n';
 import { SideMenu } from './SideMenu';
@@ -17,7 +16,6 @@ export function Workspace() {
         <ChapterEditor />
       </main>
       {!focusMode && <SidePanel />}
-      <EditorContextMenu />
       {focusMode && (
         <button type="button" className="button focus-exit" onClick={toggleFocus}>
           {t('Esci dalla modalità concentrazione (Esc)')}

@@ -12,6 +12,7 @@ const { addRecent, listRecent } = await import('./recent');
 const { useAppStore } = await import('./store');
 const { openThesis, recoverAutosave, saveThesis } = await import('./thesisFile');
 const { serializeProject } = await import('./thesisFormat');
+const { setEditorFlush } = await import('../editor/activeEditor');
 
 const CODE = 'ABCDE-FGHJK-MNPQR-STVWX-YZ012-34567-89';
 const store = () => useAppStore.getState();
@@ -72,6 +73,22 @@ describe('open', () => {
     expect(store().project?.meta.title).toBe('Aperta');
   });
 
+  it('counts the text still pending in the editor as a change before opening another thesis', async () => {
+    shell.files.set('/t/a.scriptor', thesisFile('Aperta'));
+    shell.files.set('/t/b.scriptor', thesisFile('Altra'));
+    await openThesis('/t/a.scriptor');
+    setEditorFlush(() => store().updateMeta({ subtitle: 'appena scritto' }));
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
+    try {
+      await openThesis('/t/b.scriptor');
+      expect(confirm).toHaveBeenCalledWith('Ci sono modifiche non salvate. Aprire comunque un’altra tesi?');
+      expect(store().project?.meta).toMatchObject({ title: 'Aperta', subtitle: 'appena scritto' });
+    } finally {
+      confirm.mockRestore();
+      setEditorFlush(null);
+    }
+  });
+
   it('asks again after a wrong password and opens with the right one', async () => {
     const { envelope } = await createEnvelope(thesisFile('Protetta'), 'giusta-123', CODE, 'la solita');
     shell.files.set('/t/p.scriptor', envelope);
@@ -112,6 +129,21 @@ describe('save', () => {
     expect(JSON.parse(shell.files.get('/t/b.scriptor')!).meta.subtitle).toBe('nuovo');
     expect((await listRecent()).map((entry) => entry.path)).toEqual(['/t/b.scriptor', '/t/a.scriptor']);
     expect(toast()).toMatchObject({ kind: 'ok', text: 'Tesi salvata' });
+  });
+
+  it('does not hand its path to another thesis opened while the file was written', async () => {
+    store().load(createProject({ title: 'Prima' }), '/t/prima.scriptor');
+    store().updateMeta({ subtitle: 'x' });
+    shell.hold('write_text_file');
+    const saving = saveThesis();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    store().load(createProject({ title: 'Seconda' }), null);
+    shell.release('write_text_file');
+    expect(await saving).toBe(true);
+    expect(JSON.parse(shell.files.get('/t/prima.scriptor')!).meta.title).toBe('Prima');
+    expect(store()).toMatchObject({ filePath: null, dirty: false });
+    expect(store().project?.meta.title).toBe('Seconda');
+    expect(localStorage.getItem('scriptor.recent')).toBeNull();
   });
 
   it('leaves path, recent list and the changed mark alone when the write fails or the dialog is cancelled', async () => {

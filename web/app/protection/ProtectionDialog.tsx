@@ -47,13 +47,18 @@ function ProtectionStep({ title, actionLabel, danger, ready = true, action, onDo
     }
   };
 
+  // Closing while the step runs would hide its outcome, such as the only sight of a new recovery code.
+  const close = () => {
+    if (!busy) closeLock();
+  };
+
   return (
     <Modal
       title={title}
-      onClose={closeLock}
+      onClose={close}
       footer={
         <>
-          <button type="button" className="button" onClick={closeLock} disabled={busy}>
+          <button type="button" className="button" onClick={close} disabled={busy}>
             {t('Annulla')}
           </button>
           <button type="button" className={danger ? 'button danger' : 'button primary'} disabled={!ready || busy} onClick={() => void run()}>

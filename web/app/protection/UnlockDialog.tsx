@@ -17,8 +17,11 @@ export function UnlockDialog({ request }: { request: UnlockRequest }) {
     setMode(mode === 'password' ? 'recovery' : 'password');
     setValue('');
   };
+  // A password counts as typed, spaces included (any one of 8 characters may be set); only
+  // the recovery code ignores them.
+  const blank = mode === 'password' ? value === '' : value.trim() === '';
   const submit = () => {
-    if (value.trim() && !request.busy) answerUnlock({ value, mode });
+    if (!blank && !request.busy) answerUnlock({ value, mode });
   };
 
   return (
@@ -30,7 +33,7 @@ export function UnlockDialog({ request }: { request: UnlockRequest }) {
           <button type="button" className="button" onClick={() => answerUnlock(null)}>
             {t('Annulla')}
           </button>
-          <button type="button" className="button primary" disabled={!value.trim() || request.busy} onClick={submit}>
+          <button type="button" className="button primary" disabled={blank || request.busy} onClick={submit}>
             {t('Apri')}
           </button>
         </>

@@ -34,6 +34,10 @@ async function reload(page) {
 test('a new thesis is autosaved, recovered, protected and unlocked', async () => {
   const { context, page, errors } = await newPage(env.browser, env.url);
   try {
+    // The page's own context menu serves the start screen's fields too.
+    await page.getByPlaceholder('Puoi cambiarlo quando vuoi').click({ button: 'right' });
+    await page.getByRole('menu').waitFor();
+    await page.keyboard.press('Escape');
     await page.getByPlaceholder('Puoi cambiarlo quando vuoi').fill('Tesi di prova');
     await page.getByLabel('Il tuo nome').fill('Anna Rossi');
     await page.getByRole('button', { name: 'Inizia a scrivere' }).click();
