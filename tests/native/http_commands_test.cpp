@@ -63,14 +63,16 @@ TEST(HttpCommands, BareSchemePassesThePrefixTestAndFailsInTheClient) {
 }
 
 TEST(HttpCommands, HeadersGoOutInOrderWithoutClientAdditions) {
+  // libcurl asks for "100-continue" before bodies above 1 MiB.
+  constexpr size_t kAboveExpectThreshold = 2 << 20;
   LoopbackHttpServer server(echo_method);
   auto result = http_request("POST", server.url("/submit?q=1"), {{"X-One", "1"}, {"X-Rep", "a"}, {"X-Rep", "b"}, {"X-Empty", ""}},
-                             std::string(200000, 'x'));
+                             std::string(kAboveExpectThreshold, 'x'));
   ASSERT_TRUE(result) << result.error();
   const ReceivedRequest request = server.requests().at(0);
   EXPECT_EQ(request.target, "/submit?q=1");
   EXPECT_EQ(request.header("User-Agent"), "Scriptor (thesis writing app)");
-  EXPECT_EQ(request.body.size(), 200000u);
+  EXPECT_EQ(request.body.size(), kAboveExpectThreshold);
   EXPECT_FALSE(request.header("Content-Type")) << "no form type is invented for a body";
   EXPECT_FALSE(request.header("Expect")) << "large bodies go out without waiting for 100-continue";
   EXPECT_EQ(request.header("X-Empty"), "");
@@ -264,6 +266,32 @@ TEST(HttpClient, TotalTimeOutEndsAStalledExchangeAsANetworkError) {
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().starts_with(kNetworkErrorPrefix)) << result.error();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 800ms);
+}
+
+TEST(HttpClient, ConnectTimeOutEndsAConnectionThatIsNeverAccepted) {
+  using namespace std::chrono_literals;
+  // A listener whose one-place queue is already taken: the kernel drops the next
+  // handshake, as a dead host would.
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  int filler = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  auto start = std::chrono::steady_clock::now();
+  Request request{.method = "GET", .url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", .headers = {}, .body = std::nullopt};
+  auto result = send(request, ClientSettings{.user_agent = "t", .total_timeout = std::nullopt, .connect_timeout = 200ms});
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  ::close(filler);
+  ::close(listener);
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().starts_with(kNetworkErrorPrefix)) << result.error();
+  EXPECT_LT(elapsed, 5s);
 }
 
 TEST(HttpCommands, ResultRecordsUseTheirKeys) {

@@ -10,7 +10,6 @@ import '../assets/settings.css';
 
 type Tab = 'services' | 'writing';
 
-
 export function AppSettingsDialog() {
   const t = useTranslate();
   const closeDialog = useAppStore((state) => state.closeDialog);

@@ -87,6 +87,21 @@ describe('service tests of the settings dialog', () => {
   });
 });
 
+describe('ready-made AI services', () => {
+  const preset = (name: string) => [...container.querySelectorAll<HTMLButtonElement>('.ai-preset')].find((b) => b.querySelector('strong')?.textContent === name)!;
+
+  it('a preset fills the address and the model, never the key, and is shown as chosen', () => {
+    useAppSettings.setState({ settings: { ...DEFAULT_APP_SETTINGS, openaiKey: 'sk-mine', openaiBaseUrl: 'http://localhost:11434/v1/' }, loaded: true });
+    act(() => root.render(<AppSettingsDialog />));
+    expect(preset('Ollama').getAttribute('aria-pressed')).toBe('true');
+    expect(container.querySelector('.ai-presets')?.textContent).toContain('Scarica Ollama');
+    act(() => preset('Groq').click());
+    expect(useAppSettings.getState().settings).toMatchObject({ openaiBaseUrl: 'https://api.groq.com/openai/v1', openaiModel: 'llama-3.3-70b-versatile', openaiKey: 'sk-mine' });
+    expect(preset('Groq').getAttribute('aria-pressed')).toBe('true');
+    expect(container.querySelector('.ai-presets')?.textContent).toContain('Ora incolla qui sotto la chiave di Groq.');
+  });
+});
+
 describe('side menu', () => {
   function openThesis(meta: Parameters<typeof createProject>[0]) {
     act(() => useAppStore.getState().load(createProject(meta), null));

@@ -29,8 +29,7 @@ export function downloadChoices(platform: DesktopPlatform): DownloadChoice[] {
 export function downloadUrl(document: VersionDocument, file: DownloadChoice['file']): string | null {
   const name = document.files[file];
   if (typeof name !== 'string' || name === '') return null;
-  // The name is one path segment under the downloads folder, whatever it holds.
-  return `${downloadBase()}downloads/${encodeURIComponent(name)}`;
+  return `${downloadBase()}downloads/${name}`;
 }
 
 export function downloadPageUrl(uiLanguage: string): string {

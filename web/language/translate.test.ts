@@ -128,10 +128,9 @@ describe('translateSegments', () => {
     let page = await freshPage({ openaiBaseUrl: `${server.url}/v1`, openaiModel: 'm' });
     expect(await page.translateSegments(['x'], 'it', 'en', { engine: 'ai', reviser: 'claude', combine: false })).toEqual({ texts: ['ai:x'], engine: 'IA' });
     page = await freshPage({ openaiBaseUrl: '' });
-    await expect(page.translateSegments(['x'], 'it', 'en', { ...auto, engine: 'ai' })).rejects.toMatchObject({
-      code: 'nokey',
-      message: 'Nessuna IA configurata: aggiungi la chiave nelle impostazioni',
-    });
+    await expect(page.translateSegments(['x'], 'it', 'en', { ...auto, engine: 'ai' })).rejects.toThrow(
+      'Nessuna IA configurata: aggiungi la chiave nelle impostazioni',
+    );
   });
 
   it('a reply without the second of three segments fails the batch; a fenced reply is read', async () => {

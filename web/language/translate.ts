@@ -33,10 +33,6 @@ async function usableEngines(choice: string, from: string, to: string): Promise<
   return kept;
 }
 
-function noAiError(): TranslationError {
-  return new TranslationError(i18nMark('Nessuna IA configurata: aggiungi la chiave nelle impostazioni'), 'nokey');
-}
-
 export async function translateSegments(
   segments: string[],
   from: string,
@@ -58,7 +54,7 @@ export async function translateSegments(
     remember({ texts: await aiTranslateSegments(provider, segments, from, to), engine: aiLabel(provider) });
 
   if (settings.engine === 'ai') {
-    if (!fallbackAi) throw noAiError();
+    if (!fallbackAi) throw new Error(i18nMark('Nessuna IA configurata: aggiungi la chiave nelle impostazioni'));
     return translateWithAi(fallbackAi);
   }
 

@@ -82,6 +82,7 @@ Outcome<std::unique_ptr<curl_slist, SlistDeleter>> header_list(const HeaderList&
 }
 
 struct Transfer {
+  CURL* handle = nullptr;
   Response response;
 };
 
@@ -103,8 +104,19 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   return line.size();
 }
 
+// Bodies arrive in pieces of a few kilobytes: growing the buffer piece by piece would
+// copy a large body many times over.
+constexpr curl_off_t kLargestReservation = 64 << 20;
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<Transfer*>(user)->response.body.append(data, size * count);
+  auto* transfer = static_cast<Transfer*>(user);
+  std::string& body = transfer->response.body;
+  if (body.empty()) {
+    curl_off_t announced = -1;
+    curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (announced > 0) body.reserve(static_cast<size_t>(std::min(announced, kLargestReservation)));
+  }
+  body.append(data, size * count);
   return size * count;
 }
 
@@ -120,9 +132,9 @@ Outcome<Hop> perform_once(const Request& request, const ClientSettings& settings
   auto headers = header_list(request.headers);
   if (!headers) return headers.failure();
 
-  Transfer transfer;
   char error_buffer[CURL_ERROR_SIZE] = {0};
   CURL* h = easy.get();
+  Transfer transfer{.handle = h, .response = {}};
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());

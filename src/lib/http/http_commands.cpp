@@ -40,10 +40,12 @@ Outcome<Request> service_request(const std::string& method, const std::string& u
 
 }  // namespace
 
-HttpTextResult text_result(const Response& response) {
-  HttpTextResult result{.status = static_cast<std::uint16_t>(response.status), .body = utf8_lossy(response.body), .location = std::nullopt};
+HttpTextResult text_result(Response&& response) {
+  HttpTextResult result{.status = static_cast<std::uint16_t>(response.status), .body = {}, .location = std::nullopt};
   auto location = response.header("Location");
   if (location && is_visible_ascii(*location)) result.location = *location;
+  // Most answers are valid UTF-8 already: checking is cheaper than copying.
+  result.body = is_valid_utf8(response.body) ? std::move(response.body) : utf8_lossy(response.body);
   return result;
 }
 
@@ -63,7 +65,7 @@ Outcome<HttpTextResult> http_request(const std::string& method, const std::strin
   request.value().body = body;
   auto response = send(request.value(), service_client(120s));
   if (!response) return response.failure();
-  return text_result(response.value());
+  return text_result(std::move(response.value()));
 }
 
 Outcome<HttpBinaryResult> http_binary(const std::string& method, const std::string& url, const HeaderList& headers,

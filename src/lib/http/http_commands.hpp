@@ -36,7 +36,7 @@ Outcome<HttpBinaryResult> http_binary(const std::string& method, const std::stri
                                       const std::optional<std::string>& body_base64);
 
 // The text result of a response, shared with the file-upload command.
-HttpTextResult text_result(const Response& response);
+HttpTextResult text_result(Response&& response);
 
 void write_http_status(nlohmann::json& out, std::uint16_t status);
 void write_http_result(nlohmann::json& out, const HttpTextResult& result);
