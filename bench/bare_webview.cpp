@@ -1,6 +1,6 @@
-// Reference for the start-up benchmark: the least a WebKitGTK window needs to load a
-// page from a custom scheme and answer one script message. Run with --automation so
-// the benchmark can drive it through WebKitWebDriver exactly like the application.
+// Reference for the shell benchmark: the least a WebKitGTK window needs to load a page
+// from a custom scheme and answer a script message (its page sends one at once). With
+// --automation the benchmark drives it through WebKitWebDriver exactly like the application.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -11,6 +11,7 @@ namespace {
 const char kPage[] =
     "<!doctype html><title>bare</title><script>"
     "window.__SCRIPTOR__={invoke:(name,args)=>window.webkit.messageHandlers.bench.postMessage({name,args})};"
+    "window.__SCRIPTOR__.invoke('first');"
     "</script>";
 
 WebKitWebView* view = nullptr;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds what the shell benchmark needs and prints its figures.
+# Builds what the shell benchmark needs and prints its figures. SCRIPTOR_BUILD_DIR names
+# the build folder (default build/).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cmake --build "$ROOT/build" -j "$(nproc)" --target scriptor bench_bare_webview >/dev/null
+export SCRIPTOR_BUILD_DIR="${SCRIPTOR_BUILD_DIR:-$ROOT/build}"
+cmake --build "$SCRIPTOR_BUILD_DIR" -j "$(nproc)" --target scriptor bench_bare_webview bench_reply_clock >/dev/null
+export SCRIPTOR_BIN="$SCRIPTOR_BUILD_DIR/scriptor"
 if [ -n "${DISPLAY:-}" ]; then
   node "$ROOT/bench/shell.mjs"
 else

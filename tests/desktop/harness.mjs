@@ -43,7 +43,7 @@ const BUS_CONFIG = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Co
 </busconfig>
 `;
 
-async function startBus(env, configFile) {
+export async function startBus(env, configFile) {
   await writeFile(configFile, BUS_CONFIG);
   const bus = spawn('dbus-daemon', [`--config-file=${configFile}`, '--nofork', '--print-address=1'], {
     env,

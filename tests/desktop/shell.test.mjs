@@ -61,6 +61,15 @@ test('framework services pass the permission gate or are refused', async () => {
   });
 });
 
+test('the window opens at 1440 x 920, centred, and cannot be made smaller than 980 x 640', async () => {
+  await withApp({}, async (app) => {
+    assert.deepEqual(await app.webdriver('GET', '/window/rect'), { x: 240, y: 80, width: 1440, height: 920 });
+    assert.deepEqual(await app.invoke('window:inner_size'), { width: 1440, height: 920 });
+    const shrunk = await app.webdriver('POST', '/window/rect', { width: 500, height: 400 });
+    assert.deepEqual([shrunk.width, shrunk.height], [980, 640]);
+  });
+});
+
 test('close and exit requests are refused until confirm_exit, which ends with status 0', async () => {
   await withApp({}, async (app) => {
     await app.record('scriptor://close-requested');
@@ -137,7 +146,8 @@ test('the asset protocol serves model files and nothing outside the models folde
       );
     const models = path.join(app.dirs.appData, 'models');
     assert.deepEqual(await fetchAsset(path.join(models, 'whisper', 'tiny.bin')), { status: 200, bytes: [1, 2, 3, 4] });
-    for (const outside of [path.join(models, '..', 'settings.json'), path.join(models, 'link.json'), '/etc/passwd']) {
+    // Sent as one encoded segment, so the "..", unlike a URL's own dot segments, reaches the shell.
+    for (const outside of [`${models}/../settings.json`, path.join(models, 'link.json'), '/etc/passwd']) {
       const answer = await fetchAsset(outside);
       assert.ok(answer.error || answer.status === 403, `${outside} must be refused: ${JSON.stringify(answer)}`);
     }

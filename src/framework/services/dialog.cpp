@@ -121,7 +121,7 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
       return TRUE;
     case WEBKIT_SCRIPT_DIALOG_CONFIRM:
       box.type = GTK_MESSAGE_QUESTION;
-      box.cancel_label = "Cancel";
+      box.cancel_label = stock_cancel_label();
       webkit_script_dialog_ref(dialog);
       show_message_box(window.gtk(), box, [dialog](bool ok) {
         webkit_script_dialog_confirm_set_confirmed(dialog, ok);
@@ -152,7 +152,7 @@ Plugin dialog_plugin() {
               box.title = optional_string_arg(call.args(), "title").value_or(window_title(call.window));
               box.message = message.value();
               box.type = message_type(optional_string_arg(call.args(), "kind").value_or(""));
-              box.ok_label = optional_string_arg(call.args(), "okLabel").value_or("OK");
+              box.ok_label = optional_string_arg(call.args(), "okLabel").value_or(stock_ok_label());
               box.cancel_label = optional_string_arg(call.args(), "cancelLabel").value_or("");
               show_message_box(call.window.gtk(), box,
                                [resolver = call.invocation.resolver](bool ok) { resolver->resolve(ok); });

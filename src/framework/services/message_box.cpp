@@ -2,6 +2,9 @@
 
 namespace scriptor::framework {
 
+std::string stock_ok_label() { return g_dgettext("gtk30", "_OK"); }
+std::string stock_cancel_label() { return g_dgettext("gtk30", "_Cancel"); }
+
 void show_message_box(GtkWindow* parent, const MessageBox& box, std::function<void(bool ok)> done) {
   GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                              box.type, GTK_BUTTONS_NONE, "%s", box.message.c_str());

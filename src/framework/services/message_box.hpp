@@ -7,11 +7,15 @@
 
 namespace scriptor::framework {
 
+// GTK's own "OK" and "Cancel", in the desktop's language (with their mnemonics).
+std::string stock_ok_label();
+std::string stock_cancel_label();
+
 struct MessageBox {
   std::string title;
   std::string message;  // plain text, never markup
   GtkMessageType type = GTK_MESSAGE_INFO;
-  std::string ok_label = "OK";
+  std::string ok_label = stock_ok_label();
   std::string cancel_label;  // empty: no Cancel button
 };
 
