@@ -1,7 +1,7 @@
 // The AI call layer: one system prompt and one user message in, one text out, over
 // Claude (called from the page with its client library) or any OpenAI-compatible
 // chat service (through the HTTP proxy).
-import Anthropic from '@anthropic-ai/sdk';
+import type Anthropic from '@anthropic-ai/sdk';
 import { getAppSettings } from '../document/settings';
 import { i18nMark } from '../i18n';
 import { httpJson } from './http';
@@ -15,11 +15,13 @@ const OPENAI_DEFAULT_MODEL = 'gpt-4o-mini';
 
 let claudeClient: { key: string; client: Anthropic } | null = null;
 
-// One client for the page, made again whenever the key changes.
-function claude(): Anthropic {
+// One client for the page, made again whenever the key changes. The client library is
+// large and only needed once Claude is called, so it is loaded then.
+async function claude(): Promise<Anthropic> {
   const key = getAppSettings().anthropicKey.trim();
   if (!claudeClient || claudeClient.key !== key) {
-    claudeClient = { key, client: new Anthropic({ apiKey: key, dangerouslyAllowBrowser: true }) };
+    const { default: Client } = await import('@anthropic-ai/sdk');
+    claudeClient = { key, client: new Client({ apiKey: key, dangerouslyAllowBrowser: true }) };
   }
   return claudeClient.client;
 }
@@ -35,7 +37,7 @@ function claudeText(answer: ClaudeAnswer): string {
 }
 
 export async function callClaude(system: string, user: string): Promise<string> {
-  const answer = await claude().beta.messages.create({
+  const answer = await (await claude()).beta.messages.create({
     model: CLAUDE_MODEL,
     max_tokens: 16000,
     system,
@@ -48,7 +50,7 @@ export async function callClaude(system: string, user: string): Promise<string> 
 }
 
 export async function callClaudeQuick(system: string, user: string): Promise<string> {
-  const answer = await claude().messages.create({
+  const answer = await (await claude()).messages.create({
     model: CLAUDE_QUICK_MODEL,
     max_tokens: 2000,
     system,

@@ -5,7 +5,7 @@ import { createProject, type Project } from '../../document/project';
 import { useAppStore } from '../../document/store';
 import { i18nMark, translate } from '../../i18n';
 import { commitEditor } from '../activeEditor';
-import { fileExtension, importDocument, IMPORT_FILE_FILTER } from './importDocument';
+import { fileExtension, IMPORT_FILE_FILTER } from './importFormats';
 import { openPdfImport } from './pdfImportRequest';
 
 export const FROZEN_MESSAGE = i18nMark(
@@ -43,6 +43,8 @@ export async function importDocumentAction(options: ImportOptions = {}): Promise
       store().load(createProject({ font: options.newProjectFont ?? 'times' }), null);
       created = true;
     }
+    // The converters and their libraries load with the first import.
+    const { importDocument } = await import('./importDocument');
     const result = await importDocument(file.name, file.bytes);
     const n = result.chapters.length;
     if (!created) {

@@ -1,27 +1,17 @@
 // One imported file (Word, PDF, Markdown, HTML or text) turned into a title and chapters.
 import { marked } from 'marked';
 import { newChapter } from '../../document/project';
-import type { FileFilter } from '../../document/fileAccess';
 import { i18nMark } from '../../i18n';
 import { documentToChapters, htmlToChapters, type ImportResult } from './chapters';
 import { docxToDocument } from './docx';
 import { escapeHtml } from './html';
+import { fileExtension } from './importFormats';
 import { openPdf } from './pdf';
 import { pdfToContent } from './pdfContent';
-
-export const IMPORT_FILE_FILTER: FileFilter = {
-  name: i18nMark('Documenti'),
-  extensions: ['docx', 'pdf', 'md', 'markdown', 'html', 'htm', 'txt'],
-};
 
 export const PDF_WITHOUT_TEXT_MESSAGE = i18nMark(
   'Il PDF non contiene testo (è una scansione): crea la tesi e allegalo come pagine bloccate',
 );
-
-export function fileExtension(fileName: string): string {
-  const dot = fileName.lastIndexOf('.');
-  return dot < 0 ? '' : fileName.slice(dot + 1).toLowerCase();
-}
 
 function baseName(fileName: string): string {
   const dot = fileName.lastIndexOf('.');
