@@ -1,6 +1,9 @@
 // Keystroke-to-frame latency of the chapter editor in the real WebKitGTK window, for the theses
-// of typing-scenarios.mjs, opened from the command line. Needs the built application and an X
-// display. Run from the repository root:  xvfb-run -a -s "-screen 0 1920x1080x24" node bench/typing-desktop-bench.mjs
+// of typing-scenarios.mjs, opened from the command line. The typing runs twice in each window:
+// in its first seconds the window drops frames for up to 1.5 s (key events still reach the page
+// on time, only painting waits), so the first pass and the settled second pass are reported apart.
+// Needs the built application and an X display. Run from the repository root:
+//   dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" node bench/typing-desktop-bench.mjs
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -26,14 +29,19 @@ async function measure(folder, scenario, index) {
     // Keys go to the focused body, where the click put the caret.
     const body = await element('.thesis-body');
     await app.webdriver('POST', `/element/${body}/value`, { text: KEY_END });
-    for (let i = 0; i < TYPING.bursts; i += 1) {
-      for (const key of TYPING.burst) {
-        await app.webdriver('POST', `/element/${body}/value`, { text: key });
-        await sleep(TYPING.keyDelayMs);
+    const passes = [];
+    for (let pass = 0; pass < 2; pass += 1) {
+      await app.run('window.__latencies = [];');
+      for (let i = 0; i < TYPING.bursts; i += 1) {
+        for (const key of TYPING.burst) {
+          await app.webdriver('POST', `/element/${body}/value`, { text: key });
+          await sleep(TYPING.keyDelayMs);
+        }
+        await sleep(TYPING.pauseMs);
       }
-      await sleep(TYPING.pauseMs);
+      passes.push(await app.run('return window.__latencies;'));
     }
-    return await app.run('return window.__latencies;');
+    return passes;
   } finally {
     await app.close();
   }
@@ -41,9 +49,14 @@ async function measure(folder, scenario, index) {
 
 const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-typing-'));
 try {
-  const results = [];
-  for (const [i, scenario] of SCENARIOS.entries()) results.push({ name: scenario.name, latencies: await measure(folder, scenario, i) });
-  report('keystroke-to-frame latency, WebKitGTK window', results);
+  const [first, settled] = [[], []];
+  for (const [i, scenario] of SCENARIOS.entries()) {
+    const [a, b] = await measure(folder, scenario, i);
+    first.push({ name: scenario.name, latencies: a });
+    settled.push({ name: scenario.name, latencies: b });
+  }
+  report('keystroke-to-frame latency, WebKitGTK window, first pass after opening', first);
+  report('keystroke-to-frame latency, WebKitGTK window, second pass', settled);
 } finally {
   await rm(folder, { recursive: true, force: true });
 }

@@ -51,7 +51,9 @@ test('typing and a footnote in the desktop window reach the autosave and the the
       return autosave.includes('Scritto nella finestra.') && autosave.includes('"text":"Nota dalla finestra"');
     }, AUTOSAVE_WAIT_MS);
     assert.ok(stored, 'the autosave never held the typed text and the note');
-    const saved = await readFile(file, 'utf8');
+    // The thesis's own file is written right after the autosave copy.
+    let saved = '';
+    await app.waitFor(async () => (saved = await readFile(file, 'utf8')).includes('Scritto nella finestra.'), 3000);
     assert.match(saved, /Inizio\. Scritto nella finestra\./);
     assert.match(saved, /"type":"footnote","attrs":\{"id":"[A-Za-z0-9_-]{10}","text":"Nota dalla finestra"\}/);
   } finally {

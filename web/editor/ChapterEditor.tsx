@@ -5,14 +5,14 @@ import { EditorContent, useEditor } from '@tiptap/react';
 import type { Editor } from '@tiptap/core';
 import { CharacterCount, Placeholder } from '@tiptap/extensions';
 import { useAppStore } from '../document/store';
-import type { Chapter, DocNode, Project } from '../document/project';
+import type { Chapter, DocNode } from '../document/project';
 import { useAppSettings } from '../document/settings';
 import { translate } from '../i18n';
 import { stripNodeAttrs, translatedChapterContent } from '../language/translationModel';
 import { ChapterCommitter, type CommitTarget } from './chapterCommit';
 import { setActiveEditor, setEditorFlush } from './activeEditor';
 import { editorExtensions } from './extensions';
-import { getManualEditCollector, registeredEditorExtensions, reportChapterEdit } from './extensionPoints';
+import { registeredEditorExtensions, reportChapterEdit } from './extensionPoints';
 import { cleanPastedHtml } from './pasteHtml';
 import { handleEditorDrop, handleEditorPaste } from './editorInput';
 import { showDocument } from './loadContent';
@@ -22,13 +22,8 @@ import { EditorToolbar } from './EditorToolbar';
 import { PageNotes } from './PageNotes';
 import { PageSheet } from './PageSheet';
 import { useZoom } from './zoom';
+import { shownLanguage } from './viewLanguage';
 import './editor.css';
-
-/** The translation language shown, or null for the primary language. */
-export function shownLanguage(project: Project | null, viewLang: string | null): string | null {
-  if (!project || !viewLang) return null;
-  return project.meta.languages.secondary.includes(viewLang) ? viewLang : null;
-}
 
 export function isChapterLocked(chapter: Chapter | null): boolean {
   return chapter?.approval?.status === 'approved';
@@ -51,8 +46,7 @@ export function ChapterEditor() {
 
   const language = shownLanguage(project, viewLang);
   const frozen = !!project?.frozen;
-  // Edits of a translation can only be kept once the thesis translation collects them.
-  const editable = !frozen && !isChapterLocked(chapter) && (!language || getManualEditCollector() !== null);
+  const editable = !frozen && !isChapterLocked(chapter);
   const primary = project?.meta.languages.primary ?? 'it';
   const bodyLang = language ?? primary;
 
@@ -96,13 +90,14 @@ export function ChapterEditor() {
 
   // Registry, flush on page unload, flush and unregister on unmount.
   useEffect(() => {
+    const stop = committer.start();
     setActiveEditor(editor);
     const flush = () => committer.flush();
     setEditorFlush(flush);
     window.addEventListener('beforeunload', flush);
     return () => {
       window.removeEventListener('beforeunload', flush);
-      committer.dispose();
+      stop();
       setEditorFlush(null);
       setActiveEditor(null);
     };

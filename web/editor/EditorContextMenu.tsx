@@ -86,7 +86,8 @@ function fieldEntries(field: HTMLInputElement | HTMLTextAreaElement): MenuEntry[
   ];
 }
 
-function editorEntries(editor: Editor): MenuEntry[] {
+/** The editor menu for the current selection; items the frozen thesis would refuse are disabled or left out. */
+export function editorEntries(editor: Editor): MenuEntry[] {
   const store = useAppStore.getState();
   const writable = !store.project?.frozen && editor.isEditable;
   const text = selectedText(editor);

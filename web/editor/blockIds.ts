@@ -12,7 +12,7 @@ export const BLOCK_NODE_TYPES: readonly string[] = [
 /** Library nodes that get `id` as a global attribute; the own nodes declare it themselves. */
 const LIBRARY_BLOCK_TYPES = ['heading', 'paragraph', 'bulletList', 'orderedList', 'blockquote', 'horizontalRule', 'youtube'];
 
-/** Nodes of the translation view that carry the view-only attributes src, pending and outdated. */
+/** Nodes of the translation view that carry the view-only attributes srcBlock, pending and outdated. */
 export const VIEW_NODE_TYPES = [
   'paragraph', 'heading', 'bulletList', 'orderedList', 'blockquote', 'horizontalRule',
   'figure', 'youtube', 'pdfPage', 'surveyReport',
@@ -87,10 +87,11 @@ export const uniqueIds = Extension.create<Record<string, never>, UniqueIdsStorag
       {
         types: VIEW_NODE_TYPES,
         attributes: {
-          src: {
+          // Not src: figures and videos use that name for their own address.
+          srcBlock: {
             default: null,
             parseHTML: (el: HTMLElement) => el.getAttribute('data-src') || null,
-            renderHTML: (attrs: Record<string, unknown>) => (attrs.src ? { 'data-src': String(attrs.src) } : {}),
+            renderHTML: (attrs: Record<string, unknown>) => (attrs.srcBlock ? { 'data-src': String(attrs.srcBlock) } : {}),
           },
           pending: booleanDataAttribute('pending', 'data-pending'),
           outdated: booleanDataAttribute('outdated', 'data-outdated'),

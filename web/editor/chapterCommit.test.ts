@@ -15,13 +15,15 @@ const chapterText = (project: Project | null, index: number) => docText(project?
 
 describe('the editor commit', () => {
   let committer: ChapterCommitter;
+  let stop: () => void;
   beforeEach(() => {
     vi.useFakeTimers();
     store().load(createProject(), null);
     committer = new ChapterCommitter(() => {});
+    stop = committer.start();
   });
   afterEach(() => {
-    committer.dispose();
+    stop();
     vi.useRealTimers();
   });
 
@@ -55,6 +57,38 @@ describe('the editor commit', () => {
     vi.advanceTimersByTime(COMMIT_DELAY);
     expect(chapterText(store().project, 1)).toBe('');
     expect(store().dirty).toBe(false);
+  });
+
+  it('keeps the own addresses of figures and videos', () => {
+    const figure = { type: 'figure', attrs: { id: 'ffffffffff', src: 'data:image/png;base64,AA==', caption: 'Porto' } };
+    const video = { type: 'youtube', attrs: { id: 'yyyyyyyyyy', src: 'https://www.youtube.com/watch?v=abc', srcBlock: 'yyyyyyyyyy' } };
+    committer.schedule(targetOf(1), schema.nodeFromJSON({ type: 'doc', content: [figure, video] }));
+    committer.flush();
+    const [storedFigure, storedVideo] = store().project!.chapters[1].content.content!;
+    expect([storedFigure.attrs?.src, storedVideo.attrs?.src]).toEqual([figure.attrs.src, video.attrs.src]);
+    expect(storedVideo.attrs).not.toHaveProperty('srcBlock');
+  });
+
+  it('keeps edits of a translation view as manual translations counted for that language', () => {
+    store().load(createProject({ languages: { primary: 'it', secondary: ['en'] } }), null);
+    const chapter = store().project!.chapters[1];
+    store().updateChapter(chapter.id, { content: { type: 'doc', content: [{ type: 'paragraph', attrs: { id: 'pppppppppp' }, content: [{ type: 'text', text: 'testo originale' }] }] } });
+    const primaryStats = store().project!.stats.buckets;
+    const view = schema.nodeFromJSON({
+      type: 'doc',
+      content: [{ type: 'paragraph', attrs: { id: 'pppppppppp', srcBlock: 'pppppppppp', pending: true }, content: [{ type: 'text', text: 'the original text here' }] }],
+    });
+    committer.schedule({ projectId: store().project!.id, chapterId: chapter.id, language: 'en' }, view);
+    committer.flush();
+    const stored = store().project!;
+    expect(stored.chapters[1].translations?.en?.blocks.pppppppppp).toMatchObject({
+      manual: true,
+      engine: 'manuale',
+      nodes: [{ type: 'paragraph', attrs: { id: 'pppppppppp' }, content: [{ type: 'text', text: 'the original text here' }] }],
+    });
+    expect(docText(stored.chapters[1].content)).toBe('testo originale');
+    expect(Object.values(stored.stats.byLang.en.buckets).reduce((sum, b) => sum + b.a, 0)).toBe(4);
+    expect(stored.stats.buckets).toEqual(primaryStats);
   });
 
   it('leaves a frozen thesis alone', () => {

@@ -5,7 +5,7 @@ import type { Chapter, DocNode } from '../document/project';
 import { countWords, docText } from '../document/text';
 import { useAppStore } from '../document/store';
 import { stripNodeAttrs } from '../language/translationModel';
-import { getManualEditCollector } from './extensionPoints';
+import { collectManualEdits } from '../language/manualEdits';
 
 export const COMMIT_DELAY = 300;
 
@@ -28,14 +28,20 @@ interface PendingCommit extends CommitTarget {
 export class ChapterCommitter {
   private pending: PendingCommit | null = null;
   private generation = 0;
-  private readonly unsubscribe: () => void;
 
   /** onCommitted receives the content handed to the store, so the editor can tell it from outside changes. */
-  constructor(private readonly onCommitted: (chapterId: string, content: DocNode) => void) {
+  constructor(private readonly onCommitted: (chapterId: string, content: DocNode) => void) {}
+
+  /** Starts watching for thesis loads; the returned function flushes and stops. */
+  start(): () => void {
     // A load replaces the project with a clean one (dirty false): whatever was pending belongs to the old thesis.
-    this.unsubscribe = useAppStore.subscribe((next, prev) => {
+    const unsubscribe = useAppStore.subscribe((next, prev) => {
       if (next.project !== prev.project && !next.dirty) this.generation += 1;
     });
+    return () => {
+      this.flush();
+      unsubscribe();
+    };
   }
 
   /** Restarts the delay for the latest state of the edited document. */
@@ -67,20 +73,13 @@ export class ChapterCommitter {
     this.onCommitted(pending.chapterId, stored);
     updateChapter(pending.chapterId, { content: stored });
   }
-
-  dispose(): void {
-    this.flush();
-    this.unsubscribe();
-  }
 }
 
 const nodeWords = (nodes: readonly DocNode[]) => countWords(nodes.map((node) => docText(node)).join(' '));
 
 /** Edits of a translation view become manual block translations; the word difference goes to that language. */
 function commitTranslationEdits(chapter: Chapter, language: string, view: DocNode): void {
-  const collect = getManualEditCollector();
-  if (!collect) return;
-  const groups = collect(view, chapter, language);
+  const groups = collectManualEdits(view, chapter, language);
   const ids = Object.keys(groups);
   if (ids.length === 0) return;
   const stored = chapter.translations?.[language]?.blocks ?? {};

@@ -1,8 +1,6 @@
 // Where later subsystems plug into the chapter editor: decoration plugins (proofreading,
-// repetitions, read-aloud), the hand corrections of the translation view, listeners of edits
-// (the review log) and the image manager's file import.
+// repetitions, read-aloud), listeners of edits (the review log) and the image manager's file import.
 import type { AnyExtension } from '@tiptap/core';
-import type { BlockTranslation, Chapter, DocNode } from '../document/project';
 
 export interface EditorContext {
   /** The language shown in the editor now: the viewed translation, else the primary language. */
@@ -20,20 +18,6 @@ export function registerEditorExtension(factory: EditorExtensionFactory): void {
 
 export function registeredEditorExtensions(context: EditorContext): AnyExtension[] {
   return extensionFactories.map((make) => make(context));
-}
-
-/** The hand corrections made in the translation view of a chapter, by block id. */
-export type ManualEditCollector = (editedDoc: DocNode, chapter: Chapter, language: string) => Record<string, BlockTranslation>;
-
-let manualEditCollector: ManualEditCollector | null = null;
-
-/** Registered by the thesis translation; until then a translation view is shown read-only. */
-export function setManualEditCollector(collector: ManualEditCollector | null): void {
-  manualEditCollector = collector;
-}
-
-export function getManualEditCollector(): ManualEditCollector | null {
-  return manualEditCollector;
 }
 
 export type EditListener = (chapterId: string, language: string | null) => void;

@@ -14,12 +14,12 @@ interface Group {
   to: number;
 }
 
-/** Top-level nodes grouped by source block: a node without src joins the last group. */
+/** Top-level nodes grouped by source block: a node without a source-block marker joins the last group. */
 function groupNodes(nodes: { json: DocNode; size: number }[]): Group[] {
   const groups: Group[] = [];
   let pos = 0;
   for (const { json, size } of nodes) {
-    const src = typeof json.attrs?.src === 'string' ? json.attrs.src : null;
+    const src = typeof json.attrs?.srcBlock === 'string' ? json.attrs.srcBlock : null;
     const last = groups[groups.length - 1];
     if (last && (src === null || src === last.src)) {
       last.nodes.push(json);

@@ -22,7 +22,7 @@ describe('hashes', () => {
 
   it('identifies a block by its content, not its id or view marks', () => {
     const hash = blockHash(para('testo', { id: 'aaaaaaaaaa' }));
-    expect(blockHash(para('testo', { id: 'bbbbbbbbbb', src: 'x', pending: true, textAlign: null }))).toBe(hash);
+    expect(blockHash(para('testo', { id: 'bbbbbbbbbb', srcBlock: 'x', pending: true, textAlign: null }))).toBe(hash);
     expect(blockHash(para('testo!', { id: 'aaaaaaaaaa' }))).not.toBe(hash);
   });
 });
@@ -41,7 +41,7 @@ describe('translated chapter', () => {
 
   it('marks the view and leaves export copies clean', () => {
     const view = translatedChapterContent(chapter, 'en', true).content!;
-    expect(view.map((n) => n.attrs)).toEqual([{ id: 'b1', src: 'b1', outdated: true }, { id: 'b2', src: 'b2', pending: true }]);
+    expect(view.map((n) => n.attrs)).toEqual([{ id: 'b1', srcBlock: 'b1', outdated: true }, { id: 'b2', srcBlock: 'b2', pending: true }]);
     const plain = translatedChapterContent(chapter, 'en', false).content!;
     expect(plain).toEqual([para('one', { id: 'b1' }), source[1]]);
     expect(translatedChapterContent({ ...chapter, content: { type: 'doc' } }, 'en', false).content).toEqual([{ type: 'paragraph' }]);

@@ -34,7 +34,9 @@ export function canonicalJson(value: unknown): string {
   return JSON.stringify(value) ?? 'null';
 }
 
-const VIEW_ATTRS = new Set(['src', 'pending', 'outdated']);
+// The source-block marker is not called src: figures and videos keep their image or video
+// address under that name, and it must survive stripping.
+const VIEW_ATTRS = new Set(['srcBlock', 'pending', 'outdated']);
 
 /** A copy without the translation view's marks, null attributes and, when asked, block ids. */
 export function stripNodeAttrs(node: DocNode, dropIds = false): DocNode {
@@ -81,9 +83,9 @@ export function translatedChapterContent(chapter: Chapter, lang: string, forView
         continue;
       }
       const outdated = translation.manual && translation.hash !== blockHash(block);
-      translation.nodes.forEach((node, i) => out.push(withAttrs(node, i === 0 && outdated ? { src: id, outdated: true } : { src: id })));
+      translation.nodes.forEach((node, i) => out.push(withAttrs(node, i === 0 && outdated ? { srcBlock: id, outdated: true } : { srcBlock: id })));
     } else {
-      out.push(forView ? withAttrs(block, { src: id, pending: true }) : stripNodeAttrs(block));
+      out.push(forView ? withAttrs(block, { srcBlock: id, pending: true }) : stripNodeAttrs(block));
     }
   }
   if (out.length === 0) out.push({ type: 'paragraph' });

@@ -85,8 +85,10 @@ export function NotesPanel() {
   const shown = showUsed ? notes : notes.filter((note) => !note.used);
   const add = () => {
     if (!text.trim()) return;
-    useAppStore.getState().addNote(text.trim());
-    setText('');
+    const { project, addNote } = useAppStore.getState();
+    addNote(text.trim());
+    // A frozen thesis refuses the note: keep what was written.
+    if (!project?.frozen) setText('');
   };
   return (
     <div className="notes-panel">

@@ -90,7 +90,10 @@ export function ResourcesPanel() {
       useAppStore.getState().notify(t('Sono ammessi solo indirizzi web (http o https)'), 'warn');
       return;
     }
-    useAppStore.getState().addResource({ url: address, title: title.trim() || resourceTitleFor(address), note: note.trim() });
+    const { project, addResource } = useAppStore.getState();
+    addResource({ url: address, title: title.trim() || resourceTitleFor(address), note: note.trim() });
+    // A frozen thesis refuses the resource: keep what was typed.
+    if (project?.frozen) return;
     setUrl('');
     setTitle('');
     setNote('');

@@ -3,9 +3,11 @@ import { NodeViewWrapper, type ReactNodeViewProps } from '@tiptap/react';
 import { ImageOff, Pencil, Trash2 } from 'lucide-react';
 import { useAppStore } from '../../document/store';
 import type { Attachment } from '../../document/project';
-import { docLabel, documentLanguage } from '../../export/labels';
+import { docLabel } from '../../export/labels';
 import { useTranslate } from '../../i18n';
+import { imageCredit, licenseOf } from '../../research/imageLicenses';
 import { isSafeImageSrc } from '../safeUrl';
+import { shownLanguage } from '../viewLanguage';
 
 const attr = (props: ReactNodeViewProps, name: string) => {
   const value = props.node.attrs[name];
@@ -22,6 +24,8 @@ export function FigureView(props: ReactNodeViewProps) {
   const width = Number(props.node.attrs.width) || 80;
   const nodeSrc = attr(props, 'src');
   const src = image?.src ?? (imageId ? '' : nodeSrc);
+  const license = licenseOf(image);
+  const credit = image ? imageCredit(image) : '';
   return (
     <NodeViewWrapper className={`figure-view${props.selected ? ' is-selected' : ''}`} data-id={id || undefined}>
       <div className="figure-image" data-drag-handle draggable style={{ width: `${width}%` }}>
@@ -43,9 +47,13 @@ export function FigureView(props: ReactNodeViewProps) {
           readOnly={!editable}
           onChange={(event) => props.updateAttributes({ caption: event.target.value })}
         />
+        {credit && <span className="figure-credit"> ({credit})</span>}
       </div>
-      {editable && (
-        <div className="figure-tools" contentEditable={false}>
+      <div className="figure-tools" contentEditable={false}>
+        <span className={`license-badge is-${license.level}`} title={t(license.hint)}>
+          {t(license.short)}
+        </span>
+        {editable && (
           <label title={t('Larghezza')}>
             <input
               type="range"
@@ -57,16 +65,18 @@ export function FigureView(props: ReactNodeViewProps) {
             />
             <span>{width}%</span>
           </label>
-          {image && (
-            <button type="button" className="icon-button" onClick={() => useAppStore.getState().openDialog('imageEdit', { imageId: image.id })}>
-              <Pencil size={14} aria-hidden /> {t('Modifica immagine')}
-            </button>
-          )}
+        )}
+        {editable && image && (
+          <button type="button" className="icon-button" onClick={() => useAppStore.getState().openDialog('imageEdit', { imageId: image.id })}>
+            <Pencil size={14} aria-hidden /> {t('Modifica immagine')}
+          </button>
+        )}
+        {editable && (
           <button type="button" className="icon-button" onClick={() => props.deleteNode()}>
             <Trash2 size={14} aria-hidden /> {t('Rimuovi dal testo')}
           </button>
-        </div>
-      )}
+        )}
+      </div>
     </NodeViewWrapper>
   );
 }
@@ -84,7 +94,7 @@ export function PdfPageView(props: ReactNodeViewProps) {
   const attachmentId = attr(props, 'attachmentId');
   const page = Number(props.node.attrs.page) || 1;
   const attachment = useAppStore((s) => s.project?.attachments.find((a) => a.id === attachmentId));
-  const lang = useAppStore((s) => s.viewLang ?? (s.project ? documentLanguage(s.project) : 'it'));
+  const lang = useAppStore((s) => shownLanguage(s.project, s.viewLang) ?? s.project?.meta.languages.primary ?? 'it');
   const image = attachment?.pageImages[page - 1] ?? null;
   return (
     <NodeViewWrapper className={`pdf-page-view${props.selected ? ' is-selected' : ''}`} data-id={attr(props, 'id') || undefined}>
