@@ -14,6 +14,10 @@ export default defineConfig({
     emptyOutDir: true,
     target: 'es2022',
     chunkSizeWarningLimit: 4096,
+    // The page keeps one stylesheet and one module script; the chunks behind it come from the
+    // embedded assets, where a request costs next to nothing, so no preload links are needed.
+    cssCodeSplit: false,
+    modulePreload: false,
   },
   server: { fs: { allow: [here('.')] } },
   test: {

@@ -1,5 +1,5 @@
 // The root of the front end and the application frame.
-import { useEffect } from 'react';
+import { useEffect, useState } from 'react';
 import { loadAppSettings } from '../document/settings';
 import { useAppStore } from '../document/store';
 import { EditorContextMenu } from '../editor/EditorContextMenu';
@@ -16,11 +16,35 @@ import { useBackgroundJobs } from './useBackgroundJobs';
 import { useOpenFiles } from './useOpenFiles';
 import { useShortcuts } from './useShortcuts';
 import { useBeforeUnload, useWindowTitle } from './useWindowState';
-import { Workspace } from './Workspace';
+
+type WorkspaceView = typeof import('./Workspace').Workspace;
+let loadedWorkspace: WorkspaceView | null = null;
+
+// The editor and its libraries load only once a thesis is open, so the start screen comes up
+// sooner. Loaded by hand rather than through a suspense boundary: hiding and showing a mounted
+// editor again would hand its effects an editor that was already taken down.
+function useWorkspace(needed: boolean): WorkspaceView | null {
+  const [workspace, setWorkspace] = useState(() => loadedWorkspace);
+  useEffect(() => {
+    if (!needed || workspace) return;
+    let live = true;
+    import('./Workspace')
+      .then((module) => {
+        loadedWorkspace = module.Workspace;
+        if (live) setWorkspace(() => module.Workspace);
+      })
+      .catch((error: unknown) => console.error('workspace', error));
+    return () => {
+      live = false;
+    };
+  }, [needed, workspace]);
+  return workspace;
+}
 
 function Frame() {
   const hasThesis = useAppStore((state) => state.project !== null);
   const focusMode = useAppStore((state) => state.focusMode);
+  const Workspace = useWorkspace(hasThesis);
 
   useEffect(() => {
     void loadAppSettings();
@@ -35,7 +59,7 @@ function Frame() {
 
   return (
     <div className={hasThesis && focusMode ? 'app-root focus' : 'app-root'}>
-      {hasThesis ? <Workspace /> : <StartScreen />}
+      {!hasThesis ? <StartScreen /> : Workspace && <Workspace />}
       <DialogRouter />
       <LockDialogs />
       <EditorContextMenu />

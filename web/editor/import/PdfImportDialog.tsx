@@ -3,7 +3,7 @@ import { useEffect, useState } from 'react';
 import { Loader2 } from 'lucide-react';
 import { Modal } from '../../app/Modal';
 import { useAppStore } from '../../document/store';
-import { docLabel } from '../../export/labels';
+import { attachedPageNotice } from '../attachedPageNotice';
 import { useTranslate } from '../../i18n';
 import { openPdf, renderPage, type PdfDocument } from './pdf';
 import { pdfToContent } from './pdfContent';
@@ -85,9 +85,7 @@ export function PdfImportDialog() {
     }
   };
 
-  const notice = `${docLabel(language, 'attachedOriginal')} · «${file?.name ?? ''}» · ${docLabel(language, 'pageOf')
-    .replace('{i}', '1')
-    .replace('{n}', String(pages))}`;
+  const notice = attachedPageNotice(language, file?.name ?? '', 1, pages);
 
   return (
     <Modal

@@ -2,10 +2,9 @@
 import { NodeViewWrapper, type ReactNodeViewProps } from '@tiptap/react';
 import { ImageOff, Pencil, Trash2 } from 'lucide-react';
 import { useAppStore } from '../../document/store';
-import type { Attachment } from '../../document/project';
-import { docLabel } from '../../export/labels';
 import { useTranslate } from '../../i18n';
 import { imageCredit, licenseOf } from '../../research/imageLicenses';
+import { attachedPageCaption } from '../attachedPageNotice';
 import { isSafeImageSrc } from '../safeUrl';
 import { shownLanguage } from '../viewLanguage';
 
@@ -79,14 +78,6 @@ export function FigureView(props: ReactNodeViewProps) {
       </div>
     </NodeViewWrapper>
   );
-}
-
-/** The notice under an attached page, in the document language shown. */
-export function attachedPageCaption(lang: string, attachment: Attachment | undefined, page: number): string {
-  const original = docLabel(lang, 'attachedOriginal');
-  if (!attachment) return original;
-  const pageOf = docLabel(lang, 'pageOf').replace('{i}', String(page)).replace('{n}', String(attachment.pages));
-  return `${original} · «${attachment.name}» · ${pageOf} · SHA-256 ${attachment.sha256.slice(0, 16)}`;
 }
 
 export function PdfPageView(props: ReactNodeViewProps) {

@@ -15,7 +15,12 @@ after(async () => {
 
 const AUTOSAVE_WAIT_MS = 3000;
 
-const chapterTitles = (page) => page.locator('.chapter-list .chapter-name').allTextContents();
+/** The chapter list once the workspace is on screen. */
+async function chapterTitles(page) {
+  const names = page.locator('.chapter-list .chapter-name');
+  await names.first().waitFor();
+  return names.allTextContents();
+}
 
 /** Drags a chapter row by its grip onto another row, in small steps as a hand would. */
 async function dragChapter(page, fromIndex, toIndex) {
