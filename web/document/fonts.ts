@@ -7,7 +7,7 @@ export interface FontInfo {
   css: string;
   /** Font name written into Word documents. */
   docx: string;
-  /** Web-font family specification for the single-page HTML export; empty when none. */
+  /** CSS font-family value for the single-page HTML export; empty when none. */
   google: string;
   /** True when the front end carries the font files itself. */
   local: boolean;
