@@ -121,10 +121,12 @@ export interface AppActions {
   removeChapter(id: string): void;
   updateChapter(id: string, patch: Patch<Chapter>): void;
   moveChapter(fromIndex: number, toIndex: number): void;
-  addNote(text: string): void;
+  /** False when the thesis refused the note (frozen). */
+  addNote(text: string): boolean;
   updateNote(id: string, patch: Patch<Note>): void;
   removeNote(id: string): void;
-  addResource(fields: Omit<LinkResource, 'id'>): void;
+  /** False when the thesis refused the resource (frozen). */
+  addResource(fields: Omit<LinkResource, 'id'>): boolean;
   updateResource(id: string, patch: Patch<LinkResource>): void;
   removeResource(id: string): void;
   addImage(fields: Omit<ImageAsset, 'id' | 'addedAt'>): ImageAsset | null;
@@ -485,7 +487,7 @@ export const useAppStore = create<AppState>()((set, get) => {
 
     addNote(text) {
       const note: Note = { id: newId(), text, createdAt: Date.now(), used: false };
-      mutateList('notes', (notes) => [note, ...notes]);
+      return mutateList('notes', (notes) => [note, ...notes]);
     },
     updateNote(id, patch) {
       mutateList('notes', (notes) => mergeById(notes, id, patch));
@@ -496,7 +498,7 @@ export const useAppStore = create<AppState>()((set, get) => {
 
     addResource(fields) {
       const resource: LinkResource = { id: newId(), ...fields };
-      mutateList('resources', (resources) => [resource, ...resources]);
+      return mutateList('resources', (resources) => [resource, ...resources]);
     },
     updateResource(id, patch) {
       mutateList('resources', (resources) => mergeById(resources, id, patch));

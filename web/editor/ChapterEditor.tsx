@@ -8,7 +8,7 @@ import { useAppStore } from '../document/store';
 import type { Chapter, DocNode } from '../document/project';
 import { useAppSettings } from '../document/settings';
 import { translate } from '../i18n';
-import { stripNodeAttrs, translatedChapterContent } from '../language/translationModel';
+import { shownLanguage, stripNodeAttrs, translatedChapterContent } from '../language/translationModel';
 import { ChapterCommitter, type CommitTarget } from './chapterCommit';
 import { setActiveEditor, setEditorFlush } from './activeEditor';
 import { editorExtensions } from './extensions';
@@ -22,7 +22,6 @@ import { EditorToolbar } from './EditorToolbar';
 import { PageNotes } from './PageNotes';
 import { PageSheet } from './PageSheet';
 import { useZoom } from './zoom';
-import { shownLanguage } from './viewLanguage';
 import './editor.css';
 
 export function isChapterLocked(chapter: Chapter | null): boolean {

@@ -163,10 +163,8 @@ export function editorEntries(editor: Editor): MenuEntry[] {
       {
         label: translate('Aggiungi agli appunti'),
         run: () => {
-          const frozen = !!useAppStore.getState().project?.frozen;
-          store.addNote(text);
-          // A frozen thesis refuses the note with its own warning: no success notice then.
-          if (!frozen) store.notify(translate('Aggiunto agli appunti'));
+          // A refused note (frozen thesis) has its own warning: no success notice then.
+          if (store.addNote(text)) store.notify(translate('Aggiunto agli appunti'));
         },
       },
       { label: translate('Cerca sul web «{text}»', { text: menuQuote(text) }), run: () => void openExternal(webSearchUrl(text)) },

@@ -109,8 +109,14 @@ export function projectInLanguage(project: Project, lang: string): Project {
   return { ...project, meta, chapters };
 }
 
+/** The translation language shown in the editor, or null for the primary language. */
+export function shownLanguage(project: Project | null, viewLang: string | null): string | null {
+  if (!project || !viewLang) return null;
+  return project.meta.languages.secondary.includes(viewLang) ? viewLang : null;
+}
+
 /** The notes index of the language shown in the editor. */
 export function notesIndexFor(project: Project, viewLang: string | null): NotesIndex {
-  const translated = viewLang !== null && project.meta.languages.secondary.includes(viewLang);
-  return buildNotesIndex(translated ? projectInLanguage(project, viewLang) : project);
+  const shown = shownLanguage(project, viewLang);
+  return buildNotesIndex(shown ? projectInLanguage(project, shown) : project);
 }

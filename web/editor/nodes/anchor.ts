@@ -1,5 +1,6 @@
-import { mergeAttributes, Node } from '@tiptap/core';
+import { Node } from '@tiptap/core';
 import { idAttribute } from '../blockIds';
+import { INLINE_ATOM, markedElement } from './inlineAtom';
 
 declare module '@tiptap/core' {
   interface Commands<ReturnType> {
@@ -10,10 +11,8 @@ declare module '@tiptap/core' {
 /** A bookmark: a named point of the text that cross-references can point to. */
 export const Anchor = Node.create({
   name: 'anchor',
-  group: 'inline',
-  inline: true,
-  atom: true,
-  selectable: true,
+  ...INLINE_ATOM,
+  ...markedElement('span', 'data-anchor'),
 
   addAttributes() {
     return {
@@ -24,14 +23,6 @@ export const Anchor = Node.create({
         renderHTML: (attrs) => ({ 'data-label': String(attrs.label ?? '') }),
       },
     };
-  },
-
-  parseHTML() {
-    return [{ tag: 'span[data-anchor]', priority: 60 }];
-  },
-
-  renderHTML({ HTMLAttributes }) {
-    return ['span', mergeAttributes({ 'data-anchor': '' }, HTMLAttributes)];
   },
 
   addCommands() {

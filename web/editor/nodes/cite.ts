@@ -1,5 +1,6 @@
-import { mergeAttributes, Node } from '@tiptap/core';
+import { Node } from '@tiptap/core';
 import { idAttribute } from '../blockIds';
+import { INLINE_ATOM, markedElement } from './inlineAtom';
 
 declare module '@tiptap/core' {
   interface Commands<ReturnType> {
@@ -10,10 +11,8 @@ declare module '@tiptap/core' {
 /** A citation of a bibliography source, with an optional page locator. */
 export const Cite = Node.create({
   name: 'cite',
-  group: 'inline',
-  inline: true,
-  atom: true,
-  selectable: true,
+  ...INLINE_ATOM,
+  ...markedElement('span', 'data-cite'),
 
   addAttributes() {
     return {
@@ -29,14 +28,6 @@ export const Cite = Node.create({
         renderHTML: (attrs) => ({ 'data-locator': String(attrs.locator ?? '') }),
       },
     };
-  },
-
-  parseHTML() {
-    return [{ tag: 'span[data-cite]', priority: 60 }];
-  },
-
-  renderHTML({ HTMLAttributes }) {
-    return ['span', mergeAttributes({ 'data-cite': '' }, HTMLAttributes)];
   },
 
   addCommands() {

@@ -1,5 +1,6 @@
-import { mergeAttributes, Node } from '@tiptap/core';
+import { Node } from '@tiptap/core';
 import { idAttribute } from '../blockIds';
+import { INLINE_ATOM, markedElement } from './inlineAtom';
 
 declare module '@tiptap/core' {
   interface Commands<ReturnType> {
@@ -10,10 +11,8 @@ declare module '@tiptap/core' {
 /** A footnote call in the text; the note's text lives in the attribute and is edited under the page. */
 export const Footnote = Node.create({
   name: 'footnote',
-  group: 'inline',
-  inline: true,
-  atom: true,
-  selectable: true,
+  ...INLINE_ATOM,
+  ...markedElement('sup', 'data-footnote'),
 
   addAttributes() {
     return {
@@ -24,14 +23,6 @@ export const Footnote = Node.create({
         renderHTML: (attrs) => ({ 'data-text': String(attrs.text ?? '') }),
       },
     };
-  },
-
-  parseHTML() {
-    return [{ tag: 'sup[data-footnote]', priority: 60 }];
-  },
-
-  renderHTML({ HTMLAttributes }) {
-    return ['sup', mergeAttributes({ 'data-footnote': '' }, HTMLAttributes)];
   },
 
   addCommands() {

@@ -1,4 +1,5 @@
 import { Node } from '@tiptap/core';
+import { INLINE_ATOM } from './inlineAtom';
 
 declare module '@tiptap/core' {
   interface Commands<ReturnType> {
@@ -9,10 +10,7 @@ declare module '@tiptap/core' {
 /** A cross-reference to a chapter or to a heading, figure or bookmark; its label follows the outline. */
 export const Xref = Node.create({
   name: 'xref',
-  group: 'inline',
-  inline: true,
-  atom: true,
-  selectable: true,
+  ...INLINE_ATOM,
 
   addAttributes() {
     return {

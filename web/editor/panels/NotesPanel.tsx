@@ -85,10 +85,8 @@ export function NotesPanel() {
   const shown = showUsed ? notes : notes.filter((note) => !note.used);
   const add = () => {
     if (!text.trim()) return;
-    const { project, addNote } = useAppStore.getState();
-    addNote(text.trim());
-    // A frozen thesis refuses the note: keep what was written.
-    if (!project?.frozen) setText('');
+    // A refused note (frozen thesis) keeps what was written.
+    if (useAppStore.getState().addNote(text.trim())) setText('');
   };
   return (
     <div className="notes-panel">

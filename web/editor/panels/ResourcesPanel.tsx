@@ -90,10 +90,9 @@ export function ResourcesPanel() {
       useAppStore.getState().notify(t('Sono ammessi solo indirizzi web (http o https)'), 'warn');
       return;
     }
-    const { project, addResource } = useAppStore.getState();
-    addResource({ url: address, title: title.trim() || resourceTitleFor(address), note: note.trim() });
-    // A frozen thesis refuses the resource: keep what was typed.
-    if (project?.frozen) return;
+    const added = useAppStore.getState().addResource({ url: address, title: title.trim() || resourceTitleFor(address), note: note.trim() });
+    // A refused resource (frozen thesis) keeps what was typed.
+    if (!added) return;
     setUrl('');
     setTitle('');
     setNote('');

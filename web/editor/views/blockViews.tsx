@@ -6,7 +6,7 @@ import { useTranslate } from '../../i18n';
 import { imageCredit, licenseOf } from '../../research/imageLicenses';
 import { attachedPageCaption } from '../attachedPageNotice';
 import { isSafeImageSrc } from '../safeUrl';
-import { shownLanguage } from '../viewLanguage';
+import { shownLanguage } from '../../language/translationModel';
 
 const attr = (props: ReactNodeViewProps, name: string) => {
   const value = props.node.attrs[name];
