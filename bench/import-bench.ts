@@ -5,6 +5,7 @@
 // The page's DOM comes from jsdom here, which is slower than the web view's own.
 import { createRequire } from 'node:module';
 import { pathToFileURL } from 'node:url';
+import { fillerWords } from './filler.mjs';
 
 // The libraries live with the front end; Node loads them itself (the bench runner would inline
 // them and lose their own dependencies).
@@ -23,11 +24,8 @@ const CHAPTERS = 12;
 const LINES_PER_PAGE = 40;
 const WORDS_PER_LINE = 12;
 const PARAGRAPH_LINES = 8;
-const VOCABULARY = 'la ricerca analizza il rapporto tra fonti documenti e interpretazione storica del periodo moderno'.split(' ');
 
-let seed = 7;
-const random = () => (seed = (seed * 1103515245 + 12345) & 0x7fffffff) / 0x7fffffff;
-const words = (n: number) => Array.from({ length: n }, () => VOCABULARY[Math.floor(random() * VOCABULARY.length)]).join(' ');
+const words = fillerWords(7);
 
 // --- a 300-page Word file: title, chapters, sections and a footnote per page ---------------
 

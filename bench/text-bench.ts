@@ -6,6 +6,7 @@ import { buildNotesIndex } from '../web/export/notes';
 import { createProject, type Chapter, type DocNode, type Source } from '../web/document/project';
 import { useAppStore } from '../web/document/store';
 import { buildOutline, countWords, docText } from '../web/document/text';
+import { fillerWords } from './filler.mjs';
 
 const CHAPTERS = 20;
 const WORDS = 100_000;
@@ -14,16 +15,10 @@ const CITATIONS = 400;
 const SOURCES = 120;
 const WORDS_PER_PARAGRAPH = 60;
 
-const VOCABULARY = 'la ricerca analizza il rapporto tra fonti documenti e interpretazione storica del periodo moderno'.split(' ');
 
-let seed = 1;
-const random = () => ((seed = (seed * 1103515245 + 12345) & 0x7fffffff) / 0x7fffffff);
+const sentence = fillerWords(1);
 let nextId = 0;
 const id = () => `b${(nextId++).toString(36).padStart(9, '0')}`;
-
-function sentence(words: number): string {
-  return Array.from({ length: words }, () => VOCABULARY[Math.floor(random() * VOCABULARY.length)]).join(' ');
-}
 
 function sources(): Source[] {
   return Array.from({ length: SOURCES }, (_, i) => ({

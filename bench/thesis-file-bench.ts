@@ -16,6 +16,7 @@ import { appBinary, startApp } from '../tests/desktop/harness.mjs';
 import { createEnvelope, openEnvelope, sealWithState } from '../web/document/envelope';
 import { createProject, newChapter, normalizeProject, type DocNode, type Project } from '../web/document/project';
 import { parseProject, serializeProject } from '../web/document/thesisFormat';
+import { fillerWords } from './filler.mjs';
 
 const WORDS = 100_000;
 const CHAPTERS = 10;
@@ -25,13 +26,10 @@ const SAVE_AIM_MS = 1000;
 const OPEN_AIM_MS = 1500;
 const RUNS = 3;
 
-let seed = 11;
-const random = () => (seed = (seed * 1103515245 + 12345) & 0x7fffffff) / 0x7fffffff;
-const VOCABULARY = 'la mobilità dolce nelle città europee ha cambiato il rapporto tra spazio pubblico e politiche urbane'.split(' ');
+const fillerText = fillerWords(11);
 
 function paragraph(words: number): DocNode {
-  const text = Array.from({ length: words }, () => VOCABULARY[Math.floor(random() * VOCABULARY.length)]).join(' ');
-  return { type: 'paragraph', attrs: { id: Math.random().toString(36).slice(2, 12) }, content: [{ type: 'text', text }] };
+  return { type: 'paragraph', attrs: { id: Math.random().toString(36).slice(2, 12) }, content: [{ type: 'text', text: fillerText(words) }] };
 }
 
 function imageDataUrl(): string {

@@ -1,14 +1,13 @@
 // The theses typed into by the typing benchmarks: a short chapter (the baseline), a 20,000-word
 // chapter with 200 footnotes, and a 100,000-word thesis of five such chapters, as ".scriptor" text.
-let seed = 7;
-const random = () => (seed = (seed * 1103515245 + 12345) & 0x7fffffff) / 0x7fffffff;
-const VOCABULARY = 'la mobilità dolce nelle città europee ha cambiato il rapporto tra spazio pubblico e politiche urbane'.split(' ');
+import { fillerWords } from './filler.mjs';
+
+const fillerText = fillerWords(7);
 let ids = 0;
 const id = () => `b${String(ids++).padStart(9, '0')}`;
 
 function paragraph(words, footnote) {
-  const text = Array.from({ length: words }, () => VOCABULARY[Math.floor(random() * VOCABULARY.length)]).join(' ');
-  const content = [{ type: 'text', text }];
+  const content = [{ type: 'text', text: fillerText(words) }];
   if (footnote) content.push({ type: 'footnote', attrs: { id: id(), text: 'Nota di approfondimento sul paragrafo.' } });
   return { type: 'paragraph', attrs: { id: id() }, content };
 }
