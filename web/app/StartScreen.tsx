@@ -2,10 +2,9 @@
 // recover one, the recent files and the UI language.
 import { useEffect, useState } from 'react';
 import { FileInput, FolderOpen, History, Lock, Settings, type LucideIcon } from 'lucide-react';
-import { getAutosavePath, readAutosave, readAutosaveProject } from '../document/autosave';
-import { isEncrypted } from '../document/envelope';
+import { getAutosavePath, readAutosaveCopy, type AutosaveCopy } from '../document/autosave';
 import { FONTS, fontById } from '../document/fonts';
-import { createProject, type Project } from '../document/project';
+import { createProject } from '../document/project';
 import { listRecent, type RecentFile } from '../document/recent';
 import { useAppStore } from '../document/store';
 import { openThesis, recoverAutosave } from '../document/thesisFile';
@@ -16,22 +15,18 @@ import { frameFeature } from './frameFeatures';
 import { Field } from './Modal';
 import { isDesktopApp } from './platform';
 
-interface Autosaved {
-  project: Project | null;
-  encrypted: boolean;
+interface Autosaved extends AutosaveCopy {
   path: string | null;
 }
 
 /** Read once each time the screen appears; a failed read just hides its card or list. */
 async function loadStartData(): Promise<{ recent: RecentFile[]; autosaved: Autosaved }> {
   const desktop = isDesktopApp();
-  const [recent, text, project] = await Promise.all([
+  const [recent, copy] = await Promise.all([
     desktop ? listRecent().catch(() => []) : Promise.resolve([]),
-    readAutosave(),
-    readAutosaveProject(),
+    readAutosaveCopy(),
   ]);
-  const encrypted = text !== null && isEncrypted(text);
-  return { recent, autosaved: { project, encrypted, path: desktop ? getAutosavePath() : null } };
+  return { recent, autosaved: { ...copy, path: desktop ? getAutosavePath() : null } };
 }
 
 // The frame is re-created when the UI language changes, so the thesis language starts

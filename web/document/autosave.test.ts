@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 vi.mock('../app/framework', async () => (await import('./testing/fakeShell')).frameworkMock);
 
 const shell = await import('./testing/fakeShell');
-const { autosaveThesis, readAutosaveProject, getAutosavePath } = await import('./autosave');
+const { autosaveThesis, readAutosaveCopy, getAutosavePath } = await import('./autosave');
 const { runAutoBackup } = await import('./backup');
 const { createProject } = await import('./project');
 const { DEFAULT_APP_SETTINGS, useAppSettings } = await import('./settings');
@@ -37,7 +37,7 @@ describe('autosave', () => {
     expect(titleIn(shell.files.get(PATH))).toBe('v1');
     expect(getAutosavePath()).toBe(PATH);
     expect(useAppStore.getState().dirty).toBe(false);
-    expect((await readAutosaveProject())?.meta.title).toBe('v1');
+    expect((await readAutosaveCopy()).project?.meta.title).toBe('v1');
   });
 
   it('keeps a thesis without a file marked changed', async () => {

@@ -43,14 +43,22 @@ export async function readAutosave(): Promise<string | null> {
   }
 }
 
-/** The autosaved project when there is a plain, readable one. */
-export async function readAutosaveProject(): Promise<Project | null> {
+export interface AutosaveCopy {
+  /** The autosaved project when the copy is plain and readable. */
+  project: Project | null;
+  /** The copy is sealed: opening it needs the password. */
+  encrypted: boolean;
+}
+
+/** Reads the copy once and tells what it holds. */
+export async function readAutosaveCopy(): Promise<AutosaveCopy> {
   const text = await readAutosave();
-  if (!text || isEncrypted(text)) return null;
+  if (!text) return { project: null, encrypted: false };
+  if (isEncrypted(text)) return { project: null, encrypted: true };
   try {
-    return parseProject(text);
+    return { project: parseProject(text), encrypted: false };
   } catch {
-    return null;
+    return { project: null, encrypted: false };
   }
 }
 

@@ -173,7 +173,11 @@ function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
+// A plain thesis has "scriptor" only as a value; without the key anywhere it is not parsed just to look.
+const ENVELOPE_KEY = /"scriptor"\s*:/;
+
 export function isEncrypted(text: string): boolean {
+  if (!ENVELOPE_KEY.test(text)) return false;
   const value = parseEnvelope(text);
   return isRecord(value) && value.scriptor === 'encrypted';
 }

@@ -8,6 +8,9 @@ import { serializeProject } from './thesisFormat';
 const NO_THESIS = i18nMark('Nessuna tesi aperta');
 const NOT_PROTECTED = i18nMark('La tesi non è protetta');
 const NOT_ENABLED = i18nMark('Salvataggio annullato: la protezione non è stata attivata.');
+const NOT_CHANGED = i18nMark('Salvataggio annullato: la password non è stata cambiata.');
+const NOT_RENEWED = i18nMark('Salvataggio annullato: il codice di recupero non è stato rinnovato.');
+const NOT_REMOVED = i18nMark('Salvataggio annullato: la protezione non è stata tolta.');
 
 function currentProtection(): CryptoState {
   const { crypto } = useAppStore.getState();
@@ -15,34 +18,37 @@ function currentProtection(): CryptoState {
   return crypto;
 }
 
-/** Protection counts only once a sealed file was written; otherwise it is undone. */
+/**
+ * A new protection counts only once the file was written with it; otherwise the previous one
+ * is put back, so the thesis in memory never differs in its secrets from the file on disk.
+ */
+async function saveWithProtection(next: CryptoState | null, notSaved: string): Promise<void> {
+  const previous = useAppStore.getState().crypto;
+  useAppStore.getState().setCrypto(next);
+  if (await saveThesis()) return;
+  useAppStore.getState().setCrypto(previous);
+  throw new Error(notSaved);
+}
+
 export async function protectThesis(password: string, hint: string): Promise<string> {
-  const { project, setCrypto } = useAppStore.getState();
+  const { project } = useAppStore.getState();
   if (!project) throw new Error(NO_THESIS);
   const code = generateRecoveryCode();
   const { state } = await createEnvelope(serializeProject(project), password, code, hint.trim() ? hint : undefined);
-  setCrypto(state);
-  if (!(await saveThesis())) {
-    useAppStore.getState().setCrypto(null);
-    throw new Error(NOT_ENABLED);
-  }
+  await saveWithProtection(state, NOT_ENABLED);
   return code;
 }
 
 export async function changeThesisPassword(newPassword: string): Promise<void> {
-  const state = await changePassword(currentProtection(), newPassword);
-  useAppStore.getState().setCrypto(state);
-  await saveThesis();
+  await saveWithProtection(await changePassword(currentProtection(), newPassword), NOT_CHANGED);
 }
 
 export async function renewRecoveryCode(): Promise<string> {
   const { state, code } = await resetRecovery(currentProtection());
-  useAppStore.getState().setCrypto(state);
-  await saveThesis();
+  await saveWithProtection(state, NOT_RENEWED);
   return code;
 }
 
 export async function unprotectThesis(): Promise<void> {
-  useAppStore.getState().setCrypto(null);
-  await saveThesis();
+  await saveWithProtection(null, NOT_REMOVED);
 }

@@ -7,7 +7,7 @@ const shell = await import('./testing/fakeShell');
 const { createEnvelope, isEncrypted } = await import('./envelope');
 const { answerUnlock, useLock } = await import('./lock');
 const { createProject } = await import('./project');
-const { protectThesis, renewRecoveryCode } = await import('./protection');
+const { changeThesisPassword, protectThesis, renewRecoveryCode, unprotectThesis } = await import('./protection');
 const { addRecent, listRecent } = await import('./recent');
 const { useAppStore } = await import('./store');
 const { openThesis, recoverAutosave, saveThesis } = await import('./thesisFile');
@@ -165,6 +165,19 @@ describe('protection', () => {
     store().load(createProject({ title: 'Nuova' }), null);
     await expect(protectThesis('password-1', '')).rejects.toThrow('Salvataggio annullato: la protezione non è stata attivata.');
     expect(store().crypto).toBeNull();
+  });
+
+  it.each([
+    ['change', () => changeThesisPassword('password-2'), 'Salvataggio annullato: la password non è stata cambiata.'],
+    ['renew', () => renewRecoveryCode(), 'Salvataggio annullato: il codice di recupero non è stato rinnovato.'],
+    ['remove', () => unprotectThesis(), 'Salvataggio annullato: la protezione non è stata tolta.'],
+  ])('keeps the protection of the file on disk when a %s could not be written', async (_, step, message) => {
+    store().load(createProject({ title: 'Segreta' }), '/t/s.scriptor');
+    await protectThesis('password-1', '');
+    const protection = store().crypto;
+    store().setFilePath('/unwritable/s.scriptor');
+    await expect(step()).rejects.toThrow(message);
+    expect(store().crypto).toBe(protection);
   });
 
   it('writes an envelope; a renewed recovery code replaces the old one', async () => {
