@@ -42,6 +42,25 @@ test('commands answer the page, synchronous and asynchronous', async () => {
   }
 });
 
+test('calls without this launch\'s key, or from a page of another origin, are refused', async () => {
+  const server = createServer((req, res) => res.setHeader('Content-Type', 'text/html').end('<title>altro</title>'));
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  try {
+    await withApp({}, async (app) => {
+      const raw = (message) => app.run('return await window.webkit.messageHandlers.scriptor.postMessage(args[0]);', message);
+      await assert.rejects(raw({ key: '0'.repeat(32), name: 'selftest_target', args: {} }), /invalid invoke key/);
+      await assert.rejects(raw({ name: 'selftest_target', args: {} }), /invalid invoke key/);
+
+      const foreign = `http://127.0.0.1:${server.address().port}/`;
+      await app.run('setTimeout(() => location.replace(args[0]), 0);', foreign);
+      await app.waitFor(() => app.run('return location.href === args[0];', foreign).catch(() => false));
+      await assert.rejects(app.invoke('selftest_target'), /calls are not allowed from this origin/);
+    });
+  } finally {
+    server.close();
+  }
+});
+
 test('framework services pass the permission gate or are refused', async () => {
   await withApp({}, async (app) => {
     assert.equal(await app.invoke('app:version'), '0.13.1');

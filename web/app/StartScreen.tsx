@@ -162,7 +162,7 @@ function RecoverCard({ autosaved }: { autosaved: Autosaved }) {
       <StartAction
         icon={History}
         highlighted
-        title={t('Riprendi «{title}»', { title: project.meta?.title || t('Tesi senza titolo') })}
+        title={t('Riprendi «{title}»', { title: project.meta.title || t('Tesi senza titolo') })}
         notes={[t('Copia automatica del {date}', { date }), path]}
         tooltip={path}
         onClick={() => load(project, path)}

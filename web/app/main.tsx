@@ -1,5 +1,6 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import '../assets/fonts.css';
 import '../assets/theme.css';
 import '../assets/styles.css';
 import '../assets/frame.css';

@@ -5,7 +5,7 @@ import { isDesktopApp } from '../app/platform';
 import { isEncrypted, type CryptoState } from './envelope';
 import { saveFile } from './fileAccess';
 import { exportFileName } from './fileNames';
-import type { Project } from './project';
+import { normalizeProject, type Project } from './project';
 import { useAppStore } from './store';
 import { THESIS_FILE_FILTER, parseProject, thesisText } from './thesisFormat';
 import { claimWrite, takeWriteTicket, type WriteTicket } from './writeOrder';
@@ -44,7 +44,7 @@ export async function readAutosave(): Promise<string | null> {
 }
 
 export interface AutosaveCopy {
-  /** The autosaved project when the copy is plain and readable. */
+  /** The autosaved project, repaired, when the copy is plain and readable. */
   project: Project | null;
   /** The copy is sealed: opening it needs the password. */
   encrypted: boolean;
@@ -56,7 +56,7 @@ export async function readAutosaveCopy(): Promise<AutosaveCopy> {
   if (!text) return { project: null, encrypted: false };
   if (isEncrypted(text)) return { project: null, encrypted: true };
   try {
-    return { project: parseProject(text), encrypted: false };
+    return { project: normalizeProject(parseProject(text)), encrypted: false };
   } catch {
     return { project: null, encrypted: false };
   }

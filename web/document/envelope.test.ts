@@ -137,6 +137,8 @@ describe('envelope', () => {
       [tampered({ iter: 20_000_000 }), 'Il file protetto indica un numero di iterazioni non valido.'],
       [tampered({ iter: 999 }), 'Il file protetto indica un numero di iterazioni non valido.'],
       [tampered({ iter: '310000' }), 'Il file protetto indica un numero di iterazioni non valido.'],
+      [tampered({ v: 2 }), 'Il file protetto usa un formato di cifratura che questa versione di Scriptor non conosce.'],
+      [tampered({ kdf: 'Argon2id' }), 'Il file protetto usa un formato di cifratura che questa versione di Scriptor non conosce.'],
       [tampered({ rk: undefined }), 'Il file protetto è danneggiato.'],
       [tampered({ doc: { iv: value.doc.iv, data: bytesToBase64(data) } }), 'Il file protetto è danneggiato.'],
       [tampered({ pw: { ...value.pw, iv: '***' } }), 'Il file protetto è danneggiato.'],

@@ -49,6 +49,7 @@ export const WRONG_PASSWORD = i18nMark('Password non corretta.');
 export const WRONG_RECOVERY = i18nMark('Codice di recupero non corretto.');
 const DAMAGED = i18nMark('Il file protetto è danneggiato.');
 const BAD_ITERATIONS = i18nMark('Il file protetto indica un numero di iterazioni non valido.');
+const UNKNOWN_FORMAT = i18nMark('Il file protetto usa un formato di cifratura che questa versione di Scriptor non conosce.');
 
 /** The secret did not unwrap the content key; the unlock prompt asks again. */
 export class WrongSecret extends Error {
@@ -203,6 +204,8 @@ function readEnvelope(text: string): EncryptionEnvelope {
   ) {
     throw new Error(DAMAGED);
   }
+  // Another version or cipher would only fail to unwrap and be taken for a wrong password.
+  if (value.v !== 1 || value.cipher !== 'AES-GCM-256' || value.kdf !== 'PBKDF2-SHA256') throw new Error(UNKNOWN_FORMAT);
   const iter = value.iter;
   if (typeof iter !== 'number' || !Number.isInteger(iter) || iter < MIN_ITERATIONS || iter > MAX_ITERATIONS) {
     throw new Error(BAD_ITERATIONS);

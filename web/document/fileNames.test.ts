@@ -31,6 +31,16 @@ describe('file names', () => {
     expect(name).not.toMatch(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/);
   });
 
+  it('keeps long titles in scripts of several bytes within a file name of 255 bytes', () => {
+    const bytes = (text: string) => new TextEncoder().encode(text).length;
+    const title = sanitizeFileName('论文'.repeat(60));
+    expect(bytes(`${title}.scriptor`)).toBeLessThanOrEqual(255);
+    expect(title).toBe('论文'.repeat(40));
+    const folder = thesisFolderName({ title: 'Диссертация '.repeat(12), author: 'Анна Петровна Иванова-Смирнова '.repeat(5) });
+    expect(bytes(folder)).toBeLessThanOrEqual(255);
+    expect(folder.startsWith(sanitizeFileName('Диссертация '.repeat(12)) + ' - Анна')).toBe(true);
+  });
+
   it.each([
     [{ title: 'Tesi: il caso "Alfa"/Beta', author: 'Anna Rossi' }, 'Tesi- il caso -Alfa-Beta - Anna Rossi'],
     [{ title: 'Tesi: il caso "Alfa"/Beta', author: '' }, 'Tesi- il caso -Alfa-Beta'],

@@ -3,19 +3,33 @@
 const FORBIDDEN_RUN = /[\\/:*?"<>|]+/g;
 const SPACE_RUN = /\s+/g;
 
-/** Cuts to at most `max` characters without splitting a surrogate pair. */
-function cut(text: string, max: number): string {
-  const chars = Array.from(text);
-  return chars.length > max ? chars.slice(0, max).join('') : text;
+// A name on Linux holds at most 255 bytes of UTF-8; a component leaves room for a suffix such as
+// ".scriptor". Titles in Chinese or Russian reach these limits well before 100 characters.
+const NAME_BYTES = 255;
+const COMPONENT_BYTES = 240;
+const utf8 = new TextEncoder();
+
+/** Cuts to at most `maxChars` characters and `maxBytes` bytes of UTF-8, never inside a character. */
+function cut(text: string, maxChars: number, maxBytes: number): string {
+  let bytes = 0;
+  let end = 0;
+  let count = 0;
+  for (const char of text) {
+    bytes += utf8.encode(char).length;
+    if (count === maxChars || bytes > maxBytes) return text.slice(0, end);
+    end += char.length;
+    count += 1;
+  }
+  return text;
 }
 
 /**
  * A single safe path component: forbidden characters become "-", white space one space,
- * at most 100 characters. "." and ".." would name the folder itself or its parent, so their
- * dots become dashes too.
+ * at most 100 characters (and 240 bytes). "." and ".." would name the folder itself or its
+ * parent, so their dots become dashes too.
  */
 export function sanitizeFileName(name: string): string {
-  const clean = cut(name.replace(FORBIDDEN_RUN, '-').replace(SPACE_RUN, ' ').trim(), 100);
+  const clean = cut(name.replace(FORBIDDEN_RUN, '-').replace(SPACE_RUN, ' ').trim(), 100, COMPONENT_BYTES);
   if (clean === '') return 'Tesi';
   return clean === '.' || clean === '..' ? clean.replace(/\./g, '-') : clean;
 }
@@ -23,7 +37,7 @@ export function sanitizeFileName(name: string): string {
 export function thesisFolderName(meta: { title?: string; author?: string }): string {
   const title = sanitizeFileName(meta.title ?? '');
   const author = (meta.author ?? '').trim();
-  return author ? `${title} - ${sanitizeFileName(author)}` : title;
+  return author ? cut(`${title} - ${sanitizeFileName(author)}`, Infinity, NAME_BYTES) : title;
 }
 
 /** ASCII letters, digits, "_" and "-" only, accents folded: a name safe on every system. */

@@ -48,6 +48,9 @@ describe('normalizeProject', () => {
       stats: { buckets: null, daily: [], exports: null, byLang: { en: { buckets: null } }, finalAt: '2024' },
       frozen: 'yes',
       metaTranslations: null,
+      id: 7,
+      createdAt: '2024-01-01',
+      updatedAt: Number.POSITIVE_INFINITY,
     });
     const [first, second, third] = project.chapters;
     expect(project.chapters).toHaveLength(3);
@@ -58,6 +61,8 @@ describe('normalizeProject', () => {
     expect(project.meta.translation.engine).toBe('auto');
     expect(project.layout).toMatchObject({ marginTop: 2.5, paper: 'A5', mirrored: false });
     expect(project.notes).toHaveLength(1);
+    expect(project.id).toMatch(/^[\w-]{10}$/);
+    expect(Number.isFinite(project.createdAt) && Number.isFinite(project.updatedAt)).toBe(true);
     expect(project.notes[0].id).toMatch(/^[\w-]{10}$/);
     expect(project.sources).toEqual([]);
     expect(project.stats).toMatchObject({ buckets: {}, daily: {}, exports: [], finalAt: null, byLang: { en: { buckets: {}, daily: {} } } });

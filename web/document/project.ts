@@ -670,6 +670,8 @@ function normalizeStats(value: unknown): WritingStats {
 export function normalizeProject(loaded: unknown): Project {
   const raw = recordOr(loaded);
   const meta = normalizeMeta(raw.meta);
+  const now = Date.now();
+  const time = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : now);
   const chapters = keyedList<Chapter>(raw.chapters).map(normalizeChapter);
   if (chapters.length === 0) chapters.push(newChapter(translate('Nuovo capitolo')));
   return {
@@ -688,6 +690,9 @@ export function normalizeProject(loaded: unknown): Project {
     frozen: isRecord(raw.frozen) ? (raw.frozen as unknown as FreezeState) : null,
     reviewLog: Array.isArray(raw.reviewLog) ? (raw.reviewLog.filter(isRecord) as unknown as ReviewLogEntry[]) : [],
     metaTranslations: recordOr(raw.metaTranslations) as MetaTranslations,
+    id: typeof raw.id === 'string' && raw.id !== '' ? raw.id : newId(),
+    createdAt: time(raw.createdAt),
+    updatedAt: time(raw.updatedAt),
   } as Project;
 }
 

@@ -136,6 +136,19 @@ describe('HTML and Markdown', () => {
     expect(chapters[0].content).toMatchObject({ type: 'doc', content: [{ type: 'paragraph' }] });
   });
 
+  it('gives every block an id of its own and keeps the file\'s cross-references pointing at their blocks', async () => {
+    const html =
+      '<h1>Uno</h1><h2 data-id="shared">Metodo</h2><p data-id="shared">Vedi <a data-xref data-target="shared">sopra</a>.</p>' +
+      '<h1>Due</h1><p data-id="shared">Copia</p>';
+    const { chapters } = await importDocument('export.html', encode(html));
+    const ids = chapters.flatMap((chapter) => [...nodesOf(chapter.content, 'heading'), ...nodesOf(chapter.content, 'paragraph')]);
+    const idSet = new Set(ids.map((node) => node.attrs?.id));
+    expect(idSet.size).toBe(ids.length);
+    expect(idSet.has('shared')).toBe(false);
+    const [heading] = nodesOf(chapters[0].content, 'heading');
+    expect(nodesOf(chapters[0].content, 'xref')[0].attrs?.target).toBe(heading.attrs?.id);
+  });
+
   it('titles an empty chapter heading "Capitolo"', async () => {
     const { chapters } = await htmlToChapters('<h1>Capitolo 4</h1><p>x</p>', 'f');
     expect(chapters[0].title).toBe('Capitolo');

@@ -6,6 +6,7 @@ import { documentToChapters, htmlToChapters, type ImportResult } from './chapter
 import { docxToDocument } from './docx';
 import { escapeHtml } from './html';
 import { fileExtension } from './importFormats';
+import { giveOwnBlockIds } from './ownBlockIds';
 import { openPdf } from './pdf';
 import { pdfToContent } from './pdfContent';
 
@@ -41,6 +42,12 @@ async function pdfDocument(bytes: Uint8Array, base: string): Promise<ImportResul
 }
 
 export async function importDocument(fileName: string, bytes: Uint8Array): Promise<ImportResult> {
+  const result = await convertDocument(fileName, bytes);
+  giveOwnBlockIds(result.chapters);
+  return result;
+}
+
+async function convertDocument(fileName: string, bytes: Uint8Array): Promise<ImportResult> {
   const base = baseName(fileName);
   const text = () => new TextDecoder('utf-8').decode(bytes);
   switch (fileExtension(fileName)) {

@@ -34,6 +34,14 @@ async function reload(page) {
 test('a new thesis is autosaved, recovered, protected and unlocked', async () => {
   const { context, page, errors } = await newPage(env.browser, env.url);
   try {
+    // The font cards are drawn in fonts the page carries, not in whatever the machine has.
+    const carried = await page.evaluate(async () => {
+      const families = ['Inter Variable', 'Lora Variable', 'EB Garamond Variable', 'Source Serif 4 Variable', 'Libre Baskerville'];
+      const loaded = await Promise.all(families.map((family) => document.fonts.load(`16px "${family}"`, 'Tesi')));
+      return families.filter((_, i) => loaded[i].length > 0);
+    });
+    assert.deepEqual(carried, ['Inter Variable', 'Lora Variable', 'EB Garamond Variable', 'Source Serif 4 Variable', 'Libre Baskerville']);
+
     // The page's own context menu serves the start screen's fields too.
     await page.getByPlaceholder('Puoi cambiarlo quando vuoi').click({ button: 'right' });
     await page.getByRole('menu').waitFor();
