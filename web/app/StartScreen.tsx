@@ -7,7 +7,7 @@ import { FONTS, fontById } from '../document/fonts';
 import { createProject } from '../document/project';
 import { listRecent, type RecentFile } from '../document/recent';
 import { useAppStore } from '../document/store';
-import { openThesis, recoverAutosave } from '../document/thesisFile';
+import { loadRecoveredCopy, openThesis, recoverAutosave } from '../document/thesisFile';
 import { THESIS_TYPES } from '../document/thesisSettings/thesisTypes';
 import { UI_LANGUAGES, getUiLanguage, setUiLanguage, uiLocale, useTranslate, useUiLanguage } from '../i18n';
 import { languageOptions } from '../language/languages';
@@ -154,7 +154,6 @@ function ImportCard({ font }: { font: string }) {
 
 function RecoverCard({ autosaved }: { autosaved: Autosaved }) {
   const t = useTranslate();
-  const load = useAppStore((state) => state.load);
   const { project, encrypted, path } = autosaved;
   if (project) {
     const date = new Intl.DateTimeFormat(uiLocale(), { dateStyle: 'medium', timeStyle: 'short' }).format(project.updatedAt);
@@ -165,7 +164,7 @@ function RecoverCard({ autosaved }: { autosaved: Autosaved }) {
         title={t('Riprendi «{title}»', { title: project.meta.title || t('Tesi senza titolo') })}
         notes={[t('Copia automatica del {date}', { date }), path]}
         tooltip={path}
-        onClick={() => load(project, path)}
+        onClick={() => loadRecoveredCopy(project, path)}
       />
     );
   }

@@ -160,6 +160,8 @@ export interface AppActions {
   setFilePath(path: string | null): void;
   setCrypto(crypto: CryptoState | null): void;
   markSaved(): void;
+  /** The thesis holds what no file holds (a recovered copy of a thesis never saved). */
+  markUnsaved(): void;
   setReviewLog(list: ReviewLogEntry[]): void;
   setMeasuredPages(pages: Record<string, MeasuredPages>): void;
   selectChapter(id: string | null): void;
@@ -731,6 +733,9 @@ export const useAppStore = create<AppState>()((set, get) => {
     },
     markSaved() {
       set({ dirty: false, lastSavedAt: Date.now() });
+    },
+    markUnsaved() {
+      if (get().project) set({ dirty: true });
     },
     setReviewLog(list) {
       const { project } = get();

@@ -105,6 +105,17 @@ describe('open', () => {
     expect(toast()).toBeNull();
   });
 
+  it.each([
+    ['without a file counts as unsaved: it exists only in the autosave', null, true],
+    ['of a thesis with a file takes that path and counts as saved', '/t/tesi.scriptor', false],
+  ])('a recovered copy %s', async (_, path, dirty) => {
+    shell.files.set('autosave', thesisFile('Ritrovata'));
+    if (path) localStorage.setItem('scriptor.autosavePath', path);
+    await recoverAutosave();
+    expect(store().project?.meta.title).toBe('Ritrovata');
+    expect([store().filePath, store().dirty]).toEqual([path, dirty]);
+  });
+
   it('stops quietly when the unlock prompt is cancelled', async () => {
     const { envelope } = await createEnvelope(thesisFile('Protetta'), 'giusta-123', CODE);
     shell.files.set('autosave', envelope);

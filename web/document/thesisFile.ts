@@ -115,9 +115,20 @@ export async function openThesis(path?: string): Promise<void> {
 export async function recoverAutosave(): Promise<void> {
   const text = await readAutosave();
   if (!text) return;
+  const path = getAutosavePath();
   try {
-    await loadThesisText(text, getAutosavePath());
+    if ((await loadThesisText(text, path)) && !path) useAppStore.getState().markUnsaved();
   } catch (error) {
     reportOpenFailure(error);
   }
+}
+
+/**
+ * Opens a plain autosaved copy already read. Without a file it exists only in the autosave, which
+ * the next thesis would write over: it counts as unsaved, so leaving it asks first.
+ */
+export function loadRecoveredCopy(project: Project, path: string | null): void {
+  const store = useAppStore.getState();
+  store.load(project, path);
+  if (!path) store.markUnsaved();
 }

@@ -51,7 +51,8 @@ describe('importing a document', () => {
     const ids = new Set(project!.images.map((i) => i.id));
     const figures = JSON.stringify(project!.chapters.map((c) => c.content)).match(/"imageId":"[^"]+"/g);
     expect(figures?.map((f) => f.slice(11, -1)).every((id) => ids.has(id))).toBe(true);
-    expect(useAppStore.getState()).toMatchObject({ project, filePath: null });
+    // Its text lives nowhere else yet: it counts as unsaved, so the autosave keeps it.
+    expect(useAppStore.getState()).toMatchObject({ project, filePath: null, dirty: true });
     expect(useAppStore.getState().toast).toMatchObject({ text: 'Tesi creata da tesi.docx: 6 capitoli', kind: 'ok' });
   });
 

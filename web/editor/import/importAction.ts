@@ -54,6 +54,8 @@ export async function importDocumentAction(options: ImportOptions = {}): Promise
       // The store's copy, not the record created above: it now holds the document's images.
       const project = store().project!;
       store().load({ ...project, meta: { ...project.meta, title: result.title }, chapters: result.chapters }, null);
+      // The document's text now lives only here until the thesis is saved.
+      store().markUnsaved();
       store().notify(translate('Tesi creata da {file}: {n} capitoli', { file: file.name, n }));
     }
     return store().project;
