@@ -7,9 +7,9 @@ export interface FontInfo {
   css: string;
   /** Font name written into Word documents. */
   docx: string;
-  /** CSS font-family value for the single-page HTML export; empty when none. */
+  /** Family specification for loading the web font in the single-page HTML export; empty when none. */
   google: string;
-  /** True when the front end carries the font files itself. */
+  /** True when the front end carries the font files itself (assets/fonts.css). */
   local: boolean;
   kind: 'serif' | 'sans';
 }

@@ -51,6 +51,7 @@ describe('loadAppSettings', () => {
     ['no file', null, {}],
     ['a file that is not JSON', '{"deeplKey": "abc', {}],
     ['a JSON list', '[1,2]', {}],
+    ['values of the wrong kind', '{"personalWords":null,"ttsRate":"1.2","autoBackup":true,"ttsVoices":[]}', { autoBackup: true }],
   ])('loads %s over the defaults', async (_, text, expected) => {
     fakeFile(text);
     const settings = await freshModule();

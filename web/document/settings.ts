@@ -154,11 +154,21 @@ async function writeStored(text: string): Promise<void> {
 // write replaces it, so a hand-edited or damaged file never silently loses its keys.
 let unreadableText: string | null = null;
 
+const kindOf = (value: unknown) => (Array.isArray(value) ? 'list' : value === null ? 'null' : typeof value);
+
+/** A known key whose stored value has another kind than its default (null for a list) keeps the default. */
+function withKnownKinds(stored: Record<string, unknown>): Record<string, unknown> {
+  const defaults: Record<string, unknown> = DEFAULT_APP_SETTINGS;
+  return Object.fromEntries(
+    Object.entries(stored).filter(([key, value]) => !Object.hasOwn(defaults, key) || kindOf(value) === kindOf(defaults[key])),
+  );
+}
+
 function parseStored(text: string | null): Record<string, unknown> {
   if (text === null) return {};
   try {
     const value: unknown = JSON.parse(text);
-    if (typeof value === 'object' && value !== null && !Array.isArray(value)) return value as Record<string, unknown>;
+    if (typeof value === 'object' && value !== null && !Array.isArray(value)) return withKnownKinds(value as Record<string, unknown>);
   } catch {
     // reported below
   }
