@@ -1,6 +1,5 @@
 // The root of the front end and the application frame.
 import { useEffect, useState } from 'react';
-import { loadAppSettings } from '../document/settings';
 import { useAppStore } from '../document/store';
 import { EditorContextMenu } from '../editor/EditorContextMenu';
 import { useUiLanguage } from '../i18n';
@@ -46,9 +45,6 @@ function Frame() {
   const focusMode = useAppStore((state) => state.focusMode);
   const Workspace = useWorkspace(hasThesis);
 
-  useEffect(() => {
-    void loadAppSettings();
-  }, []);
   useEffect(() => startUpdateSchedule(), []);
   useBackgroundJobs();
   useAutosave();
