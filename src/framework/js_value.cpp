@@ -1,8 +1,11 @@
 #include "framework/js_value.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace scriptor::framework {
 namespace {
@@ -23,7 +26,7 @@ nlohmann::json number(double x) {
   return x;
 }
 
-std::string string_of(JSCValue* value) {
+std::string utf8_of(JSCValue* value) {
   GBytes* bytes = jsc_value_to_string_as_bytes(value);
   gsize size = 0;
   const char* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
@@ -32,6 +35,40 @@ std::string string_of(JSCValue* value) {
   return text;
 }
 
+// The length the page counts: UTF-16 code units.
+size_t utf16_length(std::string_view text) {
+  size_t units = 0, i = 0;
+  while (i < text.size()) {
+    if (i + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if (!(word & 0x8080808080808080ULL)) {
+        units += 8;
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned char c = static_cast<unsigned char>(text[i++]);
+    units += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+  }
+  return units;
+}
+
+// WebKit's UTF-8 conversion stops at an unpaired surrogate and silently drops the rest
+// of the text; such a text is taken with U+FFFD in its place instead.
+bool string_of(JSCValue* value, nlohmann::json& out) {
+  std::string text = utf8_of(value);
+  ValueRef length(jsc_value_object_get_property(value, "length"));
+  if (utf16_length(text) != static_cast<size_t>(jsc_value_to_double(length.get()))) {
+    ValueRef whole(jsc_value_object_invoke_method(value, "toWellFormed", G_TYPE_NONE));
+    if (!whole || !jsc_value_is_string(whole.get())) return false;
+    text = utf8_of(whole.get());
+  }
+  out = std::move(text);
+  return true;
+}
+
+// False for values nested too deeply or texts that cannot be taken whole.
 bool walk(JSCValue* value, int depth, nlohmann::json& out) {
   if (depth > kMaxDepth) return false;
   if (jsc_value_is_undefined(value) || jsc_value_is_null(value)) {
@@ -41,7 +78,7 @@ bool walk(JSCValue* value, int depth, nlohmann::json& out) {
   } else if (jsc_value_is_number(value)) {
     out = number(jsc_value_to_double(value));
   } else if (jsc_value_is_string(value)) {
-    out = string_of(value);
+    return string_of(value, out);
   } else if (jsc_value_is_array(value)) {
     ValueRef length(jsc_value_object_get_property(value, "length"));
     const int32_t count = jsc_value_to_int32(length.get());
@@ -72,7 +109,7 @@ bool walk(JSCValue* value, int depth, nlohmann::json& out) {
 
 Outcome<nlohmann::json> json_from_js(JSCValue* value) {
   nlohmann::json out;
-  if (!walk(value, 0, out)) return fail("arguments are nested too deeply");
+  if (!walk(value, 0, out)) return fail("arguments are nested too deeply or hold a text that cannot be read");
   return out;
 }
 

@@ -10,6 +10,7 @@
 namespace scriptor::framework {
 
 // Fails for values nested deeper than a sane limit (a cyclic structure, for example).
+// An unpaired surrogate in a text becomes U+FFFD, as in every other UTF-8 conversion.
 Outcome<nlohmann::json> json_from_js(JSCValue* value);
 
 // A new reference owned by the caller.

@@ -76,8 +76,9 @@ Window::Window(App& app, WindowBuilder builder)
   g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission), this);
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_page_gone), this);
 
-  webkit_web_view_load_uri(view_, (std::string(kPageOrigin) + config_.url).c_str());
+  load_page();
   if (config_.maximized) gtk_window_maximize(window_);
   if (config_.fullscreen) gtk_window_fullscreen(window_);
   if (config_.visible) {
@@ -87,6 +88,8 @@ Window::Window(App& app, WindowBuilder builder)
 }
 
 Window::~Window() { destroy(); }
+
+void Window::load_page() { webkit_web_view_load_uri(view_, (std::string(kPageOrigin) + config_.url).c_str()); }
 
 void Window::destroy() {
   if (!window_) return;
@@ -163,6 +166,15 @@ gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
   if (!uri || !g_str_has_prefix(uri, "file:")) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+// Only the page can confirm a close, so a window whose page crashed could never be closed;
+// the page starts again instead, where the autosave offers what it last held.
+void Window::on_page_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  g_warning("the page ended unexpectedly (%s); loading it again",
+            reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crash");
+  static_cast<Window*>(self)->load_page();
 }
 
 void Window::on_destroyed(GtkWidget*, gpointer self) {

@@ -55,9 +55,11 @@ class Window {
   static gboolean on_permission(WebKitWebView*, WebKitPermissionRequest*, gpointer self);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+  static void on_page_gone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   static void on_destroyed(GtkWidget*, gpointer self);
 
   bool close_requested();
+  void load_page();
 
   App& app_;
   WindowConfig config_;

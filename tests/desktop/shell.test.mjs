@@ -1,6 +1,7 @@
 // End-to-end checks of the desktop shell: commands, the service gate, the close
 // protocol, the single-instance hand-off and the asset protocol.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { mkdir, symlink, writeFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -108,6 +109,28 @@ test('with the front end and no thesis open, closing the window ends the app wit
     await app.waitFor(() => app.run("return document.getElementById('root').childElementCount > 0;"));
     await app.run("setTimeout(() => window.close(), 50);");
     assert.equal(await app.exitStatus(), 0);
+  });
+});
+
+test('a page that crashed is loaded again, so the window can still be closed', async () => {
+  await withApp({ frontEnd: true }, async (app) => {
+    await app.waitFor(() => app.run("return document.getElementById('root').childElementCount > 0;"));
+    const pid = await app.pid();
+    const pages = execFileSync('ps', ['-o', 'pid=,comm=', '--ppid', String(pid)], { encoding: 'utf8' })
+      .split('\n')
+      .filter((line) => line.includes('WebKitWebProces'))
+      .map((line) => Number(line.trim().split(/\s+/)[0]));
+    assert.equal(pages.length, 1);
+    // The driver's session ends with the page; the app is reached by signals from here on.
+    process.kill(pages[0], 'SIGKILL');
+    await app.waitFor(async () => /the page ended unexpectedly \(crash\); loading it again/.test(await app.stderr()));
+    // Refused until the page is back and has nothing to save; then it confirms.
+    let status = null;
+    for (let tries = 0; status === null && tries < 20; tries += 1) {
+      process.kill(pid, 'SIGTERM');
+      status = await app.exitStatus(500);
+    }
+    assert.equal(status, 0);
   });
 });
 

@@ -15,7 +15,8 @@ class JsValue : public ::testing::Test {
 
 TEST_F(JsValue, PageValuesBecomeJson) {
   JSCValue* value = eval("({s: 'caffè\\u0000x', i: 7, neg: -3, f: 1.5, big: 2 ** 60, t: true, n: null,"
-                         " u: undefined, list: [1, 'two', [3]], nested: {deep: {er: 'y'}}})");
+                         " u: undefined, list: [1, 'two', [3]], nested: {deep: {er: 'y'}},"
+                         " cut: 'ab\\ud800cd', low: 'x\\udc00', long: 'a\\ud83d' + 'b'.repeat(2000), pair: '\\ud83d\\ude00'})");
   auto json = json_from_js(value);
   g_object_unref(value);
   ASSERT_TRUE(json.ok()) << json.error();
@@ -31,6 +32,11 @@ TEST_F(JsValue, PageValuesBecomeJson) {
   EXPECT_TRUE(j["u"].is_null());
   EXPECT_EQ(j["list"], nlohmann::json::parse(R"([1, "two", [3]])"));
   EXPECT_EQ(j["nested"]["deep"]["er"], "y");
+  // An unpaired surrogate (a pair cut in two) is replaced; the rest of the text stays.
+  EXPECT_EQ(j["cut"], "ab\uFFFDcd");
+  EXPECT_EQ(j["low"], "x\uFFFD");
+  EXPECT_EQ(j["long"], "a\uFFFD" + std::string(2000, 'b'));
+  EXPECT_EQ(j["pair"], "\U0001F600");
 }
 
 TEST_F(JsValue, CyclicValuesAreRefused) {

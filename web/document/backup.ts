@@ -33,9 +33,26 @@ export async function saveToReviewFolder(project: Project, name: string, data: F
 
 /** Never fails: a failed backup warns and leaves the save that started it successful. */
 export async function runAutoBackup(project: Project, crypto: CryptoState | null, now = Date.now()): Promise<void> {
-  const folder = thesisFolderPath(project);
-  if (!folder || !getAppSettings().autoBackup || now - lastAttemptAt < BACKUP_PAUSE_MS) return;
+  const folder = backupTarget(project);
+  if (!folder || now - lastAttemptAt < BACKUP_PAUSE_MS) return;
   lastAttemptAt = now;
+  await writeBackup(folder, project, crypto);
+}
+
+/**
+ * Writes the backup copy at once, whatever the pause: after the protection changed, the copy
+ * must not keep the thesis in its old form (plain, or under the old password).
+ */
+export async function replaceBackup(project: Project, crypto: CryptoState | null): Promise<void> {
+  const folder = backupTarget(project);
+  if (folder) await writeBackup(folder, project, crypto);
+}
+
+function backupTarget(project: Project): string | null {
+  return getAppSettings().autoBackup ? thesisFolderPath(project) : null;
+}
+
+async function writeBackup(folder: string, project: Project, crypto: CryptoState | null): Promise<void> {
   try {
     const data = await thesisText(project, crypto);
     await writeFileInFolder(joinPaths(folder, 'Backup'), `${sanitizeFileName(project.meta.title)}.scriptor`, data);

@@ -12,7 +12,7 @@ describe('Base64', () => {
     }
   });
 
-  it.each(['aGk', 'a=Gk', '****', 'aGk=aGk=', 'aG\u00e9='])('refuses %j', (text) => {
+  it.each(['aGk', 'a=Gk', '****', 'aGk=aGk=', 'aG\u00e9=', 'aG\ufffd=', '\u0100\u0100\u0100\u0100'])('refuses %j', (text) => {
     expect(() => base64ToBytes(text)).toThrow();
   });
 });

@@ -37,6 +37,10 @@ export function bytesToBase64(bytes: Uint8Array): string {
   return new TextDecoder().decode(out);
 }
 
+// A character beyond the table (such as U+FFFD left by a damaged re-encoding) must be refused,
+// not read as 0 by the bitwise operators.
+const symbol = (text: string, at: number) => DECODE[text.charCodeAt(at)] ?? -1;
+
 /** Decodes padded standard Base64; anything else is refused. */
 export function base64ToBytes(text: string): Uint8Array<ArrayBuffer> {
   if (nativeFromBase64) return nativeFromBase64(text);
@@ -46,10 +50,10 @@ export function base64ToBytes(text: string): Uint8Array<ArrayBuffer> {
   let b = 0;
   for (let i = 0; i < text.length; i += 4) {
     const last = i + 4 === text.length;
-    const c0 = DECODE[text.charCodeAt(i)];
-    const c1 = DECODE[text.charCodeAt(i + 1)];
-    const c2 = last && padding === 2 ? 0 : DECODE[text.charCodeAt(i + 2)];
-    const c3 = last && padding >= 1 ? 0 : DECODE[text.charCodeAt(i + 3)];
+    const c0 = symbol(text, i);
+    const c1 = symbol(text, i + 1);
+    const c2 = last && padding === 2 ? 0 : symbol(text, i + 2);
+    const c3 = last && padding >= 1 ? 0 : symbol(text, i + 3);
     if ((c0 | c1 | c2 | c3) < 0) throw new Error(`invalid Base64 at ${i}`);
     const n = (c0 << 18) | (c1 << 12) | (c2 << 6) | c3;
     bytes[b++] = n >> 16;

@@ -7,7 +7,7 @@ export interface FontInfo {
   css: string;
   /** Font name written into Word documents. */
   docx: string;
-  /** Family specification for loading the web font in the single-page HTML export; empty when none. */
+  /** Family and axes to load the web font by in the single-page HTML export; empty when none. */
   google: string;
   /** True when the front end carries the font files itself (assets/fonts.css). */
   local: boolean;

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { buildNotesIndex } from '../export/notes';
 import { academicYearOf, addToStats, createProject, emptyStats, hourKey, newId, normalizeProject } from './project';
+import { buildOutline } from './text';
 
 const base = (extra: Record<string, unknown> = {}) => ({
   version: 1,
@@ -79,6 +81,21 @@ describe('normalizeProject', () => {
     expect(project.stats.buckets).toEqual({ '2025-11-03T09': { s: 0, a: 0, r: 0 }, '2025-11-03T10': { s: 5, a: 0, r: 0, extra: 1 } });
     expect(project.stats.byLang.en.buckets).toEqual({ h: { s: 0, a: 0, r: 0 } });
     expect(project.chapters[0].translations).toEqual({ en: { title: '', blocks: { b2: { hash: 'h' } } } });
+  });
+
+  it('drops broken nodes inside a chapter document and keeps the rest', () => {
+    const text = (t: string) => ({ type: 'text', text: t });
+    const project = normalizeProject({
+      ...base(),
+      chapters: [
+        { id: 'c1', content: { type: 'doc', content: [null, { type: 'paragraph', content: [text('uno'), 7, { text: 'x' }] }] } },
+        { id: 'c2', content: { type: 'doc', content: [{ type: 'paragraph', content: { type: 'text' } }, { type: 'heading', content: [text('due')] }] } },
+      ],
+    });
+    expect(project.chapters[0].content).toEqual({ type: 'doc', content: [{ type: 'paragraph', content: [text('uno')] }] });
+    expect(project.chapters[1].content).toEqual({ type: 'doc', content: [{ type: 'paragraph' }, { type: 'heading', content: [text('due')] }] });
+    expect(buildOutline(project.chapters)).toBeTruthy();
+    expect(buildNotesIndex(project).numbers.size).toBe(0);
   });
 
   it('keeps unknown keys through a load and a save', () => {

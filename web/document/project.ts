@@ -620,12 +620,41 @@ function normalizeTranslation(raw: Loose): ChapterTranslation {
   } as ChapterTranslation;
 }
 
+const isNode = (value: unknown): value is DocNode => isRecord(value) && typeof value.type === 'string';
+
+/**
+ * The node without children that are not nodes and without a content that is not a list:
+ * every walk over a document (counts, outline, notes, the editor) relies on that shape.
+ * A sound node is returned as it is.
+ */
+function repairNode(node: DocNode): DocNode {
+  const content: unknown = node.content;
+  if (content === undefined) return node;
+  if (!Array.isArray(content)) {
+    const rest: DocNode = { ...node };
+    delete rest.content;
+    return rest;
+  }
+  let changed = false;
+  const kept: DocNode[] = [];
+  for (const child of content) {
+    if (!isNode(child)) {
+      changed = true;
+      continue;
+    }
+    const sound = repairNode(child);
+    if (sound !== child) changed = true;
+    kept.push(sound);
+  }
+  return changed ? { ...node, content: kept } : node;
+}
+
 function normalizeChapter(chapter: Chapter): Chapter {
   const raw = chapter as unknown as Loose;
   const repaired: Loose = { ...raw };
   if (typeof raw.title !== 'string') repaired.title = '';
   if (typeof raw.numbered !== 'boolean') repaired.numbered = true;
-  if (!isRecord(raw.content) || typeof raw.content.type !== 'string') repaired.content = emptyDoc();
+  repaired.content = isNode(raw.content) ? repairNode(raw.content) : emptyDoc();
   if (isRecord(raw.translations)) repaired.translations = recordEntries(raw.translations, normalizeTranslation);
   else delete repaired.translations;
   if ('approval' in raw && !isRecord(raw.approval)) delete repaired.approval;

@@ -1,5 +1,7 @@
 // Switching password protection of the open thesis on, changing it and switching it off.
 import { i18nMark } from '../i18n';
+import { writeAutosave } from './autosave';
+import { replaceBackup } from './backup';
 import { changePassword, createEnvelope, generateRecoveryCode, resetRecovery, type CryptoState } from './envelope';
 import { useAppStore } from './store';
 import { saveThesis } from './thesisFile';
@@ -25,9 +27,19 @@ function currentProtection(): CryptoState {
 async function saveWithProtection(next: CryptoState | null, notSaved: string): Promise<void> {
   const previous = useAppStore.getState().crypto;
   useAppStore.getState().setCrypto(next);
-  if (await saveThesis()) return;
+  if (await saveThesis()) return rewriteCopies();
   useAppStore.getState().setCrypto(previous);
   throw new Error(notSaved);
+}
+
+/** The autosave and the backup copy take the new protection at once rather than at the next change. */
+async function rewriteCopies(): Promise<void> {
+  const { project, filePath, crypto } = useAppStore.getState();
+  if (!project) return;
+  await Promise.all([
+    writeAutosave(project, filePath, crypto).catch((error: unknown) => console.error('autosave', error)),
+    replaceBackup(project, crypto),
+  ]);
 }
 
 export async function protectThesis(password: string, hint: string): Promise<string> {

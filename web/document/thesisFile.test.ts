@@ -12,6 +12,7 @@ const { addRecent, listRecent } = await import('./recent');
 const { useAppStore } = await import('./store');
 const { openThesis, recoverAutosave, saveThesis } = await import('./thesisFile');
 const { serializeProject } = await import('./thesisFormat');
+const { DEFAULT_APP_SETTINGS, useAppSettings } = await import('./settings');
 const { setEditorFlush } = await import('../editor/activeEditor');
 
 const CODE = 'ABCDE-FGHJK-MNPQR-STVWX-YZ012-34567-89';
@@ -157,9 +158,11 @@ describe('save', () => {
     expect(localStorage.getItem('scriptor.recent')).toBeNull();
   });
 
-  it('leaves path, recent list and the changed mark alone when the write fails or the dialog is cancelled', async () => {
+  it('leaves path and recent list alone and the thesis changed when the write fails or the dialog is cancelled', async () => {
+    // Counted as saved (an older autosave may have stood back for this write): after the
+    // failure the file may hold neither, so the thesis is changed again.
     store().load(createProject({ title: 'Nuova' }), '/unwritable/t.scriptor');
-    store().updateMeta({ subtitle: 'x' });
+    expect(store().dirty).toBe(false);
     expect(await saveThesis()).toBe(false);
     expect(toast()).toMatchObject({ kind: 'error', text: 'Salvataggio non riuscito: Permission denied (os error 13)' });
     expect(store().dirty).toBe(true);
@@ -189,6 +192,22 @@ describe('protection', () => {
     store().setFilePath('/unwritable/s.scriptor');
     await expect(step()).rejects.toThrow(message);
     expect(store().crypto).toBe(protection);
+  });
+
+  it('seals the autosave and the backup copy at once, not at the next change', async () => {
+    useAppSettings.setState({ settings: { ...DEFAULT_APP_SETTINGS, autoBackup: true, backupFolder: '/backups' }, loaded: true });
+    const backup = '/backups/Segreta/Backup/Segreta.scriptor';
+    store().load(createProject({ title: 'Segreta' }), '/t/s.scriptor');
+    store().updateMeta({ subtitle: 'in chiaro' });
+    expect(await saveThesis()).toBe(true);
+    shell.files.set('autosave', thesisFile('Segreta'));
+    expect(isEncrypted(shell.files.get(backup)!)).toBe(false);
+    // Within the backup pause of the save above.
+    await protectThesis('password-1', '');
+    expect([isEncrypted(shell.files.get('autosave')!), isEncrypted(shell.files.get(backup)!)]).toEqual([true, true]);
+    await unprotectThesis();
+    expect([isEncrypted(shell.files.get('autosave')!), isEncrypted(shell.files.get(backup)!)]).toEqual([false, false]);
+    useAppSettings.setState({ settings: { ...DEFAULT_APP_SETTINGS }, loaded: true });
   });
 
   it('writes an envelope; a renewed recovery code replaces the old one', async () => {

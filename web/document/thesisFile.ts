@@ -45,6 +45,9 @@ export async function saveThesis(saveAs = false): Promise<boolean> {
     notify(path === DOWNLOADED ? translate('File della tesi scaricato') : translate('Tesi salvata'), 'ok');
     return true;
   } catch (error) {
+    // The file may now hold neither this text nor the last one that counted as saved (an older
+    // autosave may have stood back for this write): the thesis stays marked changed.
+    if (useAppStore.getState().project === project) useAppStore.getState().markUnsaved();
     notify(translate('Salvataggio non riuscito: {msg}', { msg: errorText(error) }), 'error');
     return false;
   }

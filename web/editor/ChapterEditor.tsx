@@ -45,7 +45,9 @@ export function ChapterEditor() {
 
   const language = shownLanguage(project, viewLang);
   const frozen = !!project?.frozen;
-  const editable = !frozen && !isChapterLocked(chapter);
+  // The shown content did not fit the schema: the page stays empty and read-only, and nothing is committed.
+  const [unreadable, setUnreadable] = useState(false);
+  const editable = !frozen && !isChapterLocked(chapter) && !unreadable;
   const primary = project?.meta.languages.primary ?? 'it';
   const bodyLang = language ?? primary;
 
@@ -127,8 +129,10 @@ export function ChapterEditor() {
     targetRef.current = { projectId: current.id, chapterId: shown.id, language };
     const content = contentFor(shown, language);
     ownContent.current = shown.content;
-    const addedIds = showDocument(editor, content, false);
-    if (addedIds && !language && !current.frozen) storeRepairedIds(editor, shown.id, ownContent);
+    const result = showDocument(editor, content, false);
+    setUnreadable(result === 'unreadable');
+    if (result === 'unreadable') refuseToEdit(targetRef);
+    if (result === 'idsAdded' && !language && !current.frozen) storeRepairedIds(editor, shown.id, ownContent);
     if (previousChapter.current !== shown.id) {
       editor.commands.setTextSelection(1);
       document.querySelector('.editor-scroll')?.scrollTo({ top: 0 });
@@ -143,13 +147,20 @@ export function ChapterEditor() {
     if (!current || !chapterRecord || targetRef.current?.chapterId !== chapterRecord.id) return;
     if (committer.hasPending) return;
     if (language) {
-      refreshTranslationView(editor, contentFor(chapterRecord, language));
+      if (refreshTranslationView(editor, contentFor(chapterRecord, language)) === 'unreadable') {
+        setUnreadable(true);
+        refuseToEdit(targetRef);
+      }
       return;
     }
     if (chapterRecord.content === ownContent.current) return;
     ownContent.current = chapterRecord.content;
-    const addedIds = showDocument(editor, chapterRecord.content, true);
-    if (addedIds && !current.frozen) storeRepairedIds(editor, chapterRecord.id, ownContent);
+    const result = showDocument(editor, chapterRecord.content, true);
+    if (result === 'unreadable') {
+      setUnreadable(true);
+      refuseToEdit(targetRef);
+    }
+    if (result === 'idsAdded' && !current.frozen) storeRepairedIds(editor, chapterRecord.id, ownContent);
   }, [editor, committer, chapterRecord, language]);
 
   useEffect(() => {
@@ -178,7 +189,7 @@ export function ChapterEditor() {
   }, [editor, scrollTarget]);
 
   if (!project || !chapter) return null;
-  const showToolbar = !focusMode && !frozen && !isChapterLocked(chapter);
+  const showToolbar = !focusMode && editable;
   return (
     <div className="chapter-editor">
       {showToolbar && <EditorToolbar editor={editor} zoom={zoom} onZoom={setZoom} />}
@@ -190,6 +201,14 @@ export function ChapterEditor() {
       </div>
     </div>
   );
+}
+
+/** Keeps a chapter that could not be shown out of reach of the commit, and says why it is empty. */
+function refuseToEdit(target: { current: CommitTarget | null }): void {
+  target.current = null;
+  useAppStore
+    .getState()
+    .notify(translate('Questo capitolo contiene elementi che questa versione non sa mostrare: resta com’è nel file e qui non si può modificare.'), 'warn');
 }
 
 /** Stores the ids just given to a chapter loaded without them. */

@@ -6,6 +6,7 @@ import { useAppStore } from '../document/store';
 import { getImageFileImporter } from './extensionPoints';
 import { textToParagraphs } from './pasteHtml';
 import { isSafeLinkUrl } from './safeUrl';
+import { selectionTouchesPdfPage } from './pdfPageLock';
 
 export const NOTE_MIME = 'application/x-scriptor-note';
 export const IMAGE_MIME = 'application/x-scriptor-image';
@@ -26,7 +27,8 @@ async function insertImageFiles(editor: Editor, files: File[], pos: number | nul
 
 export function handleEditorPaste(editor: Editor, event: ClipboardEvent): boolean {
   const files = imageFilesOf(event.clipboardData);
-  if (files.length === 0 || !getImageFileImporter()) return false;
+  // Over an attached PDF page the lock refuses the paste: a figure must not replace the page.
+  if (files.length === 0 || !getImageFileImporter() || selectionTouchesPdfPage(editor.state)) return false;
   event.preventDefault();
   void insertImageFiles(editor, files, null);
   return true;

@@ -1,9 +1,12 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Editor, generateJSON, type JSONContent } from '@tiptap/core';
 import { NodeSelection, TextSelection } from '@tiptap/pm/state';
+import { Slice } from '@tiptap/pm/model';
 import { schemaExtensions } from './schema';
 import { cleanPastedHtml } from './pasteHtml';
+import { handleEditorPaste } from './editorInput';
+import { setImageFileImporter } from './extensionPoints';
 
 // jsdom has no clipboard events; the paste road only needs the event object to exist.
 globalThis.ClipboardEvent ??= class extends Event {} as unknown as typeof ClipboardEvent;
@@ -85,6 +88,11 @@ describe('own nodes in HTML', () => {
 
     const image = parse('<p><img src="https://example.org/m.png" alt="Mappa"></p>').content.find((n: JSONContent) => n.type === 'figure');
     expect(image.attrs).toMatchObject({ caption: 'Mappa', width: 80, imageId: null, src: 'https://example.org/m.png' });
+    const sized = parse('<p><img src=" https://example.org/m.png" alt="Mappa" width="600"><img src="https://example.org/n.png" width="50%"></p>').content;
+    expect(sized.filter((n: JSONContent) => n.type === 'figure').map((n: JSONContent) => [n.attrs?.src, n.attrs?.width])).toEqual([
+      ['https://example.org/m.png', 80],
+      ['https://example.org/n.png', 80],
+    ]);
     const foreign = parse('<figure><img src="data:image/png;base64,AA=="><figcaption> Schema </figcaption></figure>').content[0];
     expect(foreign.attrs).toMatchObject({ caption: 'Schema', width: 80, src: 'data:image/png;base64,AA==' });
   });
@@ -167,5 +175,29 @@ describe('attached PDF pages', () => {
 
     view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, 2)));
     expect(key({ key: 'x' })).toBe(false);
+  });
+
+  it('refuse a pasted screenshot over a selected page', () => {
+    const importer = vi.fn(async () => [{ id: 'img1', name: 'schermata' }]);
+    setImageFileImporter(importer);
+    try {
+      const editor = new Editor({
+        extensions: schemaExtensions,
+        content: doc(para('aaaaaaaaaa', 'prima'), { type: 'pdfPage', attrs: { id: 'pdfpdfpdf1', attachmentId: 'a', page: 1 } }),
+        editorProps: { handlePaste: (_view, event) => handleEditorPaste(editor, event) },
+      });
+      editors.push(editor);
+      const view = editor.view;
+      view.dispatch(view.state.tr.setSelection(NodeSelection.create(view.state.doc, view.state.doc.child(0).nodeSize)));
+      const before = editor.state.doc;
+      const event = Object.assign(new ClipboardEvent('paste'), {
+        clipboardData: { files: [new File(['x'], 'schermata.png', { type: 'image/png' })] },
+      });
+      expect(view.someProp('handlePaste', (f) => f(view, event, Slice.empty))).toBe(true);
+      expect(importer).not.toHaveBeenCalled();
+      expect(editor.state.doc.eq(before)).toBe(true);
+    } finally {
+      setImageFileImporter(null);
+    }
   });
 });

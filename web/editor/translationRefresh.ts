@@ -4,7 +4,7 @@ import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import type { DocNode } from '../document/project';
 import { canonicalJson, stripNodeAttrs } from '../language/translationModel';
-import { showDocument } from './loadContent';
+import { showDocument, type ShowResult } from './loadContent';
 
 interface Group {
   src: string | null;
@@ -41,27 +41,29 @@ const shownGroups = (doc: PmNode) => {
 const sameNodes = (a: DocNode[], b: DocNode[]) => canonicalJson(a.map((n) => stripNodeAttrs(n))) === canonicalJson(b.map((n) => stripNodeAttrs(n)));
 
 /** Replaces the groups that differ from the store's, last to first, leaving the one being typed in alone. */
-export function refreshTranslationView(editor: Editor, next: DocNode): void {
+export function refreshTranslationView(editor: Editor, next: DocNode): ShowResult {
   const shown = shownGroups(editor.state.doc);
   const incoming = groupNodes((next.content ?? []).map((json) => ({ json, size: 0 })));
   const sameShape = shown.length === incoming.length && shown.every((group, i) => group.src === incoming[i].src);
-  if (!sameShape) {
-    showDocument(editor, next, true);
-    return;
-  }
+  if (!sameShape) return showDocument(editor, next, true);
   const differing = shown.map((_, i) => i).filter((i) => !sameNodes(shown[i].nodes, incoming[i].nodes));
-  if (differing.length === 0) return;
+  if (differing.length === 0) return 'shown';
   const focused = editor.isFocused;
-  if (!focused && differing.length > 3) {
-    showDocument(editor, next, true);
-    return;
-  }
+  if (!focused && differing.length > 3) return showDocument(editor, next, true);
   const cursor = editor.state.selection.from;
   const tr = editor.state.tr;
   for (const i of differing.reverse()) {
     const { from, to } = shown[i];
     if (focused && cursor >= from && cursor <= to) continue;
-    tr.replaceWith(from, to, incoming[i].nodes.map((node) => editor.schema.nodeFromJSON(node)));
+    let nodes: PmNode[];
+    try {
+      nodes = incoming[i].nodes.map((node) => editor.schema.nodeFromJSON(node));
+    } catch {
+      // A stored translation the schema cannot hold.
+      return showDocument(editor, next, true);
+    }
+    tr.replaceWith(from, to, nodes);
   }
   if (tr.docChanged) editor.view.dispatch(tr.setMeta('addToHistory', false).setMeta('preventUpdate', true));
+  return 'shown';
 }

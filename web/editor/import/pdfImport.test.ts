@@ -1,10 +1,12 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Editor } from '@tiptap/core';
 import { createProject } from '../../document/project';
 import { useAppStore } from '../../document/store';
 import { importDocument, PDF_WITHOUT_TEXT_MESSAGE } from './importDocument';
 import { openPdf } from './pdf';
 import { importPdfIntoThesis, NO_TEXT_IN_RANGE, pageRange, type PdfImportChoice } from './pdfImport';
 import { fixture } from './test-support';
+import { setActiveEditor } from '../activeEditor';
 
 vi.mock('./pdfjs', () => import('./test-support'));
 
@@ -42,6 +44,18 @@ describe('PDF into the open thesis', () => {
     ]);
     expect(steps).toEqual(['Preparo le pagine: 1 di 2', 'Preparo le pagine: 2 di 2', 'Allego il documento originale…']);
     expect(useAppStore.getState().toast?.text).toBe('2 pagine di «tesi.pdf» allegate, non modificabili');
+  });
+
+  it('puts the pages in a new chapter when the chapter at the cursor is read-only', async () => {
+    const chain = vi.fn();
+    setActiveEditor({ isEditable: false, isDestroyed: false, chain } as unknown as Editor);
+    try {
+      await importInto('tesi.pdf', { first: 1, last: 1, placement: 'cursor' });
+      expect(chain).not.toHaveBeenCalled();
+      expect(useAppStore.getState().project!.chapters[1].content.content).toHaveLength(1);
+    } finally {
+      setActiveEditor(null);
+    }
   });
 
   it('integrates the text of a range as a numbered chapter', async () => {

@@ -66,7 +66,8 @@ async function lockedNodes(pdf: PdfDocument, file: PdfImportFile, first: number,
 
 function place(nodes: DocNode[], file: PdfImportFile, choice: PdfImportChoice): void {
   const editor = choice.placement === 'cursor' ? getActiveEditor() : null;
-  if (editor) {
+  // A read-only chapter (approved, or one that could not be shown) takes nothing: a new chapter does.
+  if (editor?.isEditable) {
     editor.chain().focus().insertContent(nodes).run();
     return;
   }

@@ -42,12 +42,15 @@ export const Figure = Node.create({
   selectable: true,
 
   addAttributes() {
+    // Read by the parse rules alone: left to the library, an img's own width="600" or an
+    // untrimmed src would override them.
+    const ruled = { parseHTML: () => null, renderHTML: () => ({}) };
     return {
       id: idAttribute,
-      imageId: { default: null, renderHTML: () => ({}) },
-      src: { default: null, renderHTML: () => ({}) },
-      caption: { default: '', renderHTML: () => ({}) },
-      width: { default: 80, renderHTML: () => ({}) },
+      imageId: { default: null, ...ruled },
+      src: { default: null, ...ruled },
+      caption: { default: '', ...ruled },
+      width: { default: 80, ...ruled },
       // Set only by the export transforms for survey charts: such figures are not numbered.
       plain: { default: null, rendered: false },
     };

@@ -1,0 +1,54 @@
+// @vitest-environment jsdom
+import { act } from 'react';
+import { createRoot } from 'react-dom/client';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { createProject, type DocNode } from '../document/project';
+import { useAppStore } from '../document/store';
+import { getActiveEditor } from './activeEditor';
+import { COMMIT_DELAY } from './chapterCommit';
+import { ChapterEditor } from './ChapterEditor';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+// jsdom does not scroll.
+Element.prototype.scrollTo ??= () => {};
+
+const container = document.createElement('div');
+document.body.append(container);
+const root = createRoot(container);
+const store = () => useAppStore.getState();
+
+const paragraph = (text: string, marks?: DocNode['marks']): DocNode => ({
+  type: 'paragraph',
+  attrs: { id: 'pppppppppp' },
+  content: [{ type: 'text', text, ...(marks ? { marks } : {}) }],
+});
+
+describe('the chapter editor', () => {
+  afterEach(() => {
+    act(() => root.render(null));
+    vi.useRealTimers();
+  });
+
+  it.each([
+    ['a node of a newer version', [paragraph('Il mio capitolo'), { type: 'surveyReport', attrs: { id: 'ssssssssss' } }]],
+    ['a mark the schema lacks', [paragraph('Il mio capitolo', [{ type: 'code' }])]],
+    ['an empty text node', [{ type: 'paragraph', content: [{ type: 'text', text: '' }] }, paragraph('Il mio capitolo')]],
+  ])('never writes back a chapter holding %s', (_name, blocks) => {
+    vi.useFakeTimers();
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const project = createProject();
+    project.chapters[0].content = { type: 'doc', content: blocks as DocNode[] };
+    store().load(project, null);
+    const stored = structuredClone(store().project!.chapters[0].content);
+    act(() => root.render(<ChapterEditor />));
+
+    const editor = getActiveEditor()!;
+    expect(editor.isEditable).toBe(false);
+    act(() => {
+      editor.commands.insertContent('nuovo testo');
+      vi.advanceTimersByTime(COMMIT_DELAY);
+    });
+    expect(store().project!.chapters[0].content).toEqual(stored);
+    expect(store().dirty).toBe(false);
+  });
+});
