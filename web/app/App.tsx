@@ -5,6 +5,7 @@ import { EditorContextMenu } from '../editor/EditorContextMenu';
 import { useUiLanguage } from '../i18n';
 import { CloseDialog } from './CloseDialog';
 import { DialogRouter } from './DialogRouter';
+import { Modal } from './Modal';
 import { LockDialogs } from './protection/LockDialogs';
 import { StartScreen } from './StartScreen';
 import { Toast } from './Toast';
@@ -15,6 +16,7 @@ import { useBackgroundJobs } from './useBackgroundJobs';
 import { useOpenFiles } from './useOpenFiles';
 import { useShortcuts } from './useShortcuts';
 import { useBeforeUnload, useWindowTitle } from './useWindowState';
+import { ViewBoundary, ViewFault } from './ViewBoundary';
 
 type WorkspaceView = typeof import('./Workspace').Workspace;
 let loadedWorkspace: WorkspaceView | null = null;
@@ -43,6 +45,7 @@ function useWorkspace(needed: boolean): WorkspaceView | null {
 function Frame() {
   const hasThesis = useAppStore((state) => state.project !== null);
   const focusMode = useAppStore((state) => state.focusMode);
+  const dialog = useAppStore((state) => state.dialog);
   const Workspace = useWorkspace(hasThesis);
 
   useEffect(() => startUpdateSchedule(), []);
@@ -55,14 +58,27 @@ function Frame() {
 
   return (
     <div className={hasThesis && focusMode ? 'app-root focus' : 'app-root'}>
-      {!hasThesis ? <StartScreen /> : Workspace && <Workspace />}
-      <DialogRouter />
+      <ViewBoundary fallback={(error, retry) => <ViewFault error={error} retry={retry} />}>
+        {!hasThesis ? <StartScreen /> : Workspace && <Workspace />}
+      </ViewBoundary>
+      <ViewBoundary resetKey={dialog} fallback={(error) => <DialogFault error={error} />}>
+        <DialogRouter />
+      </ViewBoundary>
       <LockDialogs />
       <EditorContextMenu />
       <CloseDialog />
       <UpdateDialog />
       <Toast />
     </div>
+  );
+}
+
+function DialogFault({ error }: { error: Error }) {
+  const closeDialog = useAppStore((state) => state.closeDialog);
+  return (
+    <Modal title="Scriptor" onClose={closeDialog}>
+      <ViewFault error={error} />
+    </Modal>
   );
 }
 

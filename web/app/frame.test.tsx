@@ -8,6 +8,7 @@ import { Modal, isModalOpen } from './Modal';
 import { Toast } from './Toast';
 import { createOpenFilesTaker } from './useOpenFiles';
 import { handleShortcut } from './useShortcuts';
+import { ViewBoundary, ViewFault } from './ViewBoundary';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -171,5 +172,41 @@ describe('toast', () => {
     expect(shown()).toBe('guasto');
     act(() => vi.advanceTimersByTime(200));
     expect(shown()).toBeNull();
+  });
+});
+
+describe('ViewBoundary', () => {
+  let broken = true;
+  function Fragile() {
+    if (broken) throw new Error('nodo sconosciuto');
+    return <p>mostrato</p>;
+  }
+  const view = (resetKey: string) => (
+    <>
+      <ViewBoundary resetKey={resetKey} fallback={(error, retry) => <ViewFault error={error} retry={retry} />}>
+        <Fragile />
+      </ViewBoundary>
+      <p>cornice</p>
+    </>
+  );
+
+  it('keeps a fault inside its part, and draws it again on retry or a new key', () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    broken = true;
+    act(() => root.render(view('a')));
+    expect(container.textContent).toContain('Questa parte della finestra non si è potuta mostrare.');
+    expect(container.textContent).toContain('Dettagli: nodo sconosciuto');
+    expect(container.textContent).toContain('cornice');
+    broken = false;
+    act(() => container.querySelector<HTMLButtonElement>('.view-fault button')!.click());
+    expect(container.textContent).toContain('mostrato');
+
+    broken = true;
+    act(() => root.render(view('b')));
+    expect(container.textContent).not.toContain('mostrato');
+    broken = false;
+    act(() => root.render(view('c')));
+    expect(container.textContent).toContain('mostrato');
+    errors.mockRestore();
   });
 });

@@ -98,6 +98,19 @@ describe('normalizeProject', () => {
     expect(buildNotesIndex(project).numbers.size).toBe(0);
   });
 
+  it('gives damaged images and attached PDFs the fields their views read', () => {
+    const project = normalizeProject({
+      ...base(),
+      images: [{ id: 'i1', src: 5, width: '300' }],
+      attachments: [{ id: 'a1', name: 'atto.pdf', pageImages: [null, { src: 'data:image/png;base64,AA', w: 'x' }, 'pagina'] }, { id: 'a2', pageImages: {} }],
+    });
+    expect(project.images[0]).toMatchObject({ id: 'i1', src: '', width: 0, name: '', licenseVerified: false });
+    const [first, second] = project.attachments;
+    expect(first).toMatchObject({ name: 'atto.pdf', sha256: '', pages: 0, pdf: '' });
+    expect(first.pageImages).toEqual([null, { src: 'data:image/png;base64,AA', w: 1, h: 1 }, null]);
+    expect(second.pageImages).toEqual([]);
+  });
+
   it('keeps unknown keys through a load and a save', () => {
     const loaded = base({ futureField: { a: 1 }, meta: { title: 'T', futureMeta: true }, layout: { futureLayout: 'x' } });
     loaded.chapters[0] = { ...loaded.chapters[0], futureChapter: [1] } as (typeof loaded.chapters)[0];

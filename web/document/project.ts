@@ -569,6 +569,21 @@ function overlayTyped<T extends object>(defaults: Readonly<T>, loaded: unknown):
   return result as T;
 }
 
+const IMAGE_FIELDS: Readonly<Omit<ImageAsset, 'id'>> = {
+  addedAt: 0, name: '', src: '', width: 0, height: 0, license: '', author: '', sourceUrl: '', licenseUrl: '', licenseVerified: false,
+};
+const ATTACHMENT_FIELDS: Readonly<Omit<Attachment, 'id' | 'pageImages'>> = { addedAt: 0, name: '', pages: 0, sha256: '', pdf: '' };
+
+/** A page image without a usable address counts as missing; the page view shows it so. */
+function normalizeAttachment(attachment: Attachment): Attachment {
+  const repaired = overlayTyped(ATTACHMENT_FIELDS, attachment) as Attachment;
+  const images: unknown = (attachment as unknown as Loose).pageImages;
+  repaired.pageImages = Array.isArray(images)
+    ? images.map((image) => (isRecord(image) && typeof image.src === 'string' ? overlayTyped<PageImage>({ src: '', w: 1, h: 1 }, image) : null))
+    : [];
+  return repaired;
+}
+
 function strings(value: unknown): string[] {
   return Array.isArray(value) ? value.filter((v): v is string => typeof v === 'string') : [];
 }
@@ -710,8 +725,8 @@ export function normalizeProject(loaded: unknown): Project {
     chapters,
     notes: keyedList<Note>(raw.notes),
     resources: keyedList<LinkResource>(raw.resources),
-    images: keyedList<ImageAsset>(raw.images),
-    attachments: keyedList<Attachment>(raw.attachments),
+    images: keyedList<ImageAsset>(raw.images).map((image) => overlayTyped(IMAGE_FIELDS, image)),
+    attachments: keyedList<Attachment>(raw.attachments).map(normalizeAttachment),
     sources: keyedList<Source>(raw.sources),
     surveys: keyedList<Survey>(raw.surveys),
     transcripts: keyedList<Transcript>(raw.transcripts),
