@@ -262,10 +262,24 @@ TEST(HttpClient, TotalTimeOutEndsAStalledExchangeAsANetworkError) {
   });
   auto start = std::chrono::steady_clock::now();
   Request request{.method = "GET", .url = server.url(), .headers = {}, .body = std::nullopt};
-  auto result = send(request, ClientSettings{.user_agent = "t", .total_timeout = 150ms, .connect_timeout = std::nullopt});
+  auto result = send(request, ClientSettings{.user_agent = "t", .total_timeout = 150ms, .connect_timeout = std::nullopt, .stall_timeout = std::nullopt});
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().starts_with(kNetworkErrorPrefix)) << result.error();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 800ms);
+}
+
+TEST(HttpClient, StallTimeOutEndsAnExchangeThatStopsMoving) {
+  using namespace std::chrono_literals;
+  LoopbackHttpServer server([](const ReceivedRequest&) {
+    std::this_thread::sleep_for(3500ms);
+    return http_response(200);
+  });
+  auto start = std::chrono::steady_clock::now();
+  Request request{.method = "GET", .url = server.url(), .headers = {}, .body = std::nullopt};
+  auto result = send(request, ClientSettings{.user_agent = "t", .total_timeout = std::nullopt, .connect_timeout = std::nullopt, .stall_timeout = 1s});
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().starts_with(kNetworkErrorPrefix)) << result.error();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
 }
 
 TEST(HttpClient, ConnectTimeOutEndsAConnectionThatIsNeverAccepted) {
@@ -285,7 +299,7 @@ TEST(HttpClient, ConnectTimeOutEndsAConnectionThatIsNeverAccepted) {
 
   auto start = std::chrono::steady_clock::now();
   Request request{.method = "GET", .url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", .headers = {}, .body = std::nullopt};
-  auto result = send(request, ClientSettings{.user_agent = "t", .total_timeout = std::nullopt, .connect_timeout = 200ms});
+  auto result = send(request, ClientSettings{.user_agent = "t", .total_timeout = std::nullopt, .connect_timeout = 200ms, .stall_timeout = std::nullopt});
   auto elapsed = std::chrono::steady_clock::now() - start;
   ::close(filler);
   ::close(listener);

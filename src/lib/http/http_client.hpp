@@ -25,6 +25,7 @@ struct ClientSettings {
   std::string user_agent;
   std::optional<std::chrono::milliseconds> total_timeout;    // the whole exchange, all hops
   std::optional<std::chrono::milliseconds> connect_timeout;  // each connection attempt
+  std::optional<std::chrono::seconds> stall_timeout;         // each hop, while no byte moves
 };
 
 struct Response {

@@ -15,13 +15,16 @@ constexpr char kInvalidUrl[] = "URL non valido";
 constexpr char kInvalidMethod[] = "invalid HTTP method";
 
 ClientSettings download_client() {
-  // The download has no overall limit (files may be large), but a host that never
-  // answers must not hold the call forever.
-  return {.user_agent = "Scriptor/0.1 (thesis writing app)", .total_timeout = std::nullopt, .connect_timeout = 30s};
+  // The download has no overall limit (files may be large), but a host that never answers,
+  // or stops sending, must not hold the call (and a worker of the pool) forever.
+  return {.user_agent = "Scriptor/0.1 (thesis writing app)",
+          .total_timeout = std::nullopt,
+          .connect_timeout = 30s,
+          .stall_timeout = 60s};
 }
 
 ClientSettings service_client(std::chrono::seconds total) {
-  return {.user_agent = "Scriptor (thesis writing app)", .total_timeout = total, .connect_timeout = std::nullopt};
+  return {.user_agent = "Scriptor (thesis writing app)", .total_timeout = total, .connect_timeout = std::nullopt, .stall_timeout = std::nullopt};
 }
 
 // Content-Type as the page sees it: missing or not plain ASCII reads as a byte stream.
