@@ -98,6 +98,8 @@ export function PageSheet({ project, chapter, language, zoom, readOnly, editor, 
             if (event.key !== 'Enter') return;
             event.preventDefault();
             editor.chain().focus('start').run();
+            // At once rather than on the next frame: the next key already belongs to the text.
+            editor.view.focus();
           }}
         />
       </header>
