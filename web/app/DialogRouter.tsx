@@ -1,5 +1,5 @@
 // Shows the one dialog named by the store's open-dialog id.
-import type { ComponentType } from 'react';
+import { useEffect, type ComponentType } from 'react';
 import { useAppStore, type DialogId } from '../document/store';
 import { ThesisSettingsDialog } from '../document/thesisSettings/ThesisSettingsDialog';
 import { PdfImportDialog } from '../editor/import';
@@ -24,7 +24,11 @@ const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
 export function DialogRouter() {
   const dialog = useAppStore((state) => state.dialog);
   const hasThesis = useAppStore((state) => state.project !== null);
-  if (!dialog || (!hasThesis && !WITHOUT_THESIS.has(dialog))) return null;
-  const Dialog = DIALOGS[dialog];
+  const closeDialog = useAppStore((state) => state.closeDialog);
+  const Dialog = dialog && (hasThesis || WITHOUT_THESIS.has(dialog)) ? DIALOGS[dialog] : undefined;
+  // An id that shows nothing must not linger as an open dialog: Escape would stop leaving focus mode.
+  useEffect(() => {
+    if (dialog && !Dialog) closeDialog();
+  }, [dialog, Dialog, closeDialog]);
   return Dialog ? <Dialog /> : null;
 }

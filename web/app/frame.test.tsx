@@ -6,6 +6,7 @@ import { createProject } from '../document/project';
 import { useAppStore } from '../document/store';
 import { Modal, isModalOpen } from './Modal';
 import { Toast } from './Toast';
+import { DialogRouter } from './DialogRouter';
 import { createOpenFilesTaker } from './useOpenFiles';
 import { handleShortcut } from './useShortcuts';
 import { ViewBoundary, ViewFault } from './ViewBoundary';
@@ -148,6 +149,16 @@ describe('shortcuts', () => {
     handleShortcut(new KeyboardEvent('keydown', { key: 'Escape' }));
     expect(useAppStore.getState().focusMode).toBe(true);
     useAppStore.getState().closeDialog();
+    handleShortcut(new KeyboardEvent('keydown', { key: 'Escape' }));
+    expect(useAppStore.getState().focusMode).toBe(false);
+  });
+
+  it('drops a dialog id that shows nothing yet, so Escape still leaves focus mode', () => {
+    useAppStore.getState().load(createProject({ title: 'Tesi' }), null);
+    act(() => root.render(<DialogRouter />));
+    shortcut('F', { shiftKey: true });
+    act(() => void shortcut('e'));
+    expect(useAppStore.getState().dialog).toBeNull();
     handleShortcut(new KeyboardEvent('keydown', { key: 'Escape' }));
     expect(useAppStore.getState().focusMode).toBe(false);
   });

@@ -14,7 +14,7 @@ import { setActiveEditor, setEditorFlush } from './activeEditor';
 import { editorExtensions } from './extensions';
 import { registeredEditorExtensions, reportChapterEdit } from './extensionPoints';
 import { cleanPastedHtml } from './pasteHtml';
-import { handleEditorDrop, handleEditorPaste } from './editorInput';
+import { handleEditorClick, handleEditorDrop, handleEditorPaste } from './editorInput';
 import { showDocument } from './loadContent';
 import { refreshTranslationView } from './translationRefresh';
 import { idsOfChapter } from './thesisIds';
@@ -79,6 +79,7 @@ export function ChapterEditor() {
       transformPastedHTML: cleanPastedHtml,
       handlePaste: (_view, event) => (editorRef.current ? handleEditorPaste(editorRef.current, event) : false),
       handleDrop: (view, event, _slice, moved) => (editorRef.current ? handleEditorDrop(editorRef.current, view, event, moved) : false),
+      handleDOMEvents: { click: (_view, event) => handleEditorClick(event) },
     },
     onUpdate: ({ editor: current }) => {
       const target = targetRef.current;

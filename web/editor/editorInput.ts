@@ -34,6 +34,18 @@ export function handleEditorPaste(editor: Editor, event: ClipboardEvent): boolea
   return true;
 }
 
+/**
+ * A plain click on a link in the text only places the cursor. Where the text cannot be edited the
+ * browser would otherwise follow the link and take the whole application away with it; with Ctrl,
+ * Shift or Meta held the link still opens elsewhere (on the desktop in the system's browser).
+ */
+export function handleEditorClick(event: MouseEvent): boolean {
+  if (event.button !== 0 || event.ctrlKey || event.shiftKey || event.metaKey) return false;
+  const target = event.target instanceof Element ? event.target : null;
+  if (target?.closest('a[href]')) event.preventDefault();
+  return false;
+}
+
 /** Text linked to an address: the shared form of resources inserted into the text. */
 export function linkedText(text: string, url: string) {
   return { type: 'text', text, marks: isSafeLinkUrl(url) ? [{ type: 'link', attrs: { href: url } }] : [] };

@@ -93,3 +93,43 @@ test('typing, a footnote, a cross-reference and a chapter move survive a reload'
     await context.close();
   }
 });
+
+test('a link in a frozen thesis keeps the application on screen when clicked', async () => {
+  const { context, page, errors } = await newPage(env.browser, env.url);
+  try {
+    const thesis = {
+      format: 'scriptor',
+      title: 'Tesi consegnata',
+      frozen: { at: Date.now(), salt: '', pinHash: '' },
+      chapters: [
+        {
+          id: 'c1',
+          title: 'Introduzione',
+          content: {
+            type: 'doc',
+            content: [
+              {
+                type: 'paragraph',
+                attrs: { id: 'p1' },
+                content: [{ type: 'text', text: 'Vedi il sito', marks: [{ type: 'link', attrs: { href: 'https://example.org/' } }] }],
+              },
+            ],
+          },
+        },
+      ],
+    };
+    const chooser = page.waitForEvent('filechooser');
+    await page.getByRole('button', { name: 'Apri una tesi' }).click();
+    await (await chooser).setFiles({ name: 'consegnata.scriptor', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(thesis)) });
+    const link = page.locator('.thesis-body a[href="https://example.org/"]');
+    await link.waitFor();
+    assert.equal(await page.locator('.thesis-body').getAttribute('contenteditable'), 'false');
+    await link.click();
+    await page.waitForTimeout(300);
+    assert.equal(page.url(), env.url);
+    await page.locator('.chapter-list .chapter-name').first().waitFor();
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
