@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <mutex>
 
 #include "framework/app.hpp"
@@ -46,8 +47,14 @@ std::vector<std::string> take_open_files() {
   return std::exchange(PENDING_OPEN_FILES, {});
 }
 
-void on_second_instance(framework::App& app, const std::vector<std::string>& argv, const std::string&) {
-  const std::vector<std::string> args(argv.empty() ? argv.begin() : argv.begin() + 1, argv.end());
+void on_second_instance(framework::App& app, const std::vector<std::string>& argv, const std::string& cwd) {
+  // A relative name means the folder the user launched from; read from this process's own
+  // folder it would miss the file or name another one.
+  std::vector<std::string> args;
+  for (auto arg = argv.empty() ? argv.begin() : argv.begin() + 1; arg != argv.end(); ++arg) {
+    const bool as_given = cwd.empty() || g_path_is_absolute(arg->c_str());
+    args.push_back(as_given ? *arg : (std::filesystem::path(cwd) / *arg).string());
+  }
   const std::vector<std::string> found = collect_document_args(args);
   if (!found.empty()) {
     add_open_files(found);

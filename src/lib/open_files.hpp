@@ -20,8 +20,9 @@ std::vector<std::string> collect_document_args(const std::vector<std::string>& a
 void add_open_files(const std::vector<std::string>& paths);
 
 // Single-instance callback of the running instance: queues the qualifying files of a
-// second launch (`argv` with its program path first; relative paths are tested against
-// this process's directory, not `cwd`), tells the page, and brings "main" to the front.
+// second launch (`argv` with its program path first; a relative path is taken from `cwd`,
+// the second launch's own directory, and queued whole), tells the page, and brings "main"
+// to the front.
 void on_second_instance(framework::App& app, const std::vector<std::string>& argv, const std::string& cwd);
 
 // The whole pending list, in the order appended; the list is left empty.

@@ -165,6 +165,12 @@ test('thesis files of a second launch wait for the page, announced by one event'
       assert.equal(empty.code, 0);
       await sleep(200);
       assert.equal((await app.events('scriptor://open-files')).length, 1, 'no event without files');
+
+      // A relative name is read in the folder the second launch was started from.
+      const relative = await app.launchAgain(['a.scriptor'], { cwd: app.dirs.root });
+      assert.equal(relative.code, 0, relative.stderr);
+      assert.equal(await app.waitFor(async () => (await app.events('scriptor://open-files')).length === 2), true);
+      assert.deepEqual(await app.invoke('take_open_files'), [root(app, 'a.scriptor')]);
     },
   );
 });
