@@ -15,7 +15,7 @@ async function freshModule(): Promise<SettingsModule> {
 }
 
 /** A settings file in memory behind settings_read / settings_write. */
-function fakeFile(initial: string | null, { failReads = 0, failAside = false } = {}) {
+function fakeFile(initial: string | null, { failReads = 0, failAside = false, notText = false } = {}) {
   const file = { text: initial, writes: [] as string[], reads: 0, aside: new Map<string, string>() };
   invoke.mockImplementation(async (name: string, args?: { contents: string; from?: string; to?: string }) => {
     if (name === 'copy_file') {
@@ -27,6 +27,7 @@ function fakeFile(initial: string | null, { failReads = 0, failAside = false } =
     if (name === 'settings_read') {
       file.reads++;
       if (file.reads <= failReads) throw new Error('Input/output error');
+      if (notText) throw new Error('stream did not contain valid UTF-8');
       return file.text;
     }
     if (name === 'settings_write') {
@@ -77,6 +78,16 @@ describe('loadAppSettings', () => {
     await settings.updateAppSettings({ checkUpdates: false });
     expect(file.aside).toEqual(new Map([['/data/app.scriptor.desktop/settings.unreadable.json', '{"deeplKey": "abc']]));
     expect(JSON.parse(file.text!).checkUpdates).toBe(false);
+  });
+
+  it('keeps a file that is not text aside and then saves changes again', async () => {
+    const file = fakeFile('\u00ff\u00fe', { notText: true });
+    const settings = await freshModule();
+    await settings.loadAppSettings();
+    expect(settings.getAppSettings()).toEqual(settings.DEFAULT_APP_SETTINGS);
+    await settings.updateAppSettings({ checkUpdates: false });
+    expect([...file.aside.keys()]).toEqual(['/data/app.scriptor.desktop/settings.unreadable.json']);
+    expect(JSON.parse(file.writes[0]).checkUpdates).toBe(false);
   });
 
   it('does not replace an unreadable file it could not copy aside', async () => {

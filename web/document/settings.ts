@@ -134,13 +134,18 @@ export function getAppSettings(): AppSettings {
 
 const BROWSER_KEY = 'scriptor.appSettings';
 
-type StoredRead = { ok: true; text: string | null } | { ok: false; error: unknown };
+// `damaged`: the file is there but is not text at all, which no second try will change.
+type StoredRead = { ok: true; text: string | null; damaged?: boolean } | { ok: false; error: unknown };
+
+// The shell's answer for a file that is not UTF-8 text.
+const NOT_UTF8_TEXT = 'stream did not contain valid UTF-8';
 
 async function readStored(): Promise<StoredRead> {
   try {
     const text = isDesktopApp() ? await invoke<string | null>('settings_read') : localStorage.getItem(BROWSER_KEY);
     return { ok: true, text: text ?? null };
   } catch (error) {
+    if (error instanceof Error && error.message === NOT_UTF8_TEXT) return { ok: true, text: null, damaged: true };
     return { ok: false, error };
   }
 }
@@ -164,17 +169,23 @@ function withKnownKinds(stored: Record<string, unknown>): Record<string, unknown
   );
 }
 
-function parseStored(text: string | null): Record<string, unknown> {
-  if (text === null) return {};
-  try {
-    const value: unknown = JSON.parse(text);
-    if (typeof value === 'object' && value !== null && !Array.isArray(value)) return withKnownKinds(value as Record<string, unknown>);
-  } catch {
-    // reported below
-  }
+function setAside(text: string): Record<string, unknown> {
   unreadableText = text;
   console.warn('impostazioni', 'the settings file is not a JSON object: defaults are used, the file is kept aside');
   return {};
+}
+
+function parseStored(read: { text: string | null; damaged?: boolean }): Record<string, unknown> {
+  // The shell copies a damaged file byte for byte; there is no text to keep in memory.
+  if (read.damaged) return setAside('');
+  if (read.text === null) return {};
+  try {
+    const value: unknown = JSON.parse(read.text);
+    if (typeof value === 'object' && value !== null && !Array.isArray(value)) return withKnownKinds(value as Record<string, unknown>);
+  } catch {
+    // set aside below
+  }
+  return setAside(read.text);
 }
 
 const SETTINGS_NAME = 'settings.json';
@@ -214,7 +225,7 @@ async function readAndMerge(): Promise<boolean> {
     if (!useAppSettings.getState().loaded) useAppSettings.setState({ loaded: true });
     return false;
   }
-  const settings = { ...DEFAULT_APP_SETTINGS, ...parseStored(read.text), ...unsavedPatch } as AppSettings;
+  const settings = { ...DEFAULT_APP_SETTINGS, ...parseStored(read), ...unsavedPatch } as AppSettings;
   unsavedPatch = {};
   storedKnown = true;
   useAppSettings.setState({ settings, loaded: true });
