@@ -2,18 +2,11 @@
 // a chapter dragged to the top with its numbered title rewritten, and all of it found again
 // after a reload from the autosave.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { newPage, setUp } from './harness.mjs';
+import { test } from 'node:test';
+import { AUTOSAVE_WAIT_MS, newPage, setUpForTests } from './harness.mjs';
 
-let env;
-before(async () => {
-  env = await setUp();
-});
-after(async () => {
-  await env?.close();
-});
+const env = setUpForTests();
 
-const AUTOSAVE_WAIT_MS = 3000;
 
 /** The chapter list once the workspace is on screen. */
 async function chapterTitles(page) {

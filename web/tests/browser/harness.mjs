@@ -5,11 +5,15 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const webDir = path.resolve(here, '../..');
+
+/** Long enough for the 2 s autosave to have written the last change. */
+export const AUTOSAVE_WAIT_MS = 3000;
 export const distDir = path.join(webDir, 'dist');
 
 const CONTENT_TYPES = {
@@ -91,4 +95,16 @@ export async function setUp() {
       await server.close();
     },
   };
+}
+
+/** Server and browser started before the calling test file's tests and closed after them. */
+export function setUpForTests() {
+  const env = {};
+  before(async () => {
+    Object.assign(env, await setUp());
+  });
+  after(async () => {
+    await env.close?.();
+  });
+  return env;
 }

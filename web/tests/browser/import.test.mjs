@@ -3,19 +3,12 @@
 // anything from it.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { newPage, setUp, webDir } from './harness.mjs';
+import { test } from 'node:test';
+import { AUTOSAVE_WAIT_MS, newPage, setUpForTests, webDir } from './harness.mjs';
 
 const fixtures = path.join(webDir, 'editor', 'import', 'fixtures');
-const AUTOSAVE_WAIT_MS = 3000;
 
-let env;
-before(async () => {
-  env = await setUp();
-});
-after(async () => {
-  await env?.close();
-});
+const env = setUpForTests();
 
 async function importFromStartScreen(page, file) {
   const chooser = page.waitForEvent('filechooser');

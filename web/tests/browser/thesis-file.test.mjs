@@ -1,18 +1,11 @@
 // A thesis in a plain browser: created on the start screen, recovered from the autosave
 // after a reload, then protected and unlocked with its password and its recovery code.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { newPage, setUp } from './harness.mjs';
+import { test } from 'node:test';
+import { AUTOSAVE_WAIT_MS, newPage, setUpForTests } from './harness.mjs';
 
-let env;
-before(async () => {
-  env = await setUp();
-});
-after(async () => {
-  await env?.close();
-});
+const env = setUpForTests();
 
-const AUTOSAVE_WAIT_MS = 3000;
 
 async function typeInEditor(page, text) {
   const body = page.locator('.thesis-body[contenteditable="true"]').first();
