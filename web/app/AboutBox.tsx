@@ -1,7 +1,7 @@
 // The product's name, version and web site, at the end of the application settings.
 import { openExternal } from '../document/fileAccess';
 import { getUiLanguage, useTranslate } from '../i18n';
-import { APP_VERSION, PRODUCT_SITE } from './version';
+import { APP_VERSION, PRODUCT_SITE } from '../shell/version';
 
 export function AboutBox() {
   const t = useTranslate();

@@ -5,7 +5,7 @@ import { EditorContextMenu } from '../editor/EditorContextMenu';
 import { useUiLanguage } from '../i18n';
 import { CloseDialog } from './CloseDialog';
 import { DialogRouter } from './DialogRouter';
-import { Modal } from './Modal';
+import { Modal } from '../ui/Modal';
 import { LockDialogs } from './protection/LockDialogs';
 import { StartScreen } from './StartScreen';
 import { Toast } from './Toast';

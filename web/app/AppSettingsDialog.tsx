@@ -4,7 +4,7 @@ import { useState } from 'react';
 import { useAppStore } from '../document/store';
 import { settingsTabBody } from '../document/thesisSettings/tabs';
 import { useTranslate } from '../i18n';
-import { Modal } from './Modal';
+import { Modal } from '../ui/Modal';
 import { ServicesSettings } from './ServicesSettings';
 import '../assets/settings.css';
 

@@ -2,7 +2,7 @@
 import { pickFolder } from '../document/fileAccess';
 import { updateAppSettings, useAppSettings } from '../document/settings';
 import { useTranslate } from '../i18n';
-import { isDesktopApp } from './platform';
+import { isDesktopApp } from '../shell/platform';
 
 export function BackupSettings() {
   const t = useTranslate();

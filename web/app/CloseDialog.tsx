@@ -6,9 +6,9 @@ import { useAppStore } from '../document/store';
 import { saveThesis } from '../document/thesisFile';
 import { commitEditor } from '../editor/activeEditor';
 import { useTranslate } from '../i18n';
-import { invoke, listen } from './framework';
-import { Modal } from './Modal';
-import { isDesktopApp } from './platform';
+import { invoke, listen } from '../shell/bridge';
+import { Modal } from '../ui/Modal';
+import { isDesktopApp } from '../shell/platform';
 
 export const CLOSE_REQUESTED_EVENT = 'scriptor://close-requested';
 

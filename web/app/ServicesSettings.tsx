@@ -11,7 +11,7 @@ import { AiPresets } from '../language/AiPresets';
 import { testTranslationEngine } from '../language/translate';
 import { AboutBox } from './AboutBox';
 import { BackupSettings } from './BackupSettings';
-import { Field } from './Modal';
+import { Field } from '../ui/Modal';
 import { UpdatesPanel } from './UpdatesPanel';
 import '../assets/settings.css';
 

@@ -13,7 +13,7 @@ import { importDocumentAction } from '../editor/import/importAction';
 import { ChapterSidebar } from '../editor/panels/ChapterSidebar';
 import { frameFeature } from './frameFeatures';
 import { MenuItem } from './MenuItem';
-import { isDesktopApp, shortcutLabel } from './platform';
+import { isDesktopApp, shortcutLabel } from '../shell/platform';
 import { cycleTheme, storedTheme, type Theme } from './theme';
 import { deadlineDays, goalPercent, thesisTotals } from './thesisTotals';
 import '../assets/settings.css';

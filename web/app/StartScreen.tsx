@@ -12,8 +12,8 @@ import { THESIS_TYPES } from '../document/thesisSettings/thesisTypes';
 import { UI_LANGUAGES, getUiLanguage, setUiLanguage, uiLocale, useTranslate, useUiLanguage } from '../i18n';
 import { languageOptions } from '../language/languages';
 import { frameFeature } from './frameFeatures';
-import { Field } from './Modal';
-import { isDesktopApp } from './platform';
+import { Field } from '../ui/Modal';
+import { isDesktopApp } from '../shell/platform';
 
 interface Autosaved extends AutosaveCopy {
   path: string | null;

@@ -2,10 +2,10 @@
 // the version document is shown as plain text.
 import { openExternal } from '../document/fileAccess';
 import { getUiLanguage, i18nMark, useTranslate } from '../i18n';
-import { Modal } from './Modal';
+import { Modal } from '../ui/Modal';
 import { closeUpdateDialog, skipVersion, useUpdateCheck } from './update';
 import { detectPlatform, downloadChoices, downloadPageUrl, downloadUrl, versionNews, type DesktopPlatform } from './updateOffer';
-import { APP_VERSION } from './version';
+import { APP_VERSION } from '../shell/version';
 import '../assets/settings.css';
 
 const INSTALL_HINTS: Record<DesktopPlatform, string> = {

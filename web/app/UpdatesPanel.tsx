@@ -3,9 +3,9 @@ import { useState } from 'react';
 import { Loader2 } from 'lucide-react';
 import { updateAppSettings, useAppSettings } from '../document/settings';
 import { useTranslate } from '../i18n';
-import { isDesktopApp } from './platform';
+import { isDesktopApp } from '../shell/platform';
 import { checkForUpdate } from './update';
-import { APP_VERSION } from './version';
+import { APP_VERSION } from '../shell/version';
 
 type CheckNote = { kind: 'current' | 'unreachable' } | null;
 

@@ -4,7 +4,7 @@ import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createProject } from '../document/project';
 import { useAppStore } from '../document/store';
-import { Modal, isModalOpen } from './Modal';
+import { Modal, isModalOpen } from '../ui/Modal';
 import { Toast } from './Toast';
 import { DialogRouter } from './DialogRouter';
 import { createOpenFilesTaker } from './useOpenFiles';

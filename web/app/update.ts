@@ -3,8 +3,8 @@
 import { create } from 'zustand';
 import { getAppSettings, updateAppSettings, useAppSettings } from '../document/settings';
 import { httpRequest } from '../language/http';
-import { isDesktopApp } from './platform';
-import { APP_VERSION } from './version';
+import { isDesktopApp } from '../shell/platform';
+import { APP_VERSION } from '../shell/version';
 
 export interface VersionDocument {
   version: string;

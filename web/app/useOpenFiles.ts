@@ -1,8 +1,8 @@
 // Thesis files handed over from outside (command line, a second launch): the last one opens.
 import { useEffect } from 'react';
 import { openThesis } from '../document/thesisFile';
-import { invoke, listen } from './framework';
-import { isDesktopApp } from './platform';
+import { invoke, listen } from '../shell/bridge';
+import { isDesktopApp } from '../shell/platform';
 
 export const OPEN_FILES_EVENT = 'scriptor://open-files';
 

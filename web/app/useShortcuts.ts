@@ -5,7 +5,7 @@ import { insertFootnoteAtCursor } from '../editor/insertFootnote';
 import { useAppStore } from '../document/store';
 import { openThesis, saveThesis } from '../document/thesisFile';
 import { frameFeature } from './frameFeatures';
-import { isModalOpen } from './Modal';
+import { isModalOpen } from '../ui/Modal';
 
 interface Shortcut {
   key: string;

@@ -4,7 +4,7 @@ import { writeAutosave } from '../document/autosave';
 import { commitEditor } from '../editor/activeEditor';
 import { useAppStore } from '../document/store';
 import { useTranslate } from '../i18n';
-import { isDesktopApp } from './platform';
+import { isDesktopApp } from '../shell/platform';
 
 export function useWindowTitle(): void {
   const t = useTranslate();

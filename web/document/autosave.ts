@@ -1,7 +1,7 @@
 // The autosave copy of the open thesis: a file of the application data directory on the
 // desktop, local storage in a plain browser; the thesis's own path is kept beside it.
-import { invoke } from '../app/framework';
-import { isDesktopApp } from '../app/platform';
+import { invoke } from '../shell/bridge';
+import { isDesktopApp } from '../shell/platform';
 import { isEncrypted, type CryptoState } from './envelope';
 import { saveFile } from './fileAccess';
 import { exportFileName } from './fileNames';

@@ -1,6 +1,6 @@
 // The automatic backup after an explicit save, and the review folder beside it, both in a
 // folder per thesis under the user's backup folder.
-import { isDesktopApp } from '../app/platform';
+import { isDesktopApp } from '../shell/platform';
 import { translate } from '../i18n';
 import type { CryptoState } from './envelope';
 import { type FileData, writeFileInFolder } from './fileAccess';
@@ -9,7 +9,7 @@ import type { Project } from './project';
 import { getAppSettings } from './settings';
 import { useAppStore } from './store';
 import { thesisText } from './thesisFormat';
-import { invoke } from '../app/framework';
+import { invoke } from '../shell/bridge';
 
 /** Backups closer together than this are skipped; the pause is shared by every thesis of a run. */
 export const BACKUP_PAUSE_MS = 20_000;

@@ -1,7 +1,7 @@
 // File routines shared by every subsystem: the desktop dialogs and file commands, with
 // downloads and a file input standing in for them in a plain browser.
-import { dialogOpen, dialogSave, invoke, openUrl, type DialogFilter } from '../app/framework';
-import { isDesktopApp } from '../app/platform';
+import { dialogOpen, dialogSave, invoke, openUrl, type DialogFilter } from '../shell/bridge';
+import { isDesktopApp } from '../shell/platform';
 import { translate } from '../i18n';
 import { base64ToBytes, bytesToBase64 } from './base64';
 import { baseName, joinPaths } from './fileNames';

@@ -2,7 +2,7 @@
 // Records are copied on every change, never mutated in place.
 import { nanoid } from 'nanoid';
 import { translate } from '../i18n';
-import { docLabel } from '../export/labels';
+import { docLabel } from './labels';
 import { contentWords, countWords } from './text';
 
 /* ---------- Editor documents ---------- */

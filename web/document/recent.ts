@@ -1,6 +1,6 @@
 // Recently opened thesis files, newest first, kept in local storage.
-import { invoke } from '../app/framework';
-import { isDesktopApp } from '../app/platform';
+import { invoke } from '../shell/bridge';
+import { isDesktopApp } from '../shell/platform';
 
 export interface RecentFile {
   path: string;

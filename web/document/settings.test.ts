@@ -1,11 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 const invoke = vi.fn();
-vi.mock('../app/framework', () => ({
+vi.mock('../shell/bridge', () => ({
   invoke: (...args: unknown[]) => invoke(...args),
   resolveDirectory: async () => '/data/app.scriptor.desktop',
 }));
-vi.mock('../app/platform', () => ({ isDesktopApp: () => true }));
+vi.mock('../shell/platform', () => ({ isDesktopApp: () => true }));
 
 type SettingsModule = typeof import('./settings');
 

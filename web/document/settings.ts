@@ -1,8 +1,8 @@
 // Application-wide preferences and service keys: one flat record, kept in "settings.json"
 // on the desktop and in local storage in a plain browser. Never part of a thesis file.
 import { create } from 'zustand';
-import { invoke, resolveDirectory } from '../app/framework';
-import { isDesktopApp } from '../app/platform';
+import { invoke, resolveDirectory } from '../shell/bridge';
+import { isDesktopApp } from '../shell/platform';
 
 /** An imported dictionary; its payload is kept by the dictionary store. */
 export interface DictionaryInfo {

@@ -1,6 +1,6 @@
 // Plain text, word counts, page estimates and the outline of chapter documents.
 import type { Chapter, DocNode } from './project';
-import { chapterLabel, docLabel } from '../export/labels';
+import { chapterLabel, docLabel } from './labels';
 
 /* ---------- Text ---------- */
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('../app/framework', async () => (await import('./testing/fakeShell')).frameworkMock);
+vi.mock('../shell/bridge', async () => (await import('./testing/fakeShell')).frameworkMock);
 
 const shell = await import('./testing/fakeShell');
 const { createEnvelope, isEncrypted } = await import('./envelope');

@@ -5,12 +5,12 @@ import type { Editor } from '@tiptap/core';
 import { useAppStore } from '../document/store';
 import { openExternal } from '../document/fileAccess';
 import { frameFeature } from '../app/frameFeatures';
-import { shortcutLabel } from '../app/platform';
+import { shortcutLabel } from '../shell/platform';
 import { translate } from '../i18n';
 import { getActiveEditor } from './activeEditor';
 import { askBookmark, selectedText } from './editorActions';
 import { insertFootnoteAtCursor } from './insertFootnote';
-import { isSafeLinkUrl } from './safeUrl';
+import { isSafeLinkUrl } from '../document/safeUrl';
 
 export type MenuEntry = { label: string; shortcut?: string; disabled?: boolean; run: () => void } | 'separator';
 

@@ -8,7 +8,7 @@ import {
 } from 'lucide-react';
 import { useAppStore } from '../document/store';
 import { frameFeature } from '../app/frameFeatures';
-import { shortcutLabel } from '../app/platform';
+import { shortcutLabel } from '../shell/platform';
 import { useTranslate } from '../i18n';
 import { askBookmark, clearFormatting } from './editorActions';
 import { insertFootnoteAtCursor } from './insertFootnote';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { completeLinkAddress } from './dialogs/LinkDialog';
-import { isYoutubeAddress } from './dialogs/VideoDialog';
+import { isYoutubeAddress } from '../document/videoEmbed';
 import { completeResourceAddress, resourceTitleFor } from './panels/ResourcesPanel';
 import { menuQuote, tidySeparators, webSearchUrl, type MenuEntry } from './EditorContextMenu';
 import { textToParagraphs } from './pasteHtml';

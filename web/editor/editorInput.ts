@@ -5,7 +5,7 @@ import type { EditorView } from '@tiptap/pm/view';
 import { useAppStore } from '../document/store';
 import { getImageFileImporter } from './extensionPoints';
 import { textToParagraphs } from './pasteHtml';
-import { isSafeLinkUrl } from './safeUrl';
+import { isSafeLinkUrl } from '../document/safeUrl';
 import { selectionTouchesPdfPage } from './pdfPageLock';
 
 export const NOTE_MIME = 'application/x-scriptor-note';

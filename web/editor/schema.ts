@@ -6,7 +6,7 @@ import StarterKit from '@tiptap/starter-kit';
 import TextAlign from '@tiptap/extension-text-align';
 import Youtube from '@tiptap/extension-youtube';
 import { uniqueIds } from './blockIds';
-import { isSafeLinkUrl } from './safeUrl';
+import { isSafeLinkUrl } from '../document/safeUrl';
 import { Anchor } from './nodes/anchor';
 import { Cite } from './nodes/cite';
 import { Figure } from './nodes/figure';

@@ -2,7 +2,7 @@
 import type { DocNode, Project, Source } from '../document/project';
 import { isNoteStyle, formatReference, inlineCitation, noteCitation, type NoteForm } from './citations';
 import { L, setCitationLanguage } from './citation/language';
-import { documentLanguage } from './labels';
+import { documentLanguage } from '../document/labels';
 import type { TextRun } from './runs';
 import { sortSources } from './sources';
 

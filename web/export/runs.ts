@@ -1,4 +1,5 @@
 // Formatted citation text as a list of runs, each roman or italic.
+import { escapeHtml } from '../document/html';
 
 export interface TextRun {
   t: string;
@@ -49,12 +50,10 @@ export function runsToText(runs: readonly TextRun[]): string {
   return runs.map((run) => run.t).join('');
 }
 
-const HTML_ESCAPES: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
-
 export function runsToHtml(runs: readonly TextRun[]): string {
   return runs
     .map((run) => {
-      const text = run.t.replace(/[&<>"]/g, (c) => HTML_ESCAPES[c]);
+      const text = escapeHtml(run.t);
       return run.i ? `<i>${text}</i>` : text;
     })
     .join('');

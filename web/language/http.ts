@@ -1,8 +1,8 @@
 // HTTP helpers of every web-service client. On the desktop they go through the shell's
 // proxy commands, free of the page's cross-origin limits; in a plain browser they fall
 // back to the page's own fetch with the same result shapes.
-import { invoke } from '../app/framework';
-import { isDesktopApp } from '../app/platform';
+import { invoke } from '../shell/bridge';
+import { isDesktopApp } from '../shell/platform';
 import { base64ToBytes, bytesToBase64 } from '../document/base64';
 
 export { base64ToBytes, bytesToBase64 };

@@ -4,7 +4,7 @@ import { verifyPassword } from '../../document/envelope';
 import { answerConfirm, type LockRequest } from '../../document/lock';
 import { useAppStore } from '../../document/store';
 import { useTranslate } from '../../i18n';
-import { Field, Modal } from '../Modal';
+import { Field, Modal } from '../../ui/Modal';
 import { PasswordInput } from './PasswordInput';
 
 type ConfirmRequest = Extract<LockRequest, { kind: 'confirm' }>;

@@ -3,7 +3,7 @@ import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, expect, it, vi } from 'vitest';
 
-vi.mock('../framework', async () => (await import('../../document/testing/fakeShell')).frameworkMock);
+vi.mock('../../shell/bridge', async () => (await import('../../document/testing/fakeShell')).frameworkMock);
 
 const shell = await import('../../document/testing/fakeShell');
 const { createEnvelope } = await import('../../document/envelope');

@@ -7,7 +7,7 @@ import { closeLock, type ProtectionKind } from '../../document/lock';
 import { changeThesisPassword, protectThesis, renewRecoveryCode, unprotectThesis } from '../../document/protection';
 import { useAppStore } from '../../document/store';
 import { translate, useTranslate } from '../../i18n';
-import { Field, Modal } from '../Modal';
+import { Field, Modal } from '../../ui/Modal';
 import { PasswordInput } from './PasswordInput';
 
 const MIN_PASSWORD = 8;

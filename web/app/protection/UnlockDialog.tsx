@@ -3,7 +3,7 @@ import { useState } from 'react';
 import type { UnlockMode } from '../../document/envelope';
 import { answerUnlock, type LockRequest } from '../../document/lock';
 import { useTranslate } from '../../i18n';
-import { Field, Modal } from '../Modal';
+import { Field, Modal } from '../../ui/Modal';
 import { PasswordInput } from './PasswordInput';
 
 type UnlockRequest = Extract<LockRequest, { kind: 'unlock' }>;

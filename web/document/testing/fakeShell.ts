@@ -1,6 +1,6 @@
 // A stand-in for the desktop shell in front-end tests: files in memory, every write
 // recorded, dialogs answered from a queue, and any command holdable until released.
-// Use with: vi.mock('../app/framework', async () => (await import('./testing/fakeShell')).frameworkMock);
+// Use with: vi.mock('../shell/bridge', async () => (await import('./testing/fakeShell')).frameworkMock);
 
 export const files = new Map<string, string>();
 export const writes: Array<{ path: string; contents: string }> = [];

@@ -1,5 +1,5 @@
 // The first settings tab: the data of the title page and the protection box.
-import { Field } from '../../app/Modal';
+import { Field } from '../../ui/Modal';
 import { useTranslate } from '../../i18n';
 import { ProtectionBox } from './ProtectionBox';
 import { thesisTypeOptions } from './thesisTypes';

@@ -1,5 +1,5 @@
 // The thesis settings: one tab per subject, every change stored as it is typed (no cancel).
-import { Modal } from '../../app/Modal';
+import { Modal } from '../../ui/Modal';
 import { useTranslate } from '../../i18n';
 import { useAppStore } from '../store';
 import { availableSettingsTabs, registerSettingsTab, settingsTabBody } from './tabs';

@@ -1,13 +1,13 @@
 // Inserts, changes or removes a web link on the selection or at the cursor.
 import { useState } from 'react';
 import type { Editor } from '@tiptap/core';
-import { Field, Modal } from '../../app/Modal';
+import { Field, Modal } from '../../ui/Modal';
 import { useAppStore } from '../../document/store';
 import { useTranslate } from '../../i18n';
 import { getActiveEditor } from '../activeEditor';
 import { selectedText } from '../editorActions';
 import { linkedText } from '../editorInput';
-import { isSafeLinkUrl } from '../safeUrl';
+import { isSafeLinkUrl } from '../../document/safeUrl';
 
 /** An address as the user meant it: "https://" in front unless it names http, https or mailto. */
 export function completeLinkAddress(address: string): string {

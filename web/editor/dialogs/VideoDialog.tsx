@@ -1,16 +1,12 @@
 // Inserts a video: a YouTube address becomes an embedded video, any other a linked line.
 import { useState } from 'react';
-import { Field, Modal } from '../../app/Modal';
+import { Field, Modal } from '../../ui/Modal';
 import { useAppStore } from '../../document/store';
 import { useTranslate } from '../../i18n';
 import { getActiveEditor } from '../activeEditor';
 import { linkedText } from '../editorInput';
-import { isSafeWebUrl } from '../safeUrl';
-
-/** Whether an address names YouTube anywhere (including its short-link host). */
-export function isYoutubeAddress(address: string): boolean {
-  return /youtube|youtu\.be/i.test(address);
-}
+import { isSafeWebUrl } from '../../document/safeUrl';
+import { isYoutubeAddress } from '../../document/videoEmbed';
 
 export function VideoDialog() {
   const t = useTranslate();

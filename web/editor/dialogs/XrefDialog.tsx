@@ -1,7 +1,7 @@
 // Inserts a cross-reference to a chapter, section, figure or bookmark of the outline.
 import { useMemo, useState } from 'react';
 import { Bookmark, BookOpen, Heading2, Heading3, Image } from 'lucide-react';
-import { Field, Modal } from '../../app/Modal';
+import { Field, Modal } from '../../ui/Modal';
 import { useAppStore } from '../../document/store';
 import type { OutlineKind, OutlineTarget } from '../../document/text';
 import { useTranslate } from '../../i18n';

@@ -1,9 +1,9 @@
 // The dialog that puts a PDF into the open thesis, as locked pages or as editable text.
 import { useEffect, useState } from 'react';
 import { Loader2 } from 'lucide-react';
-import { Modal } from '../../app/Modal';
+import { Modal } from '../../ui/Modal';
 import { useAppStore } from '../../document/store';
-import { attachedPageNotice } from '../attachedPageNotice';
+import { attachedPageNotice } from '../../document/attachedPage';
 import { useTranslate } from '../../i18n';
 import { openPdf, renderPage, type PdfDocument } from './pdf';
 import { pdfToContent } from './pdfContent';

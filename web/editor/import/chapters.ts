@@ -4,7 +4,7 @@ import { DOMParser as SchemaParser, type Schema } from '@tiptap/pm/model';
 import { newChapter, type Chapter, type DocNode } from '../../document/project';
 import { schemaExtensions } from '../schema';
 import { adoptFigureImages } from './figureImages';
-import { parseInertHtml } from './html';
+import { parseInertHtml } from '../../document/html';
 import { cleanChapterTitle, isChapterLabel, isUnnumberedTitle, stripOutlineNumber } from './titles';
 
 export interface ImportResult {

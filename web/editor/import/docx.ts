@@ -2,7 +2,7 @@
 // their title taken from the core properties or the Title-styled paragraph.
 import JSZip from 'jszip';
 import mammoth from 'mammoth';
-import { parseInertHtml } from './html';
+import { parseInertHtml } from '../../document/html';
 
 const STYLE_MAP = ["p[style-name='Title'] => h1.doc-title:fresh", "p[style-name='Titolo'] => h1.doc-title:fresh"];
 const DC_NAMESPACE = 'http://purl.org/dc/elements/1.1/';

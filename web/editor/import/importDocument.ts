@@ -4,7 +4,7 @@ import { newChapter } from '../../document/project';
 import { i18nMark } from '../../i18n';
 import { documentToChapters, htmlToChapters, type ImportResult } from './chapters';
 import { docxToDocument } from './docx';
-import { escapeHtml } from './html';
+import { escapeHtml } from '../../document/html';
 import { fileExtension } from './importFormats';
 import { giveOwnBlockIds } from './ownBlockIds';
 import { openPdf } from './pdf';

@@ -1,6 +1,6 @@
 import { Node } from '@tiptap/core';
 import { idAttribute } from '../blockIds';
-import { isSafeImageSrc, safeOrNull } from '../safeUrl';
+import { isSafeImageSrc, safeOrNull } from '../../document/safeUrl';
 
 export interface FigureAttrs {
   id?: string | null;

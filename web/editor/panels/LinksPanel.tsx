@@ -3,7 +3,7 @@ import { useMemo } from 'react';
 import { useAppStore } from '../../document/store';
 import { listCrossReferences, type CrossReference, type Outline } from '../../document/text';
 import type { Chapter } from '../../document/project';
-import { isMac } from '../../app/platform';
+import { isMac } from '../../shell/platform';
 import { useTranslate } from '../../i18n';
 
 function chapterName(chapter: Chapter | undefined, outline: Outline): string {

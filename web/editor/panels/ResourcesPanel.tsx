@@ -7,7 +7,7 @@ import { openExternal } from '../../document/fileAccess';
 import { useTranslate } from '../../i18n';
 import { getActiveEditor } from '../activeEditor';
 import { linkedText, RESOURCE_MIME } from '../editorInput';
-import { isSafeWebUrl } from '../safeUrl';
+import { isSafeWebUrl } from '../../document/safeUrl';
 
 /** A typed address with "https://" in front unless it names a scheme ("letters://"). */
 export function completeResourceAddress(address: string): string {

@@ -4,8 +4,8 @@ import { ImageOff, Pencil, Trash2 } from 'lucide-react';
 import { useAppStore } from '../../document/store';
 import { useTranslate } from '../../i18n';
 import { imageCredit, licenseOf } from '../../research/imageLicenses';
-import { attachedPageCaption } from '../attachedPageNotice';
-import { isSafeImageSrc } from '../safeUrl';
+import { attachedPageCaption } from '../../document/attachedPage';
+import { isSafeImageSrc } from '../../document/safeUrl';
 import { shownLanguage } from '../../language/translationModel';
 
 const attr = (props: ReactNodeViewProps, name: string) => {

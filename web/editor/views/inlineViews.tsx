@@ -5,7 +5,7 @@ import { useAppStore } from '../../document/store';
 import { runsToText } from '../../export/runs';
 import type { NotesIndex } from '../../export/notes';
 import { useTranslate } from '../../i18n';
-import { isMac } from '../../app/platform';
+import { isMac } from '../../shell/platform';
 import { focusNoteField } from './notesArea';
 
 const attr = (props: ReactNodeViewProps, name: string) => {

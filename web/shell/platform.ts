@@ -1,4 +1,4 @@
-import { hasShell } from './framework';
+import { hasShell } from './bridge';
 
 /** True when the page runs inside the desktop shell rather than a plain browser. */
 export function isDesktopApp(): boolean {

@@ -1,6 +1,6 @@
 // The notice printed under every attached PDF page, in a document language.
-import type { Attachment } from '../document/project';
-import { docLabel } from '../export/labels';
+import type { Attachment } from './project';
+import { docLabel } from './labels';
 
 /** The notice under an attached page without its fingerprint, as the PDF import previews it. */
 export function attachedPageNotice(lang: string, fileName: string, page: number, pages: number): string {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { createProject } from '../document/project';
-import { chapterLabel, DOC_LABELS, docLabel, documentLanguage, fillHeaderFooter, HEADER_FOOTER_TOKENS } from './labels';
+import { createProject } from './project';
+import { chapterLabel, DOC_LABELS, docLabel, documentLanguage } from './labels';
 
 describe('document labels', () => {
   it('has a full table for each document language; only it and en carry pageOf and approved', () => {
@@ -42,33 +42,5 @@ describe('document labels', () => {
     const project = createProject({ languages: { primary: 'de', secondary: ['en'] } });
     expect(documentLanguage(project)).toBe('de');
     expect(documentLanguage({ meta: { ...project.meta, docLang: 'en' } })).toBe('en');
-  });
-});
-
-describe('header and footer placeholders', () => {
-  const project = createProject({
-    title: 'La tesi',
-    subtitle: 'Un sottotitolo',
-    author: 'Ada Neri',
-    university: 'Università di Pisa',
-    academicYear: '2025/26',
-    supervisor: 'Prof. Blu',
-  });
-
-  it('offers eight placeholders in order', () => {
-    expect(HEADER_FOOTER_TOKENS.map((t) => t.token)).toEqual([
-      '{titolo}', '{autore}', '{capitolo}', '{pagina}', '{pagine}', '{anno}', '{università}', '{relatore}',
-    ]);
-  });
-
-  it('fills every placeholder regardless of case and leaves unknown names as written', () => {
-    const template = '{Titolo}: {SOTTOTITOLO} · {autore} · {Università}/{universita} · {anno} · {relatore}';
-    expect(fillHeaderFooter(template, project, {})).toBe(
-      'La tesi: Un sottotitolo · Ada Neri · Università di Pisa/Università di Pisa · 2025/26 · Prof. Blu',
-    );
-    expect(fillHeaderFooter('{capitolo} – {pagina}/{pagine} {nome} {} {pagina', project, { chapter: 'Capitolo 2', page: 7, pages: 120 })).toBe(
-      'Capitolo 2 – 7/120 {nome} {} {pagina',
-    );
-    expect(fillHeaderFooter('[{capitolo}|{pagina}|{pagine}]', project, {})).toBe('[||]');
   });
 });

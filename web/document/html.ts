@@ -5,6 +5,9 @@ export function parseInertHtml(html: string): Document {
   return new DOMParser().parseFromString(html, 'text/html');
 }
 
+const HTML_ESCAPES: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+
+// Safe in text and in quoted attribute values alike.
 export function escapeHtml(text: string): string {
-  return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+  return text.replace(/[&<>"']/g, (c) => HTML_ESCAPES[c]);
 }

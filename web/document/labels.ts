@@ -1,6 +1,5 @@
 // Document-side labels: they follow the language the thesis is output in, not the UI language.
-import { i18nMark } from '../i18n';
-import type { Project } from '../document/project';
+import type { Project } from './project';
 
 export type DocLabelKey =
   | 'chapter' | 'contents' | 'acknowledgements' | 'bibliography' | 'fig' | 'section'
@@ -148,42 +147,4 @@ export function chapterLabel(lang: string, n: number | string): string {
 // The language a thesis (or one language version of it) is output in.
 export function documentLanguage(project: Pick<Project, 'meta'>): string {
   return project.meta.docLang || project.meta.languages.primary;
-}
-
-export const HEADER_FOOTER_TOKENS: readonly { token: string; label: string }[] = [
-  { token: '{titolo}', label: i18nMark('Titolo tesi') },
-  { token: '{autore}', label: i18nMark('Autore') },
-  { token: '{capitolo}', label: i18nMark('Capitolo corrente') },
-  { token: '{pagina}', label: i18nMark('N. pagina') },
-  { token: '{pagine}', label: i18nMark('Totale pagine') },
-  { token: '{anno}', label: i18nMark('Anno accademico') },
-  { token: '{università}', label: i18nMark('Università') },
-  { token: '{relatore}', label: i18nMark('Relatore') },
-];
-
-export interface HeaderFooterContext {
-  chapter?: string;
-  page?: number | string;
-  pages?: number | string;
-}
-
-export function fillHeaderFooter(
-  template: string,
-  project: Pick<Project, 'meta'>,
-  { chapter, page, pages }: HeaderFooterContext,
-): string {
-  const { meta } = project;
-  const values = new Map<string, string>([
-    ['titolo', meta.title],
-    ['sottotitolo', meta.subtitle],
-    ['autore', meta.author],
-    ['università', meta.university],
-    ['universita', meta.university],
-    ['anno', meta.academicYear],
-    ['relatore', meta.supervisor],
-    ['capitolo', chapter ?? ''],
-    ['pagina', page === undefined ? '' : String(page)],
-    ['pagine', pages === undefined ? '' : String(pages)],
-  ]);
-  return template.replace(/\{([^{}]*)\}/g, (whole, name: string) => values.get(name.toLowerCase()) ?? whole);
 }
