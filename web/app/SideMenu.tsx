@@ -11,7 +11,7 @@ import { useAppStore, type DialogContext, type DialogId, type PanelId } from '..
 import { i18nMark, uiLocale, useTranslate } from '../i18n';
 import { importDocumentAction } from '../editor/import/importAction';
 import { ChapterSidebar } from '../editor/panels/ChapterSidebar';
-import { frameFeature } from './frameFeatures';
+import { frameFeature } from '../editor/frameFeatures';
 import { MenuItem } from './MenuItem';
 import { isDesktopApp, shortcutLabel } from '../shell/platform';
 import { cycleTheme, storedTheme, type Theme } from './theme';

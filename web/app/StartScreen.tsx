@@ -11,7 +11,7 @@ import { loadRecoveredCopy, openThesis, recoverAutosave } from '../document/thes
 import { THESIS_TYPES } from '../document/thesisSettings/thesisTypes';
 import { UI_LANGUAGES, getUiLanguage, setUiLanguage, uiLocale, useTranslate, useUiLanguage } from '../i18n';
 import { languageOptions } from '../language/languages';
-import { frameFeature } from './frameFeatures';
+import { frameFeature } from '../editor/frameFeatures';
 import { Field } from '../ui/Modal';
 import { isDesktopApp } from '../shell/platform';
 

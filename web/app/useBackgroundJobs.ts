@@ -1,7 +1,8 @@
 // Starts and stops the application-wide and per-thesis background work of other subsystems.
 import { useEffect } from 'react';
 import { useAppStore } from '../document/store';
-import { frameFeature, startBackgroundJobs } from './frameFeatures';
+import { frameFeature } from '../editor/frameFeatures';
+import { startBackgroundJobs } from './backgroundJobs';
 
 export function useBackgroundJobs(): void {
   const projectId = useAppStore((state) => state.project?.id ?? null);

@@ -4,7 +4,7 @@ import { commitEditor } from '../editor/activeEditor';
 import { insertFootnoteAtCursor } from '../editor/insertFootnote';
 import { useAppStore } from '../document/store';
 import { openThesis, saveThesis } from '../document/thesisFile';
-import { frameFeature } from './frameFeatures';
+import { frameFeature } from '../editor/frameFeatures';
 import { isModalOpen } from '../ui/Modal';
 
 interface Shortcut {

@@ -13,7 +13,7 @@ const { useAppStore } = await import('./store');
 const { openThesis, recoverAutosave, saveThesis } = await import('./thesisFile');
 const { serializeProject } = await import('./thesisFormat');
 const { DEFAULT_APP_SETTINGS, useAppSettings } = await import('./settings');
-const { setEditorFlush } = await import('../editor/activeEditor');
+const { setCommitHook } = await import('./commitHook');
 
 const CODE = 'ABCDE-FGHJK-MNPQR-STVWX-YZ012-34567-89';
 const store = () => useAppStore.getState();
@@ -78,7 +78,7 @@ describe('open', () => {
     shell.files.set('/t/a.scriptor', thesisFile('Aperta'));
     shell.files.set('/t/b.scriptor', thesisFile('Altra'));
     await openThesis('/t/a.scriptor');
-    setEditorFlush(() => store().updateMeta({ subtitle: 'appena scritto' }));
+    setCommitHook(() => store().updateMeta({ subtitle: 'appena scritto' }));
     const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
     try {
       await openThesis('/t/b.scriptor');
@@ -86,7 +86,7 @@ describe('open', () => {
       expect(store().project?.meta).toMatchObject({ title: 'Aperta', subtitle: 'appena scritto' });
     } finally {
       confirm.mockRestore();
-      setEditorFlush(null);
+      setCommitHook(null);
     }
   });
 

@@ -1,5 +1,5 @@
 // Saving, opening and recovering the thesis.
-import { commitEditor } from '../editor/activeEditor';
+import { commitPendingEdits } from './commitHook';
 import { translate } from '../i18n';
 import { getAutosavePath, readAutosave } from './autosave';
 import { runAutoBackup } from './backup';
@@ -18,7 +18,7 @@ function errorText(error: unknown): string {
 }
 
 export async function saveThesis(saveAs = false): Promise<boolean> {
-  commitEditor();
+  commitPendingEdits();
   const { project, filePath, crypto } = useAppStore.getState();
   if (!project) return false;
   const { notify } = useAppStore.getState();
@@ -92,7 +92,7 @@ function reportOpenFailure(error: unknown): void {
 }
 
 export async function openThesis(path?: string): Promise<void> {
-  commitEditor();
+  commitPendingEdits();
   const { project, dirty } = useAppStore.getState();
   if (project && dirty && !window.confirm(translate('Ci sono modifiche non salvate. Aprire comunque un’altra tesi?'))) return;
   try {

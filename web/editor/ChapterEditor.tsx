@@ -8,7 +8,7 @@ import { useAppStore } from '../document/store';
 import type { Chapter, DocNode } from '../document/project';
 import { useAppSettings } from '../document/settings';
 import { translate } from '../i18n';
-import { shownLanguage, stripNodeAttrs, translatedChapterContent } from '../language/translationModel';
+import { shownLanguage, stripNodeAttrs, translatedChapterContent } from '../document/translations';
 import { ChapterCommitter, type CommitTarget } from './chapterCommit';
 import { setActiveEditor, setEditorFlush } from './activeEditor';
 import { editorExtensions } from './extensions';

@@ -4,7 +4,7 @@ import { Editor } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
 import { createProject } from '../document/project';
 import { useAppStore } from '../document/store';
-import { registerFrameFeatures } from '../app/frameFeatures';
+import { registerFrameFeatures } from './frameFeatures';
 import { schemaExtensions } from './schema';
 import { editorEntries, type MenuEntry } from './EditorContextMenu';
 

@@ -4,7 +4,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { Editor } from '@tiptap/core';
 import { useAppStore } from '../document/store';
 import { openExternal } from '../document/fileAccess';
-import { frameFeature } from '../app/frameFeatures';
+import { frameFeature } from './frameFeatures';
 import { shortcutLabel } from '../shell/platform';
 import { translate } from '../i18n';
 import { getActiveEditor } from './activeEditor';

@@ -7,7 +7,7 @@ import {
   Mic, Minus, Quote, Redo2, RemoveFormatting, Sparkles, Strikethrough, Underline, Undo2, Volume2,
 } from 'lucide-react';
 import { useAppStore } from '../document/store';
-import { frameFeature } from '../app/frameFeatures';
+import { frameFeature } from './frameFeatures';
 import { shortcutLabel } from '../shell/platform';
 import { useTranslate } from '../i18n';
 import { askBookmark, clearFormatting } from './editorActions';

@@ -7,6 +7,7 @@ import { useAppStore } from '../document/store';
 import type { NoteEntry } from '../export/notes';
 import { runsToText } from '../export/runs';
 import { useTranslate } from '../i18n';
+import { useNotesIndex } from './useNotesIndex';
 
 /** Position of the footnote or cite node with that id, or null. */
 export function findNotePos(editor: Editor, id: string): number | null {
@@ -103,7 +104,7 @@ function NoteRow({ editor, entry, readOnly }: { editor: Editor; entry: NoteEntry
 
 export function PageNotes({ editor, chapterId, readOnly }: { editor: Editor; chapterId: string; readOnly: boolean }) {
   const t = useTranslate();
-  const entries = useAppStore((s) => s.notesIndex.byChapter.get(chapterId));
+  const entries = useNotesIndex((index) => index.byChapter.get(chapterId));
   if (!entries || entries.length === 0) return null;
   return (
     <section className="page-notes" aria-label={t('Note del capitolo')}>

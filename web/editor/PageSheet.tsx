@@ -10,7 +10,7 @@ import { chapterLabel } from '../document/labels';
 import { fillHeaderFooter } from '../export/headerFooter';
 import { isRtlLanguage } from '../language/languages';
 import { useTranslate } from '../i18n';
-import { fnv1aHash } from '../language/translationModel';
+import { fnv1aHash } from '../document/translations';
 
 const SHEET_WIDTH_CM: Record<string, number> = { A4: 21, Letter: 21.59, B5: 17.6, A5: 14.8 };
 

@@ -4,7 +4,7 @@ import type { Node as PmNode } from '@tiptap/pm/model';
 import type { Chapter, DocNode } from '../document/project';
 import { countWords, docText } from '../document/text';
 import { useAppStore } from '../document/store';
-import { stripNodeAttrs } from '../language/translationModel';
+import { stripNodeAttrs } from '../document/translations';
 import { collectManualEdits } from '../language/manualEdits';
 
 export const COMMIT_DELAY = 300;

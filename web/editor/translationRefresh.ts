@@ -3,7 +3,7 @@
 import type { Editor } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import type { DocNode } from '../document/project';
-import { canonicalJson, stripNodeAttrs } from '../language/translationModel';
+import { canonicalJson, stripNodeAttrs } from '../document/translations';
 import { showDocument, type ShowResult } from './loadContent';
 
 interface Group {

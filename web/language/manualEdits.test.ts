@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { BlockTranslation, Chapter, DocNode } from '../document/project';
 import { collectManualEdits } from './manualEdits';
-import { blockHash, translatedChapterContent } from './translationModel';
+import { blockHash, translatedChapterContent } from '../document/translations';
 
 const para = (text: string, attrs: Record<string, unknown> = {}): DocNode => ({
   type: 'paragraph', attrs, ...(text ? { content: [{ type: 'text', text }] } : {}),

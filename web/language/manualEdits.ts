@@ -1,7 +1,7 @@
 // Hand corrections made in the editor's translation view of a chapter. A hand-corrected block
 // is stored as a manual translation, which background translation never overwrites.
 import type { BlockTranslation, Chapter, DocNode } from '../document/project';
-import { blockHash, canonicalJson, docBlocks, stripNodeAttrs } from './translationModel';
+import { blockHash, canonicalJson, docBlocks, stripNodeAttrs } from '../document/translations';
 
 /** The engine label of translations written by hand. */
 export const MANUAL_ENGINE = 'manuale';

@@ -1,8 +1,7 @@
 // The one error of the translation machinery, with a fixed classification of what
 // the services and the proxy report.
+import type { TranslationErrorCode } from '../document/translations';
 import { i18nMark } from '../i18n';
-
-export type TranslationErrorCode = 'auth' | 'quota' | 'network' | 'other' | 'nokey';
 
 export class TranslationError extends Error {
   constructor(

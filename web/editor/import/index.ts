@@ -1,5 +1,5 @@
 // Document import as the frame sees it: the start screen's import card and the PDF dialog.
-import { registerFrameFeatures } from '../../app/frameFeatures';
+import { registerFrameFeatures } from '../frameFeatures';
 import { importDocumentAction } from './importAction';
 
 export { importDocumentAction } from './importAction';

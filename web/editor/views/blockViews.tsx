@@ -6,7 +6,7 @@ import { useTranslate } from '../../i18n';
 import { imageCredit, licenseOf } from '../../research/imageLicenses';
 import { attachedPageCaption } from '../../document/attachedPage';
 import { isSafeImageSrc } from '../../document/safeUrl';
-import { shownLanguage } from '../../language/translationModel';
+import { shownLanguage } from '../../document/translations';
 
 const attr = (props: ReactNodeViewProps, name: string) => {
   const value = props.node.attrs[name];

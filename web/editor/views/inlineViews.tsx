@@ -7,6 +7,7 @@ import type { NotesIndex } from '../../export/notes';
 import { useTranslate } from '../../i18n';
 import { isMac } from '../../shell/platform';
 import { focusNoteField } from './notesArea';
+import { useNotesIndex } from '../useNotesIndex';
 
 const attr = (props: ReactNodeViewProps, name: string) => {
   const value = props.node.attrs[name];
@@ -26,7 +27,7 @@ export function FootnoteView(props: ReactNodeViewProps) {
   const t = useTranslate();
   const id = attr(props, 'id');
   const text = attr(props, 'text');
-  const number = useAppStore((s) => s.notesIndex.numbers.get(id));
+  const number = useNotesIndex((index) => index.numbers.get(id));
   return (
     <NodeViewWrapper
       as="sup"
@@ -44,9 +45,9 @@ export function CiteView(props: ReactNodeViewProps) {
   const id = attr(props, 'id');
   const sourceId = attr(props, 'sourceId');
   const exists = useAppStore((s) => !!s.project?.sources.some((source) => source.id === sourceId));
-  const noteStyle = useAppStore((s) => s.notesIndex.noteStyle);
-  const number = useAppStore((s) => s.notesIndex.numbers.get(id));
-  const text = useAppStore((s) => (s.notesIndex.noteStyle ? noteText(s.notesIndex, id) : runsToText(s.notesIndex.inline.get(id) ?? [])));
+  const noteStyle = useNotesIndex((index) => index.noteStyle);
+  const number = useNotesIndex((index) => index.numbers.get(id));
+  const text = useNotesIndex((index) => (index.noteStyle ? noteText(index, id) : runsToText(index.inline.get(id) ?? [])));
   const title = exists ? `${text}\n${t('Doppio clic per modificare')}` : t('La fonte di questa citazione è stata eliminata');
   const className = `cite-chip${noteStyle ? ' is-note' : ''}${exists ? '' : ' is-broken'}${props.selected ? ' is-selected' : ''}`;
   const Tag = noteStyle ? 'sup' : 'span';

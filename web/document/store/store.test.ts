@@ -1,10 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { countProjectWords, createProject, dayKey, hourKey, newChapter, type Chapter, type DocNode, type Project } from './project';
-import { useAppStore } from './store';
-import { blockHash } from '../language/translationModel';
+import { countProjectWords, createProject, dayKey, hourKey, newChapter, type Chapter, type DocNode, type Project } from '../project';
+import { addStoreSlice, useAppStore, type SliceCreator } from '.';
+import { blockHash } from '../translations';
+import { notesIndexOf } from '../../export/notesIndex';
 
 const FROZEN = 'La tesi è congelata per la tipografia: per modificarla serve il codice di sblocco.';
 const store = () => useAppStore.getState();
+const notesIndex = () => notesIndexOf(store().project, store().viewLang);
 const words = (text: string): DocNode => ({
   type: 'doc',
   content: [{ type: 'paragraph', attrs: { id: 'p1' }, content: text ? [{ type: 'text', text }] : [] }],
@@ -132,14 +134,14 @@ describe('project actions', () => {
       type: 'doc', content: [{ type: 'paragraph', attrs: { id: 'p1' }, content: [{ type: 'text', text }, ...notes] }],
     });
     store().updateChapter(chapter.id, { content: content('uno', note('n1')) });
-    const index = store().notesIndex;
+    const index = notesIndex();
     expect(index.numbers.get('n1')).toBe(1);
     store().updateChapter(chapter.id, { content: content('uno due', note('n1')) });
-    expect(store().notesIndex).toBe(index);
+    expect(notesIndex()).toBe(index);
     store().updateChapter(chapter.id, { content: content('uno due', note('n0'), note('n1')) });
-    expect([store().notesIndex.numbers.get('n0'), store().notesIndex.numbers.get('n1')]).toEqual([1, 2]);
+    expect([notesIndex().numbers.get('n0'), notesIndex().numbers.get('n1')]).toEqual([1, 2]);
     store().updateMeta({ notesRestart: 'continuous' });
-    expect(store().notesIndex).not.toBe(index);
+    expect(notesIndex()).not.toBe(index);
   });
 
   it('adds sources once per key, but never merges untitled ones', () => {
@@ -225,5 +227,36 @@ describe('promoteLanguage', () => {
     expect(store().project!.chapters).toBe(before.chapters);
     expect(store().project!.meta).toBe(before.meta);
     expect(store().dirty).toBe(true);
+  });
+});
+
+interface MarksSlice {
+  marks: string[];
+  addMark(text: string): void;
+}
+
+declare module '.' {
+  interface FeatureSlices extends Partial<MarksSlice> {}
+}
+
+describe('feature slices', () => {
+  const createMarksSlice: SliceCreator<MarksSlice> = (set, get, { mutateProject }) => ({
+    marks: [],
+    addMark(text) {
+      if (mutateProject((p) => ({ ...p, meta: { ...p.meta, subtitle: text } }), false)) set({ marks: [...(get().marks ?? []), text] });
+    },
+  });
+
+  it('join the store and change the project under the same freeze rules, without clashing names', () => {
+    addStoreSlice(createMarksSlice);
+    open();
+    store().addMark!('prima');
+    expect([store().marks, store().project!.meta.subtitle, store().dirty]).toEqual([['prima'], 'prima', true]);
+    open({ frozen: { at: 1, salt: 's'.repeat(32), pinHash: 'h'.repeat(64) } });
+    vi.advanceTimersByTime(60_000); // past the warnings of the frozen-thesis tests
+    store().addMark!('seconda');
+    expect(store().marks).toEqual(['prima']);
+    expect(store().toast?.kind).toBe('warn');
+    expect(() => addStoreSlice(() => ({ notify: () => {} }))).toThrow('notify');
   });
 });

@@ -1,9 +1,11 @@
 // Block model of the thesis translations: hashes of source blocks, the translated view
 // of a chapter, and the project as read in one language.
-import { TRANSLATABLE_META_FIELDS, type Chapter, type DocNode, type Project } from '../document/project';
-import type { TranslationErrorCode } from './translationError';
-import { buildNotesIndex, type NotesIndex } from '../export/notes';
+import { TRANSLATABLE_META_FIELDS, type Chapter, type DocNode, type Project } from './project';
 
+/** How a failed translation is classified, which decides what the student is offered. */
+export type TranslationErrorCode = 'auth' | 'quota' | 'network' | 'other' | 'nokey';
+
+/** A translation language's run in progress or last failure, as the editor shows it. */
 export interface TranslationStatus {
   running: boolean;
   error: string | null;
@@ -113,10 +115,4 @@ export function projectInLanguage(project: Project, lang: string): Project {
 export function shownLanguage(project: Project | null, viewLang: string | null): string | null {
   if (!project || !viewLang) return null;
   return project.meta.languages.secondary.includes(viewLang) ? viewLang : null;
-}
-
-/** The notes index of the language shown in the editor. */
-export function notesIndexFor(project: Project, viewLang: string | null): NotesIndex {
-  const shown = shownLanguage(project, viewLang);
-  return buildNotesIndex(shown ? projectInLanguage(project, shown) : project);
 }
