@@ -4,7 +4,7 @@ import { useEffect, useState } from 'react';
 import { FileInput, FolderOpen, History, Lock, Settings, type LucideIcon } from 'lucide-react';
 import { getAutosavePath, readAutosaveCopy, type AutosaveCopy } from '../document/autosave';
 import { FONTS, fontById } from '../document/fonts';
-import { createProject } from '../document/project';
+import { createProject } from '../document/newProject';
 import { listRecent, type RecentFile } from '../document/recent';
 import { useAppStore } from '../document/store';
 import { loadRecoveredCopy, openThesis, recoverAutosave } from '../document/thesisFile';

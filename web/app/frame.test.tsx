@@ -2,7 +2,7 @@
 import { act, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createProject } from '../document/project';
+import { createProject } from '../document/newProject';
 import { useAppStore } from '../document/store';
 import { Modal, isModalOpen } from '../ui/Modal';
 import { Toast } from './Toast';

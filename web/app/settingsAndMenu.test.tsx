@@ -2,7 +2,7 @@
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { createProject } from '../document/project';
+import { createProject } from '../document/newProject';
 import { DEFAULT_APP_SETTINGS, useAppSettings } from '../document/settings';
 import { useAppStore } from '../document/store';
 import { AppSettingsDialog } from './AppSettingsDialog';

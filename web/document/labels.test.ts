@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createProject } from './project';
+import { createProject } from './newProject';
 import { chapterLabel, DOC_LABELS, docLabel, documentLanguage } from './labels';
 
 describe('document labels', () => {

@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { buildNotesIndex } from '../export/notes';
-import { academicYearOf, addToStats, createProject, emptyStats, hourKey, newId, normalizeProject } from './project';
+import { academicYearOf, createProject, emptyStats, newId } from './newProject';
+import { normalizeProject } from './normalizeProject';
+import { addToStats, hourKey } from './writingStats';
 import { buildOutline } from './text';
 
 const base = (extra: Record<string, unknown> = {}) => ({

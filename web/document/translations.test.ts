@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Chapter, DocNode } from './project';
 import { blockHash, canonicalJson, fnv1aHash, projectInLanguage, translatedChapterContent } from './translations';
-import { createProject } from './project';
+import { createProject } from './newProject';
 
 const para = (text: string, attrs: Record<string, unknown> = {}): DocNode => ({
   type: 'paragraph', attrs, content: [{ type: 'text', text }],

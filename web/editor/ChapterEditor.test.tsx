@@ -2,7 +2,8 @@
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { createProject, type DocNode } from '../document/project';
+import type { DocNode } from '../document/project';
+import { createProject } from '../document/newProject';
 import { useAppStore } from '../document/store';
 import { getActiveEditor } from './activeEditor';
 import { COMMIT_DELAY } from './chapterCommit';

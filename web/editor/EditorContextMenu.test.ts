@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { Editor } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
-import { createProject } from '../document/project';
+import { createProject } from '../document/newProject';
 import { useAppStore } from '../document/store';
 import { registerFrameFeatures } from './frameFeatures';
 import { schemaExtensions } from './schema';

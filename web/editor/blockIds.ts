@@ -1,7 +1,7 @@
 import { Extension, type GlobalAttributes } from '@tiptap/core';
 import type { Node as PmNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/pm/state';
-import { newId } from '../document/project';
+import { newId } from '../document/newProject';
 
 /** Every node of these types carries an `id` that translations and cross-references rely on. */
 export const BLOCK_NODE_TYPES: readonly string[] = [

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getSchema } from '@tiptap/core';
-import { createProject, type DocNode, type Project } from '../document/project';
+import type { DocNode, Project } from '../document/project';
+import { createProject } from '../document/newProject';
 import { docText } from '../document/text';
 import { useAppStore } from '../document/store';
 import { schemaExtensions } from './schema';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { createProject } from '../document/project';
+import { createProject } from '../document/newProject';
 import { fillHeaderFooter, HEADER_FOOTER_TOKENS } from './headerFooter';
 
 describe('header and footer placeholders', () => {

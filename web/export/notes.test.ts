@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { createProject, type DocNode, type Project, type Source } from '../document/project';
+import type { DocNode, Project, Source } from '../document/project';
+import { createProject } from '../document/newProject';
 import { emptySource } from './sources';
 import { buildBibliography, buildNotesIndex } from './notes';
 import { runsToMarkdown, runsToText } from './runs';

@@ -7,7 +7,7 @@ vi.mock('../../shell/bridge', async () => (await import('../../document/testing/
 
 const shell = await import('../../document/testing/fakeShell');
 const { createEnvelope } = await import('../../document/envelope');
-const { createProject } = await import('../../document/project');
+const { createProject } = await import('../../document/newProject');
 const { useAppStore } = await import('../../document/store');
 const { askUnlock, closeLock, openProtection } = await import('../../document/lock');
 const { LockDialogs } = await import('./LockDialogs');

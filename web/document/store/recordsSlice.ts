@@ -1,6 +1,7 @@
 // The thesis's own records beside its chapters: notes, link resources, images, attachments,
 // surveys, transcripts and sources.
-import { newId, type Attachment, type ImageAsset, type LinkResource, type Note, type Source, type Survey, type Transcript } from '../project';
+import type { Attachment, ImageAsset, LinkResource, Note, Source, Survey, Transcript } from '../project';
+import { newId } from '../newProject';
 import { mergeById, replaceById, withoutId, type SliceCreator } from './slice';
 
 export interface RecordsSlice {

@@ -1,6 +1,7 @@
 // Words and statistics: writing time, words added and removed per hour and language, exports,
 // and the page counts last measured by the print preview.
-import { addToStats, countProjectWords, dayKey, type Chapter, type Project, type StatsBucket } from '../project';
+import type { Chapter, Project, StatsBucket } from '../project';
+import { addToStats, countProjectWords, dayKey } from '../writingStats';
 import { contentWords } from '../text';
 import type { SliceCreator } from './slice';
 

@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { countProjectWords, createProject, dayKey, hourKey, newChapter, type Chapter, type DocNode, type Project } from '../project';
+import type { Chapter, DocNode, Project } from '../project';
+import { createProject, newChapter } from '../newProject';
+import { countProjectWords, dayKey, hourKey } from '../writingStats';
 import { addStoreSlice, useAppStore, type SliceCreator } from '.';
 import { blockHash } from '../translations';
 import { notesIndexOf } from '../../export/notesIndex';

@@ -3,7 +3,9 @@
 import { translate } from '../../i18n';
 import type { CryptoState } from '../envelope';
 import { chapterNumbers, renumberChapterTitles } from '../numbering';
-import { newChapter, normalizeProject, type Chapter, type FreezeState, type PageLayout, type Project, type ProjectMeta, type ReviewLogEntry } from '../project';
+import type { Chapter, FreezeState, PageLayout, Project, ProjectMeta, ReviewLogEntry } from '../project';
+import { newChapter } from '../newProject';
+import { normalizeProject } from '../normalizeProject';
 import { buildOutline, EMPTY_OUTLINE, type Outline } from '../text';
 import { LANGUAGES_OF_NEW_THESIS } from './languagesSlice';
 import { replaceById, withoutId, type SliceCreator } from './slice';

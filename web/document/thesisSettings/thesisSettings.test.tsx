@@ -3,7 +3,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { setUiLanguage } from '../../i18n';
-import { createProject } from '../project';
+import { createProject } from '../newProject';
 import { useAppStore } from '../store';
 import { registerSettingsTab } from './tabs';
 import { ThesisSettingsDialog } from './ThesisSettingsDialog';

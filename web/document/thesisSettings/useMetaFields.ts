@@ -1,6 +1,7 @@
 // Text fields of the thesis settings bound to the thesis meta: every keystroke is one store action.
 import type { ChangeEvent } from 'react';
-import { DEFAULT_META, type ProjectMeta } from '../project';
+import type { ProjectMeta } from '../project';
+import { DEFAULT_META } from '../newProject';
 import { useAppStore } from '../store';
 
 export type TextMetaKey = {

@@ -1,7 +1,8 @@
 // Imported HTML split into chapters at its top-level h1 headings and parsed into chapter documents.
 import { getSchema } from '@tiptap/core';
 import { DOMParser as SchemaParser, type Schema } from '@tiptap/pm/model';
-import { newChapter, type Chapter, type DocNode } from '../../document/project';
+import type { Chapter, DocNode } from '../../document/project';
+import { newChapter } from '../../document/newProject';
 import { schemaExtensions } from '../schema';
 import { adoptFigureImages } from './figureImages';
 import { parseInertHtml } from '../../document/html';

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { createProject } from '../../document/project';
+import { createProject } from '../../document/newProject';
 import { useAppStore } from '../../document/store';
 import { importDocumentAction } from './importAction';
 import { usePdfImport } from './pdfImportRequest';

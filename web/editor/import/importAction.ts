@@ -1,7 +1,8 @@
 // The whole road of "import a document": pick the file, then create a thesis from it or add its
 // chapters to the open one; PDFs into an open thesis go through their own dialog.
 import { openBinaryFile } from '../../document/fileAccess';
-import { createProject, type Project } from '../../document/project';
+import type { Project } from '../../document/project';
+import { createProject } from '../../document/newProject';
 import { useAppStore } from '../../document/store';
 import { i18nMark, translate } from '../../i18n';
 import { commitEditor } from '../activeEditor';

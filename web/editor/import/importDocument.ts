@@ -1,6 +1,6 @@
 // One imported file (Word, PDF, Markdown, HTML or text) turned into a title and chapters.
 import { marked } from 'marked';
-import { newChapter } from '../../document/project';
+import { newChapter } from '../../document/newProject';
 import { i18nMark } from '../../i18n';
 import { documentToChapters, htmlToChapters, type ImportResult } from './chapters';
 import { docxToDocument } from './docx';

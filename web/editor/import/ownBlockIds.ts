@@ -2,7 +2,7 @@
 // say) may repeat inside it or meet ids of the open thesis, and a block with a borrowed id would
 // take over a cross-reference target before the editor ever shows its chapter.
 import type { Chapter, DocNode } from '../../document/project';
-import { newId } from '../../document/project';
+import { newId } from '../../document/newProject';
 import { walkNodes } from '../../document/text';
 import { BLOCK_NODE_TYPES } from '../blockIds';
 

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Editor } from '@tiptap/core';
-import { createProject } from '../../document/project';
+import { createProject } from '../../document/newProject';
 import { useAppStore } from '../../document/store';
 import { importDocument, PDF_WITHOUT_TEXT_MESSAGE } from './importDocument';
 import { openPdf } from './pdf';

@@ -1,7 +1,8 @@
 // Putting (part of) a PDF into the open thesis: as locked page images of the original, or as
 // editable text rebuilt from its text layer; at the cursor or in a new chapter.
 import { bytesToBase64 } from '../../document/base64';
-import { newChapter, type DocNode } from '../../document/project';
+import type { DocNode } from '../../document/project';
+import { newChapter } from '../../document/newProject';
 import { useAppStore } from '../../document/store';
 import { i18nMark, translate } from '../../i18n';
 import { commitEditor, getActiveEditor } from '../activeEditor';

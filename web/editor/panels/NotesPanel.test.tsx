@@ -3,7 +3,7 @@ import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { Editor } from '@tiptap/core';
-import { createProject } from '../../document/project';
+import { createProject } from '../../document/newProject';
 import { useAppStore } from '../../document/store';
 import { setActiveEditor } from '../activeEditor';
 import { schemaExtensions } from '../schema';

@@ -1,0 +1,197 @@
+// Repair on load: any parsed object becomes a project the store and the editor can work with.
+import { translate } from '../i18n';
+import { DEFAULT_LANGUAGES, DEFAULT_LAYOUT, DEFAULT_META, DEFAULT_TRANSLATION, emptyDoc, newChapter, newId } from './newProject';
+import type { Attachment, BlockTranslation, Chapter, ChapterTranslation, DocNode, FreezeState, ImageAsset, LangStats, LinkResource, MetaTranslations, Note, PageImage, PageLayout, Project, ProjectMeta, ReviewLogEntry, Source, StatsBucket, Survey, Transcript, TranslationSettings, WritingStats } from './project';
+
+type Loose = Record<string, unknown>;
+
+function isRecord(value: unknown): value is Loose {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+function recordOr(value: unknown): Loose {
+  return isRecord(value) ? value : {};
+}
+
+/** The defaults overlaid by the loaded values that have the default's type; unknown keys are kept. */
+function overlayTyped<T extends object>(defaults: Readonly<T>, loaded: unknown): T {
+  const result: Loose = { ...recordOr(loaded) };
+  for (const [key, fallback] of Object.entries(defaults)) {
+    const value = result[key];
+    const sameType =
+      typeof value === typeof fallback && (typeof value !== 'number' || Number.isFinite(value)) && value !== null;
+    if (!sameType) result[key] = fallback;
+  }
+  return result as T;
+}
+
+const IMAGE_FIELDS: Readonly<Omit<ImageAsset, 'id'>> = {
+  addedAt: 0, name: '', src: '', width: 0, height: 0, license: '', author: '', sourceUrl: '', licenseUrl: '', licenseVerified: false,
+};
+const ATTACHMENT_FIELDS: Readonly<Omit<Attachment, 'id' | 'pageImages'>> = { addedAt: 0, name: '', pages: 0, sha256: '', pdf: '' };
+
+/** A page image without a usable address counts as missing; the page view shows it so. */
+function normalizeAttachment(attachment: Attachment): Attachment {
+  const repaired = overlayTyped(ATTACHMENT_FIELDS, attachment) as Attachment;
+  const images: unknown = (attachment as unknown as Loose).pageImages;
+  repaired.pageImages = Array.isArray(images)
+    ? images.map((image) => (isRecord(image) && typeof image.src === 'string' ? overlayTyped<PageImage>({ src: '', w: 1, h: 1 }, image) : null))
+    : [];
+  return repaired;
+}
+
+function strings(value: unknown): string[] {
+  return Array.isArray(value) ? value.filter((v): v is string => typeof v === 'string') : [];
+}
+
+function normalizeMeta(loaded: unknown): ProjectMeta {
+  const raw = recordOr(loaded);
+  const meta = overlayTyped<ProjectMeta>(DEFAULT_META, raw);
+  const languages = recordOr(raw.languages);
+  meta.languages = {
+    ...languages,
+    primary: typeof languages.primary === 'string' && languages.primary ? languages.primary : DEFAULT_LANGUAGES.primary,
+    secondary: strings(languages.secondary),
+  };
+  meta.translation = overlayTyped<TranslationSettings>(DEFAULT_TRANSLATION, raw.translation);
+  if ('reviewRequired' in meta && typeof meta.reviewRequired !== 'boolean') meta.reviewRequired = false;
+  if ('supervisorEmail' in meta && typeof meta.supervisorEmail !== 'string') meta.supervisorEmail = '';
+  delete meta.docLang;
+  return meta;
+}
+
+/** Keyed records: non-objects are dropped, a missing or repeated id is replaced so actions can find each one. */
+function keyedList<T extends { id: string }>(value: unknown): T[] {
+  if (!Array.isArray(value)) return [];
+  const seen = new Set<string>();
+  const result: T[] = [];
+  for (const item of value) {
+    if (!isRecord(item)) continue;
+    let record = item as unknown as T;
+    if (typeof record.id !== 'string' || record.id === '' || seen.has(record.id)) record = { ...record, id: newId() };
+    seen.add(record.id);
+    result.push(record);
+  }
+  return result;
+}
+
+/** The entries of a loaded map that are records, each passed through repair. */
+function recordEntries<T>(value: unknown, repair: (entry: Loose) => T): Record<string, T> {
+  return Object.fromEntries(
+    Object.entries(recordOr(value)).flatMap(([key, entry]) => (isRecord(entry) ? [[key, repair(entry)]] : [])),
+  );
+}
+
+// Renumbering and promotion read every translation's title and blocks.
+function normalizeTranslation(raw: Loose): ChapterTranslation {
+  return {
+    ...raw,
+    title: typeof raw.title === 'string' ? raw.title : '',
+    blocks: recordEntries(raw.blocks, (block) => block as unknown as BlockTranslation),
+  } as ChapterTranslation;
+}
+
+const isNode = (value: unknown): value is DocNode => isRecord(value) && typeof value.type === 'string';
+
+/**
+ * The node without children that are not nodes and without a content that is not a list:
+ * every walk over a document (counts, outline, notes, the editor) relies on that shape.
+ * A sound node is returned as it is.
+ */
+function repairNode(node: DocNode): DocNode {
+  const content: unknown = node.content;
+  if (content === undefined) return node;
+  if (!Array.isArray(content)) {
+    const rest: DocNode = { ...node };
+    delete rest.content;
+    return rest;
+  }
+  let changed = false;
+  const kept: DocNode[] = [];
+  for (const child of content) {
+    if (!isNode(child)) {
+      changed = true;
+      continue;
+    }
+    const sound = repairNode(child);
+    if (sound !== child) changed = true;
+    kept.push(sound);
+  }
+  return changed ? { ...node, content: kept } : node;
+}
+
+function normalizeChapter(chapter: Chapter): Chapter {
+  const raw = chapter as unknown as Loose;
+  const repaired: Loose = { ...raw };
+  if (typeof raw.title !== 'string') repaired.title = '';
+  if (typeof raw.numbered !== 'boolean') repaired.numbered = true;
+  repaired.content = isNode(raw.content) ? repairNode(raw.content) : emptyDoc();
+  if (isRecord(raw.translations)) repaired.translations = recordEntries(raw.translations, normalizeTranslation);
+  else delete repaired.translations;
+  if ('approval' in raw && !isRecord(raw.approval)) delete repaired.approval;
+  return repaired as unknown as Chapter;
+}
+
+const EMPTY_BUCKET: Readonly<StatsBucket> = Object.freeze({ s: 0, a: 0, r: 0 });
+
+/** A bucket that is not a record becomes an empty one; counters that are not numbers start at zero. */
+function normalizeBuckets(value: unknown): Record<string, StatsBucket> {
+  return Object.fromEntries(
+    Object.entries(recordOr(value)).map(([key, bucket]) => [key, overlayTyped<StatsBucket>(EMPTY_BUCKET, bucket)]),
+  );
+}
+
+function normalizeLangStats(value: unknown): LangStats {
+  const raw = recordOr(value);
+  return { ...raw, buckets: normalizeBuckets(raw.buckets), daily: recordOr(raw.daily) } as LangStats;
+}
+
+function normalizeStats(value: unknown): WritingStats {
+  const raw = recordOr(value);
+  const byLang = Object.fromEntries(
+    Object.entries(recordOr(raw.byLang)).map(([lang, stats]) => [lang, normalizeLangStats(stats)]),
+  );
+  return {
+    ...raw,
+    buckets: normalizeBuckets(raw.buckets),
+    daily: recordOr(raw.daily) as WritingStats['daily'],
+    exports: Array.isArray(raw.exports) ? raw.exports.filter(isRecord) : [],
+    finalAt: typeof raw.finalAt === 'number' ? raw.finalAt : null,
+    freezeLog: Array.isArray(raw.freezeLog) ? raw.freezeLog.filter(isRecord) : [],
+    byLang,
+  } as unknown as WritingStats;
+}
+
+/**
+ * Turns any parsed object into a project the store and the editor can work with.
+ * Missing parts get their defaults, values of the wrong type are replaced, and every
+ * key this version does not know is kept so that it survives a save.
+ */
+export function normalizeProject(loaded: unknown): Project {
+  const raw = recordOr(loaded);
+  const meta = normalizeMeta(raw.meta);
+  const now = Date.now();
+  const time = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : now);
+  const chapters = keyedList<Chapter>(raw.chapters).map(normalizeChapter);
+  if (chapters.length === 0) chapters.push(newChapter(translate('Nuovo capitolo')));
+  return {
+    ...raw,
+    meta,
+    layout: overlayTyped<PageLayout>(DEFAULT_LAYOUT, raw.layout),
+    chapters,
+    notes: keyedList<Note>(raw.notes),
+    resources: keyedList<LinkResource>(raw.resources),
+    images: keyedList<ImageAsset>(raw.images).map((image) => overlayTyped(IMAGE_FIELDS, image)),
+    attachments: keyedList<Attachment>(raw.attachments).map(normalizeAttachment),
+    sources: keyedList<Source>(raw.sources),
+    surveys: keyedList<Survey>(raw.surveys),
+    transcripts: keyedList<Transcript>(raw.transcripts),
+    stats: normalizeStats(raw.stats),
+    frozen: isRecord(raw.frozen) ? (raw.frozen as unknown as FreezeState) : null,
+    reviewLog: Array.isArray(raw.reviewLog) ? (raw.reviewLog.filter(isRecord) as unknown as ReviewLogEntry[]) : [],
+    metaTranslations: recordOr(raw.metaTranslations) as MetaTranslations,
+    id: typeof raw.id === 'string' && raw.id !== '' ? raw.id : newId(),
+    createdAt: time(raw.createdAt),
+    updatedAt: time(raw.updatedAt),
+  } as Project;
+}
