@@ -120,16 +120,56 @@ function repairNode(node: DocNode): DocNode {
   return changed ? { ...node, content: kept } : node;
 }
 
-function normalizeChapter(chapter: Chapter): Chapter {
+/** Paragraphs of a plain text, one per line. */
+function textDoc(text: string): DocNode {
+  const lines = text.split(/\r?\n/).filter((line) => line.trim() !== '');
+  if (lines.length === 0) return emptyDoc();
+  return { type: 'doc', content: lines.map((line) => ({ type: 'paragraph', content: [{ type: 'text', text: line }] })) };
+}
+
+/** The chapter document of a loaded content: a node as it is, a list of nodes or a text kept as such. */
+function chapterContent(content: unknown, repairs: Repairs): DocNode {
+  if (isNode(content)) {
+    const sound = repairNode(content);
+    if (sound !== content) repairs.count++;
+    return sound;
+  }
+  if (content !== undefined) repairs.count++;
+  if (typeof content === 'string') return textDoc(content);
+  if (Array.isArray(content) && content.some(isNode)) return repairNode({ type: 'doc', content: content as DocNode[] });
+  return emptyDoc();
+}
+
+function normalizeChapter(chapter: Chapter, repairs: Repairs): Chapter {
   const raw = chapter as unknown as Loose;
   const repaired: Loose = { ...raw };
   if (typeof raw.title !== 'string') repaired.title = '';
   if (typeof raw.numbered !== 'boolean') repaired.numbered = true;
-  repaired.content = isNode(raw.content) ? repairNode(raw.content) : emptyDoc();
+  repaired.content = chapterContent(raw.content, repairs);
   if (isRecord(raw.translations)) repaired.translations = recordEntries(raw.translations, normalizeTranslation);
   else delete repaired.translations;
   if ('approval' in raw && !isRecord(raw.approval)) delete repaired.approval;
   return repaired as unknown as Chapter;
+}
+
+/**
+ * The chapters of a loaded list. A chapter that is only a text (a damaged or hand-made file)
+ * keeps its text as paragraphs; entries with no text at all are dropped.
+ */
+function normalizeChapters(value: unknown, repairs: Repairs): Chapter[] {
+  const list = Array.isArray(value) ? value : [];
+  const records = list.map((item) => {
+    if (isRecord(item)) return item;
+    if (typeof item === 'string' && item.trim()) return { title: translate('Nuovo capitolo'), content: item };
+    repairs.count++;
+    return null;
+  });
+  const chapters = keyedList<Chapter>(records).map((chapter) => normalizeChapter(chapter, repairs));
+  if (chapters.length === 0) {
+    if (list.length === 0) repairs.count++;
+    chapters.push(newChapter(translate('Nuovo capitolo')));
+  }
+  return chapters;
 }
 
 const EMPTY_BUCKET: Readonly<StatsBucket> = Object.freeze({ s: 0, a: 0, r: 0 });
@@ -162,19 +202,31 @@ function normalizeStats(value: unknown): WritingStats {
   } as unknown as WritingStats;
 }
 
+/** What the chapters of a file needed to be readable. */
+interface Repairs {
+  count: number;
+}
+
+export interface ReadProject {
+  project: Project;
+  /** Part of the chapters had to be mended: the student should look before saving over the file. */
+  repaired: boolean;
+}
+
 /**
  * Turns any parsed object into a project the store and the editor can work with.
  * Missing parts get their defaults, values of the wrong type are replaced, and every
- * key this version does not know is kept so that it survives a save.
+ * key this version does not know is kept so that it survives a save. Every text that
+ * can be read is kept.
  */
-export function normalizeProject(loaded: unknown): Project {
+export function readProject(loaded: unknown): ReadProject {
+  const repairs: Repairs = { count: 0 };
   const raw = recordOr(loaded);
   const meta = normalizeMeta(raw.meta);
   const now = Date.now();
   const time = (value: unknown) => (typeof value === 'number' && Number.isFinite(value) ? value : now);
-  const chapters = keyedList<Chapter>(raw.chapters).map(normalizeChapter);
-  if (chapters.length === 0) chapters.push(newChapter(translate('Nuovo capitolo')));
-  return {
+  const chapters = normalizeChapters(raw.chapters, repairs);
+  const project = {
     ...raw,
     meta,
     layout: overlayTyped<PageLayout>(DEFAULT_LAYOUT, raw.layout),
@@ -194,4 +246,9 @@ export function normalizeProject(loaded: unknown): Project {
     createdAt: time(raw.createdAt),
     updatedAt: time(raw.updatedAt),
   } as Project;
+  return { project, repaired: repairs.count > 0 };
+}
+
+export function normalizeProject(loaded: unknown): Project {
+  return readProject(loaded).project;
 }

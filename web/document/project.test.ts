@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { buildNotesIndex } from '../export/notes';
 import { academicYearOf, createProject, emptyStats, newId } from './newProject';
-import { normalizeProject } from './normalizeProject';
+import { normalizeProject, readProject } from './normalizeProject';
 import { addToStats, hourKey } from './writingStats';
 import { buildOutline } from './text';
 
@@ -33,7 +33,7 @@ describe('normalizeProject', () => {
   it.each([
     ['no chapter list', { chapters: undefined }],
     ['an empty chapter list', { chapters: [] }],
-    ['only broken chapters', { chapters: [null, 7, 'x'] }],
+    ['only chapters without text', { chapters: [null, 7, ''] }],
   ])('gives a thesis with %s one empty chapter', (_, damage) => {
     const { chapters } = normalizeProject({ ...base(), ...damage });
     expect(chapters).toHaveLength(1);
@@ -41,10 +41,31 @@ describe('normalizeProject', () => {
     expect(chapters[0].id).toMatch(/^[\w-]{10}$/);
   });
 
+  it('keeps every text of damaged chapters, and says they were mended', () => {
+    const paragraphs = (...lines: string[]) => ({
+      type: 'doc',
+      content: lines.map((line) => ({ type: 'paragraph', content: [{ type: 'text', text: line }] })),
+    });
+    const { project, repaired } = readProject({
+      ...base(),
+      chapters: [1, 'x', null, { content: 'abc' }, { id: 'c9', title: 'Lista', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'sciolto' }] }] }, { id: 'c8', content: 'riga uno\n\nriga due' }],
+    });
+    expect(repaired).toBe(true);
+    expect(project.chapters.map((chapter) => chapter.content)).toEqual([
+      paragraphs('x'),
+      paragraphs('abc'),
+      paragraphs('sciolto'),
+      paragraphs('riga uno', 'riga due'),
+    ]);
+    expect(project.chapters[0].title).toBe('Nuovo capitolo');
+    expect(readProject(base()).repaired).toBe(false);
+    expect(readProject(base({ chapters: [{ id: 'c1', title: 'Uno' }] })).repaired).toBe(false);
+  });
+
   it('repairs null entries and values of the wrong type', () => {
     const project = normalizeProject({
       ...base(),
-      chapters: [null, { id: 'c1', title: 5, numbered: 'yes', content: 'text' }, { id: 'c1', title: 'copia' }, { title: 'senza id' }],
+      chapters: [null, { id: 'c1', title: 5, numbered: 'yes', content: 7 }, { id: 'c1', title: 'copia' }, { title: 'senza id' }],
       meta: { title: 3, fontSize: '12', lineHeight: null, includeToc: 'no', languages: { primary: 4, secondary: ['en', null, 2] }, translation: 'x' },
       layout: { marginTop: Number.NaN, paper: 'A5', mirrored: 1 },
       notes: [null, { text: 'n' }],

@@ -81,10 +81,17 @@ async function loadThesisText(text: string, path: string | null): Promise<boolea
   const unlocked = await unlockText(text);
   if (!unlocked) return false;
   const project: Project = parseProject(unlocked.plaintext);
-  const store = useAppStore.getState();
-  store.load(project, path);
-  if (unlocked.state) store.setCrypto(unlocked.state);
+  openProject(project, path);
+  if (unlocked.state) useAppStore.getState().setCrypto(unlocked.state);
   return true;
+}
+
+/** Puts a read thesis in the store, telling the student when its file was damaged. */
+function openProject(project: Project, path: string | null): void {
+  const store = useAppStore.getState();
+  if (store.load(project, path)) {
+    store.notify(translate('Il file era danneggiato: la tesi è stata aperta con tutto il testo leggibile. Il file resta com’è finché non modifichi qualcosa.'), 'warn');
+  }
 }
 
 function reportOpenFailure(error: unknown): void {
@@ -131,7 +138,6 @@ export async function recoverAutosave(): Promise<void> {
  * the next thesis would write over: it counts as unsaved, so leaving it asks first.
  */
 export function loadRecoveredCopy(project: Project, path: string | null): void {
-  const store = useAppStore.getState();
-  store.load(project, path);
-  if (!path) store.markUnsaved();
+  openProject(project, path);
+  if (!path) useAppStore.getState().markUnsaved();
 }

@@ -53,3 +53,18 @@ describe('the chapter editor', () => {
     expect(store().dirty).toBe(false);
   });
 });
+
+describe('opening a chapter', () => {
+  afterEach(() => act(() => root.render(null)));
+
+  it('stores the block ids it gives without marking the thesis unsaved', () => {
+    const project = createProject();
+    project.chapters[0].content = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'senza id' }] }] };
+    store().load(project, '/tmp/t.scriptor');
+    act(() => root.render(<ChapterEditor />));
+
+    const [block] = store().project!.chapters[0].content.content!;
+    expect(block.attrs?.id).toMatch(/^[\w-]{10}$/);
+    expect(store().dirty).toBe(false);
+  });
+});

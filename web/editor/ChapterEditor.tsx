@@ -216,5 +216,5 @@ function refuseToEdit(target: { current: CommitTarget | null }): void {
 function storeRepairedIds(editor: Editor, chapterId: string, ownContent: { current: DocNode | null }): void {
   const content = stripNodeAttrs(editor.getJSON() as DocNode);
   ownContent.current = content;
-  useAppStore.getState().updateChapter(chapterId, { content });
+  useAppStore.getState().adoptBlockIds(chapterId, content);
 }

@@ -3,9 +3,9 @@
 import { translate } from '../../i18n';
 import type { CryptoState } from '../envelope';
 import { chapterNumbers, renumberChapterTitles } from '../numbering';
-import type { Chapter, FreezeState, PageLayout, Project, ProjectMeta, ReviewLogEntry } from '../project';
 import { newChapter } from '../newProject';
-import { normalizeProject } from '../normalizeProject';
+import { readProject } from '../normalizeProject';
+import type { Chapter, FreezeState, PageLayout, Project, ProjectMeta, ReviewLogEntry } from '../project';
 import { buildOutline, EMPTY_OUTLINE, type Outline } from '../text';
 import { LANGUAGES_OF_NEW_THESIS } from './languagesSlice';
 import { replaceById, withoutId, type SliceCreator } from './slice';
@@ -21,7 +21,8 @@ export interface ThesisSlice {
   currentChapterId: string | null;
   outline: Outline;
 
-  load(project: unknown, path: string | null): void;
+  /** Opens a thesis as read from a file; true when its chapters had to be mended to be read. */
+  load(project: unknown, path: string | null): boolean;
   close(): void;
   setFilePath(path: string | null): void;
   setCrypto(crypto: CryptoState | null): void;
@@ -34,6 +35,8 @@ export interface ThesisSlice {
   addChapters(chapters: Chapter[]): void;
   removeChapter(id: string): void;
   updateChapter(id: string, patch: Partial<Chapter>): void;
+  /** Stores the block ids the editor gave a chapter on showing it: no change of the student's, so nothing to save. */
+  adoptBlockIds(id: string, content: Chapter['content']): void;
   moveChapter(fromIndex: number, toIndex: number): void;
   selectChapter(id: string | null): void;
   setReviewLog(list: ReviewLogEntry[]): void;
@@ -56,7 +59,7 @@ export const createThesisSlice: SliceCreator<ThesisSlice> = (set, get, { mutateP
   outline: EMPTY_OUTLINE,
 
   load(loaded, path) {
-    const project = normalizeProject(loaded);
+    const { project, repaired } = readProject(loaded);
     set({
       ...VIEW_OF_NEW_THESIS,
       ...LANGUAGES_OF_NEW_THESIS,
@@ -69,6 +72,7 @@ export const createThesisSlice: SliceCreator<ThesisSlice> = (set, get, { mutateP
       currentChapterId: project.chapters[0].id,
       outline: buildOutline(project.chapters, project.meta.languages.primary),
     });
+    return repaired;
   },
 
   close() {
@@ -145,6 +149,13 @@ export const createThesisSlice: SliceCreator<ThesisSlice> = (set, get, { mutateP
       if ('content' in patch) next = withWordBookkeeping(next, before, after);
       return next;
     });
+  },
+
+  adoptBlockIds(id, content) {
+    const { project } = get();
+    if (!project) return;
+    const chapters = replaceById(project.chapters, id, (chapter) => ({ ...chapter, content }));
+    set({ project: { ...project, chapters }, outline: buildOutline(chapters, project.meta.languages.primary) });
   },
 
   moveChapter(fromIndex, toIndex) {
