@@ -9,7 +9,6 @@ import { Modal } from '../ui/Modal';
 import { LockDialogs } from './protection/LockDialogs';
 import { StartScreen } from './StartScreen';
 import { Toast } from './Toast';
-import { startUpdateSchedule } from './update';
 import { UpdateDialog } from './UpdateDialog';
 import { useAutosave } from './useAutosave';
 import { useBackgroundJobs } from './useBackgroundJobs';
@@ -48,7 +47,6 @@ function Frame() {
   const dialog = useAppStore((state) => state.dialog);
   const Workspace = useWorkspace(hasThesis);
 
-  useEffect(() => startUpdateSchedule(), []);
   useBackgroundJobs();
   useAutosave();
   useShortcuts();

@@ -1,25 +1,10 @@
 // Shows the one dialog named by the store's open-dialog id.
-import { useEffect, type ComponentType } from 'react';
+import { Suspense, useEffect } from 'react';
 import { useAppStore, type DialogId } from '../document/store';
-import { ThesisSettingsDialog } from '../document/thesisSettings/ThesisSettingsDialog';
-import { PdfImportDialog } from '../editor/import';
-import { LinkDialog } from '../editor/dialogs/LinkDialog';
-import { VideoDialog } from '../editor/dialogs/VideoDialog';
-import { XrefDialog } from '../editor/dialogs/XrefDialog';
-import { AppSettingsDialog } from './AppSettingsDialog';
+import { DIALOGS } from './wiring';
 
 /** Dialogs shown while no thesis is open; every other one needs an open thesis. */
 const WITHOUT_THESIS: ReadonlySet<DialogId> = new Set(['appSettings']);
-
-// Each dialog's module adds its entry here; an id without an entry shows nothing.
-const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
-  settings: ThesisSettingsDialog,
-  appSettings: AppSettingsDialog,
-  pdfImport: PdfImportDialog,
-  link: LinkDialog,
-  video: VideoDialog,
-  xref: XrefDialog,
-};
 
 export function DialogRouter() {
   const dialog = useAppStore((state) => state.dialog);
@@ -30,5 +15,9 @@ export function DialogRouter() {
   useEffect(() => {
     if (dialog && !Dialog) closeDialog();
   }, [dialog, Dialog, closeDialog]);
-  return Dialog ? <Dialog /> : null;
+  return Dialog ? (
+    <Suspense fallback={null}>
+      <Dialog />
+    </Suspense>
+  ) : null;
 }

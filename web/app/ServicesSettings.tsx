@@ -4,7 +4,6 @@ import { useState, type ReactNode } from 'react';
 import { Check, Loader2, TriangleAlert } from 'lucide-react';
 import { openExternal } from '../document/fileAccess';
 import { updateAppSettings, useAppSettings, type AppSettings } from '../document/settings';
-import { registerSettingsTab } from '../document/thesisSettings/tabs';
 import { setUiLanguage, translate, UI_LANGUAGES, useTranslate, useUiLanguage } from '../i18n';
 import { aiConfigured } from '../language/ai';
 import { AiPresets } from '../language/AiPresets';
@@ -199,6 +198,3 @@ export function ServicesSettings() {
     </div>
   );
 }
-
-// The same tab is the thesis settings' tab "app".
-registerSettingsTab('app', ServicesSettings);

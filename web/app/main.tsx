@@ -6,6 +6,7 @@ import '../assets/styles.css';
 import '../assets/frame.css';
 import { loadAppSettings } from '../document/settings';
 import { initUiLanguage } from '../i18n';
+import './wiring';
 import { App } from './App';
 import { applyTheme, storedTheme } from './theme';
 

@@ -1,13 +1,11 @@
 // The thesis settings: one tab per subject, every change stored as it is typed (no cancel).
+import { Suspense } from 'react';
 import { Modal } from '../../ui/Modal';
 import { useTranslate } from '../../i18n';
 import { useAppStore } from '../store';
-import { availableSettingsTabs, registerSettingsTab, settingsTabBody } from './tabs';
-import { ThesisDataTab } from './ThesisDataTab';
+import { availableSettingsTabs, settingsTabBody } from './tabs';
 import '../../assets/settings.css';
 import './thesisSettings.css';
-
-registerSettingsTab('tesi', ThesisDataTab);
 
 export function ThesisSettingsDialog() {
   const t = useTranslate();
@@ -41,7 +39,9 @@ export function ThesisSettingsDialog() {
         ))}
       </div>
       <div role="tabpanel">
-        <Body />
+        <Suspense fallback={null}>
+          <Body />
+        </Suspense>
       </div>
     </Modal>
   );

@@ -6,9 +6,12 @@ import { setUiLanguage } from '../../i18n';
 import { createProject } from '../newProject';
 import { useAppStore } from '../store';
 import { registerSettingsTab } from './tabs';
+import { ThesisDataTab } from './ThesisDataTab';
 import { ThesisSettingsDialog } from './ThesisSettingsDialog';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+registerSettingsTab('tesi', ThesisDataTab);
 
 let root: Root;
 let host: HTMLElement;

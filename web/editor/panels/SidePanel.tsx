@@ -1,11 +1,9 @@
 // The drawer on the side of the editor that shows the store's open panel.
-import type { ComponentType } from 'react';
+import { Suspense } from 'react';
 import { X } from 'lucide-react';
 import { useAppStore, type PanelId } from '../../document/store';
 import { i18nMark, useTranslate } from '../../i18n';
-import { LinksPanel } from './LinksPanel';
-import { NotesPanel } from './NotesPanel';
-import { ResourcesPanel } from './ResourcesPanel';
+import { panelBody } from './panelRegistry';
 
 export const PANEL_NAMES: Record<PanelId, string> = {
   notes: i18nMark('Appunti'),
@@ -16,19 +14,12 @@ export const PANEL_NAMES: Record<PanelId, string> = {
   assistant: i18nMark('Assistente di scrittura'),
 };
 
-// The images, sources and assistant panels add themselves with registerPanel.
-const PANELS: Partial<Record<PanelId, ComponentType>> = { notes: NotesPanel, resources: ResourcesPanel, links: LinksPanel };
-
-export function registerPanel(id: PanelId, body: ComponentType): void {
-  PANELS[id] = body;
-}
-
 export function SidePanel() {
   const t = useTranslate();
   const panel = useAppStore((s) => s.panel);
   const setPanel = useAppStore((s) => s.setPanel);
   if (!panel) return null;
-  const Body = PANELS[panel];
+  const Body = panelBody(panel);
   return (
     <aside className="side-panel" aria-label={t(PANEL_NAMES[panel])}>
       <header className="side-panel-header">
@@ -37,7 +28,9 @@ export function SidePanel() {
           <X size={18} aria-hidden />
         </button>
       </header>
-      <div className="side-panel-body">{Body && <Body />}</div>
+      <div className="side-panel-body">
+        <Suspense fallback={null}>{Body && <Body />}</Suspense>
+      </div>
     </aside>
   );
 }

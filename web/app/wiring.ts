@@ -1,0 +1,44 @@
+// The composition root: every registration of the application is made here, once, before the
+// frame is drawn. Feature modules only export what they offer. What the first screen does not
+// show (dialogs, panels, settings tabs, document import) is loaded when it is first opened.
+import { lazy, type ComponentType } from 'react';
+import { setCommitHook } from '../document/commitHook';
+import type { DialogId } from '../document/store';
+import { registerSettingsTab } from '../document/thesisSettings/tabs';
+import { commitEditor } from '../editor/activeEditor';
+import { registerFrameFeatures } from '../editor/frameFeatures';
+import { registerPanel } from '../editor/panels/panelRegistry';
+import { registerBackgroundJob } from './backgroundJobs';
+import { startUpdateSchedule } from './update';
+
+/** A component of a module loaded on first use. */
+function later<M>(load: () => Promise<M>, name: keyof M): ComponentType {
+  return lazy(async () => ({ default: (await load())[name] as ComponentType }));
+}
+
+/** The dialog of each store dialog id; an id without an entry shows nothing. */
+export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
+  settings: later(() => import('../document/thesisSettings/ThesisSettingsDialog'), 'ThesisSettingsDialog'),
+  appSettings: later(() => import('./AppSettingsDialog'), 'AppSettingsDialog'),
+  pdfImport: later(() => import('../editor/import/PdfImportDialog'), 'PdfImportDialog'),
+  link: later(() => import('../editor/dialogs/LinkDialog'), 'LinkDialog'),
+  video: later(() => import('../editor/dialogs/VideoDialog'), 'VideoDialog'),
+  xref: later(() => import('../editor/dialogs/XrefDialog'), 'XrefDialog'),
+};
+
+registerPanel('notes', later(() => import('../editor/panels/NotesPanel'), 'NotesPanel'));
+registerPanel('resources', later(() => import('../editor/panels/ResourcesPanel'), 'ResourcesPanel'));
+registerPanel('links', later(() => import('../editor/panels/LinksPanel'), 'LinksPanel'));
+
+registerSettingsTab('tesi', later(() => import('../document/thesisSettings/ThesisDataTab'), 'ThesisDataTab'));
+// The application's tab is also the thesis settings' last tab.
+registerSettingsTab('app', later(() => import('./ServicesSettings'), 'ServicesSettings'));
+
+registerFrameFeatures({
+  importDocument: (font) =>
+    void import('../editor/import/importAction').then(({ importDocumentAction }) => importDocumentAction({ newProjectFont: font })),
+});
+
+registerBackgroundJob('app', startUpdateSchedule);
+
+setCommitHook(commitEditor);
