@@ -39,6 +39,7 @@ Outcome<std::string> read_link(const fs::path& link) {
   std::string target(PATH_MAX, '\0');
   const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
   if (length < 0) return last_os_failure();
+  if (static_cast<size_t>(length) == target.size()) return os_failure(ENAMETOOLONG);  // cut short
   target.resize(static_cast<size_t>(length));
   return target;
 }
