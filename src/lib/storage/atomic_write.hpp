@@ -31,7 +31,7 @@ Outcome<std::filesystem::path> link_target(const std::filesystem::path& path);
 // The sibling is flushed to disk before the rename and the folder after it, so a power
 // cut leaves either the old or the new file, never an empty one. Writing through a link
 // replaces the file it points to and keeps the link.
-Status atomic_write(const std::filesystem::path& target, std::string_view bytes,
+Status atomic_write(const std::filesystem::path& path, std::string_view bytes,
                     FileAccess access = FileAccess::standard);
 
 }  // namespace scriptor::storage
