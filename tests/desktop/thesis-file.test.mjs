@@ -1,8 +1,10 @@
 // The thesis file on the desktop: a file named on the command line opens, is changed and
-// saved in place, and reopens from the recent list after a restart; the close dialog keeps
-// the window on "Annulla" and on "Non salvare" exits with the last change in the autosave.
+// saved in place, and reopens from the recent list after a restart; a save through a link
+// reaches the linked file; two theses of the same title and author keep a backup each; the
+// close dialog keeps the window on "Annulla" and on "Non salvare" exits with the last change
+// in the autosave.
 import assert from 'node:assert/strict';
-import { cp, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { cp, lstat, mkdir, mkdtemp, readFile, readdir, readlink, rm, symlink, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -21,7 +23,7 @@ after(async () => {
   await rm(folder, { recursive: true, force: true });
 });
 
-async function thesisFile(name, title, text) {
+async function thesisFile(name, title, text, { id = 'tesi000001', author = '' } = {}) {
   const file = path.join(folder, name);
   const content = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text }] }] };
   await writeFile(
@@ -29,8 +31,8 @@ async function thesisFile(name, title, text) {
     JSON.stringify({
       format: 'scriptor',
       version: 1,
-      id: 'tesi000001',
-      meta: { title },
+      id,
+      meta: { title, author },
       chapters: [{ id: 'cap0000001', title: 'Introduzione', numbered: false, content }],
     }),
   );
@@ -108,6 +110,68 @@ test('a thesis from the command line is saved in place and reopens from the rece
     assert.equal(await second.run('return document.title;'), 'Tesi da riga di comando — Scriptor');
   } finally {
     await second.close();
+  }
+});
+
+/** Types the keys at the end of the text and saves with Ctrl+S. */
+async function editAndSave(app, keys) {
+  const editor = await typeInEditor(app, keys);
+  await app.webdriver('POST', `/element/${editor}/value`, { text: `${KEY_CONTROL}s${KEYS_RELEASE}` });
+}
+
+test('a save through a link writes the linked file and keeps the link', async () => {
+  const real = await thesisFile('sincronizzata.scriptor', 'Tesi sincronizzata', 'Testo iniziale.');
+  const desk = path.join(folder, 'scrivania');
+  await mkdir(desk);
+  const link = path.join(desk, 'Tesi.scriptor');
+  await symlink('../sincronizzata.scriptor', link);
+  const leftover = path.join(folder, '.sincronizzata.scriptor.tmp-scriptor');
+  await writeFile(leftover, 'left by a killed save');
+  const app = await startApp({ args: [link] });
+  try {
+    await waitForText(app, 'Testo iniziale.');
+    await editAndSave(app, ' Salvato nel file vero.');
+    const saved = await app.waitFor(async () => (await readFile(real, 'utf8')).includes('Salvato nel file vero.'), 1500);
+    assert.ok(saved, 'the linked file was not written');
+    assert.ok((await lstat(link)).isSymbolicLink(), 'the link was replaced by a file');
+    assert.equal(await readlink(link), '../sincronizzata.scriptor');
+    assert.deepEqual(await readdir(desk), ['Tesi.scriptor']);
+    await assert.rejects(lstat(leftover), { code: 'ENOENT' });
+  } finally {
+    await app.close();
+  }
+});
+
+test('two theses of the same title and author each keep their own backup', async () => {
+  const backups = path.join(folder, 'backup');
+  const withBackups = async (dirs) => {
+    await mkdir(dirs.appData, { recursive: true });
+    await writeFile(path.join(dirs.appData, 'settings.json'), JSON.stringify({ autoBackup: true, backupFolder: backups }));
+  };
+  const theses = [
+    { id: 'primaAAAAA', file: 'prima.scriptor', text: 'Testo della prima.', folder: 'Tesi - Anna Rossi' },
+    { id: 'secondaBBB', file: 'seconda.scriptor', text: 'Testo della seconda.', folder: 'Tesi - Anna Rossi (second)' },
+  ];
+  for (const thesis of theses) {
+    const file = await thesisFile(thesis.file, 'Tesi', thesis.text, { id: thesis.id, author: 'Anna Rossi' });
+    // One launch each: backups of one run are at least 20 s apart.
+    const app = await startApp({ args: [file], setup: withBackups });
+    try {
+      await waitForText(app, thesis.text);
+      await editAndSave(app, ' Salvata.');
+      assert.ok(await app.waitFor(async () => (await readFile(file, 'utf8')).includes('Salvata.'), 1500), 'not saved');
+      const backup = path.join(backups, thesis.folder, 'Backup', 'Tesi.scriptor');
+      const written = await app.waitFor(() => readFile(backup, 'utf8').then((text) => text.includes('Salvata.'), () => false), 3000);
+      assert.ok(written, `no backup at ${backup}`);
+    } finally {
+      await app.close();
+    }
+  }
+  // The first backup is still the first thesis's own.
+  assert.deepEqual((await readdir(backups)).sort(), theses.map((thesis) => thesis.folder));
+  for (const thesis of theses) {
+    const backup = JSON.parse(await readFile(path.join(backups, thesis.folder, 'Backup', 'Tesi.scriptor'), 'utf8'));
+    assert.equal(backup.id, thesis.id);
   }
 });
 

@@ -36,7 +36,7 @@ TEST_F(FileCommands, BinaryWritesDecodeStrictlyFirst) {
   const std::string target = dir_ / "hi.bin";
   EXPECT_EQ(write_binary_file(target, "aGk").error(), "Invalid padding.");
   EXPECT_FALSE(fs::exists(target));
-  EXPECT_FALSE(fs::exists(dir_ / "hi.tmp-scriptor"));
+  EXPECT_FALSE(fs::exists(dir_ / ".hi.bin.tmp-scriptor"));
   ASSERT_TRUE(write_binary_file(target, "aGk="));
   EXPECT_EQ(contents_of(target), "hi");
 }
@@ -87,6 +87,19 @@ TEST_F(FileCommands, WriteFilesInDirStopsAtTheFirstFailure) {
   EXPECT_EQ(contents_of(dir_ / "first.txt"), "hi");
   EXPECT_FALSE(fs::exists(dir_ / "second.txt"));
   EXPECT_FALSE(fs::exists(dir_ / "third.txt"));
+}
+
+TEST_F(FileCommands, WriteFilesInDirRefusesNamesThatAreNoneBeforeWritingAny) {
+  fs::create_directory(dir_.path() / "out");
+  for (const std::string& bad : {std::string(""), std::string("."), std::string(".."), std::string("a\0b", 3)}) {
+    auto refused = write_files_in_dir(dir_ / "out", {{"first.txt", "aGk="}, {bad, "aGk="}});
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_EQ(refused.error(), "not a file name: \"" + bad + "\"");
+  }
+  EXPECT_TRUE(fs::is_empty(dir_.path() / "out"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1);
+  // Separators were never kept: such names stay inside the folder.
+  EXPECT_EQ(write_files_in_dir(dir_ / "out", {{"../up.txt", "aGk="}}).value(), std::vector<std::string>{dir_ / "out/..-up.txt"});
 }
 
 TEST_F(FileCommands, FileSizeFollowsLinks) {

@@ -44,7 +44,7 @@ TEST_F(Stores, FreshSettingsReadIsNullAndCreatesNothing) {
 TEST_F(Stores, SettingsAreOwnerOnly) {
   ASSERT_TRUE(settings_write("{\"openaiKey\":\"sk-1\"}"));
   EXPECT_EQ(mode_of(app_dir_ / "settings.json"), 0600u);
-  EXPECT_FALSE(fs::exists(app_dir_ / "settings.tmp-scriptor"));
+  EXPECT_FALSE(fs::exists(app_dir_ / ".settings.json.tmp-scriptor"));
   EXPECT_EQ(settings_read().value(), "{\"openaiKey\":\"sk-1\"}");
 }
 

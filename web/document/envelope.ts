@@ -188,6 +188,13 @@ export function envelopeHint(text: string): string | undefined {
   return isRecord(value) && typeof value.hint === 'string' && value.hint ? value.hint : undefined;
 }
 
+/** True when the sealed text carries the state's password or recovery wrap: that protected thesis wrote it. */
+export function sealedUnderState(text: string, state: CryptoState): boolean {
+  const value = parseEnvelope(text);
+  const wrapOf = (wrap: unknown) => (isRecord(wrap) ? wrap.wrap : undefined);
+  return isRecord(value) && (wrapOf(value.pw) === state.pw.wrap || wrapOf(value.rk) === state.rk.wrap);
+}
+
 function hasStrings(value: unknown, keys: string[]): boolean {
   return isRecord(value) && keys.every((key) => typeof value[key] === 'string');
 }

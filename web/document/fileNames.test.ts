@@ -39,6 +39,10 @@ describe('file names', () => {
     const folder = thesisFolderName({ title: 'Диссертация '.repeat(12), author: 'Анна Петровна Иванова-Смирнова '.repeat(5) });
     expect(bytes(folder)).toBeLessThanOrEqual(255);
     expect(folder.startsWith(sanitizeFileName('Диссертация '.repeat(12)) + ' - Анна')).toBe(true);
+    // The tag that keeps two theses apart is never the part cut off.
+    const tagged = thesisFolderName({ title: 'Диссертация '.repeat(12), author: 'Анна Петровна Иванова-Смирнова '.repeat(5) }, 'xY_-9z');
+    expect(bytes(tagged)).toBeLessThanOrEqual(255);
+    expect(tagged.endsWith(' (xY_-9z)')).toBe(true);
   });
 
   it.each([
@@ -47,8 +51,19 @@ describe('file names', () => {
     [{ title: '', author: '' }, 'Tesi'],
     [{ title: '..', author: '  ' }, '--'],
     [{ title: '', author: 'Anna/Rossi' }, 'Tesi - Anna-Rossi'],
+    [{ title: '...', author: '' }, '---'],
+    [{ title: ' . . ', author: '' }, '- -'],
+    [{ title: '...', author: '..' }, '... - --'],
   ])('thesisFolderName(%j) is %j', (meta, expected) => {
     expect(thesisFolderName(meta)).toBe(expected);
+  });
+
+  it.each([
+    [{ title: 'Tesi', author: 'Anna Rossi' }, 'Ab3_-x', 'Tesi - Anna Rossi (Ab3_-x)'],
+    [{ title: '..', author: '' }, 'Ab3_-x', '-- (Ab3_-x)'],
+    [{ title: 'Tesi', author: '' }, '', 'Tesi'],
+  ])('thesisFolderName(%j, %j) is %j', (meta, tag, expected) => {
+    expect(thesisFolderName(meta, tag)).toBe(expected);
   });
 
   it.each([

@@ -34,10 +34,18 @@ export function sanitizeFileName(name: string): string {
   return clean === '.' || clean === '..' ? clean.replace(/\./g, '-') : clean;
 }
 
-export function thesisFolderName(meta: { title?: string; author?: string }): string {
+/**
+ * The folder of a thesis under the backup folder: "Title - Author", or with `tag` (a part of the
+ * project id) "Title - Author (tag)" for a thesis whose plain name another one holds already.
+ * Never a name made only of dots, which would be hidden, the folder itself or its parent.
+ */
+export function thesisFolderName(meta: { title?: string; author?: string }, tag?: string): string {
   const title = sanitizeFileName(meta.title ?? '');
   const author = (meta.author ?? '').trim();
-  return author ? cut(`${title} - ${sanitizeFileName(author)}`, Infinity, NAME_BYTES) : title;
+  const suffix = tag ? ` (${sanitizeFileName(tag)})` : '';
+  const base = author ? `${title} - ${sanitizeFileName(author)}` : title;
+  const name = cut(base, Infinity, NAME_BYTES - utf8.encode(suffix).length) + suffix;
+  return /^[.\s]*$/.test(name) ? name.replace(/\./g, '-') : name;
 }
 
 /** ASCII letters, digits, "_" and "-" only, accents folded: a name safe on every system. */

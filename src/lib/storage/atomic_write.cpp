@@ -1,16 +1,23 @@
 #include "lib/storage/atomic_write.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "lib/storage/file_io.hpp"
 #include "lib/storage/os_error.hpp"
 
 namespace scriptor::storage {
 namespace {
+
+constexpr std::string_view kSiblingSuffix = ".tmp-scriptor";
+// The kernel's own limit on links followed while resolving one path.
+constexpr int kMaxLinks = 40;
 
 // Best effort: the rename has happened and the new content is in place, so a folder
 // that cannot be flushed is no reason to report the write as failed.
@@ -19,23 +26,62 @@ void flush_folder_of(const fs::path& target) {
   if (auto dir = open_file(folder, O_RDONLY | O_DIRECTORY)) ::fsync(dir.value().get());
 }
 
-}  // namespace
-
-fs::path temporary_sibling(const fs::path& target) {
-  fs::path sibling = target;
-  sibling.replace_extension("tmp-scriptor");
-  return sibling;
+// FNV-1a: stable across builds, so a sibling left by an older run is still found.
+std::string hash_hex(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
 }
 
-Status atomic_write(const fs::path& target, std::string_view bytes, FileAccess access) {
-  if (has_nul(target)) return fail(kNulInPath);
+Outcome<std::string> read_link(const fs::path& link) {
+  std::string target(PATH_MAX, '\0');
+  const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+  if (length < 0) return last_os_failure();
+  if (static_cast<size_t>(length) == target.size()) return os_failure(ENAMETOOLONG);  // cut short
+  target.resize(static_cast<size_t>(length));
+  return target;
+}
+
+}  // namespace
+
+bool is_file_name(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
+
+fs::path temporary_sibling(const fs::path& target) {
+  const std::string name = target.filename().string();
+  std::string sibling = "." + name + std::string(kSiblingSuffix);
+  if (sibling.size() > NAME_MAX) sibling = "." + hash_hex(name) + std::string(kSiblingSuffix);
+  return target.parent_path() / sibling;
+}
+
+Outcome<fs::path> link_target(const fs::path& path) {
+  if (has_nul(path)) return fail(kNulInPath);
+  fs::path current = path;
+  for (int followed = 0; followed <= kMaxLinks; ++followed) {
+    struct stat status {};
+    // A path that cannot be examined is written as it is: the write reports why it fails.
+    if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+    auto next = read_link(current);
+    if (!next) return next.failure();
+    const fs::path link = next.value();
+    current = link.is_absolute() ? link : current.parent_path() / link;
+  }
+  return os_failure(ELOOP);
+}
+
+Status atomic_write(const fs::path& path, std::string_view bytes, FileAccess access) {
+  auto resolved = link_target(path);
+  if (!resolved) return resolved.failure();
+  const fs::path& target = resolved.value();
+  if (!is_file_name(target.filename().native())) return fail(kNoFileName);
   const fs::path sibling = temporary_sibling(target);
-  const bool owner_only = access == FileAccess::owner_only;
-  auto file = open_file(sibling, O_WRONLY | O_CREAT | O_TRUNC, owner_only ? 0600 : 0666);
+  // Created afresh, never reopened: a leftover's mode, owner or a link planted under its
+  // name must not carry over to the new file.
+  if (auto removed = remove_file_if_present(sibling); !removed) return removed;
+  auto file = open_file(sibling, O_WRONLY | O_CREAT | O_EXCL, access == FileAccess::owner_only ? 0600 : 0666);
   if (!file) return file.failure();
   const int fd = file.value().get();
-  // A sibling left by an earlier failure keeps its old mode when reopened.
-  if (owner_only && ::fchmod(fd, 0600) != 0) return last_os_failure();
   if (auto written = write_all(fd, bytes); !written) return written;
   // EINVAL: a file system that has nothing to flush.
   if (::fsync(fd) != 0 && errno != EINVAL) return last_os_failure();

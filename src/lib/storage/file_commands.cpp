@@ -53,13 +53,20 @@ std::string safe_file_name(std::string name) {
 }
 
 Outcome<std::vector<std::string>> write_files_in_dir(const std::string& dir, const NamedFiles& files) {
-  std::vector<std::string> written;
+  // Every name is checked before the first write, so a refused one leaves nothing behind.
+  std::vector<fs::path> paths;
+  paths.reserve(files.size());
   for (const auto& [name, base64] : files) {
-    const fs::path path = fs::path(dir) / safe_file_name(name);
-    auto bytes = base64_decode(base64);
+    const std::string safe = safe_file_name(name);
+    if (!is_file_name(safe) || has_nul(safe)) return fail("not a file name: \"" + utf8_lossy(name) + "\"");
+    paths.push_back(fs::path(dir) / safe);
+  }
+  std::vector<std::string> written;
+  for (size_t i = 0; i < files.size(); ++i) {
+    auto bytes = base64_decode(files[i].second);
     if (!bytes) return bytes.failure();
-    if (auto stored = atomic_write(path, bytes.value()); !stored) return stored.failure();
-    written.push_back(utf8_lossy(path.string()));
+    if (auto stored = atomic_write(paths[i], bytes.value()); !stored) return stored.failure();
+    written.push_back(utf8_lossy(paths[i].string()));
   }
   return written;
 }

@@ -19,7 +19,8 @@ Status write_binary_file(const std::string& path, const std::string& base64);
 Status make_dirs(const std::string& path);
 // True where the path, links followed, names a regular file; never fails.
 std::vector<bool> paths_exist(const std::vector<std::string>& paths);
-// Writes each file into `dir` (not created) under its safe name; the written paths.
+// Writes each file into `dir` (not created) under its safe name; the written paths. A
+// name that is none ("", ".", "..") refuses the whole call before anything is written.
 Outcome<std::vector<std::string>> write_files_in_dir(const std::string& dir, const NamedFiles& files);
 Outcome<std::uint64_t> file_size(const std::string& path);
 // Creates the parent folders of `to`, then copies in place; `to` takes the
