@@ -6,7 +6,7 @@ vi.mock('../shell/bridge', async () => (await import('./testing/fakeShell')).fra
 const shell = await import('./testing/fakeShell');
 const { replaceBackup, reviewFolderPath, saveToReviewFolder } = await import('./backup');
 const { isEncrypted } = await import('./envelope');
-const { createProject } = await import('./project');
+const { createProject } = await import('./newProject');
 const { DEFAULT_APP_SETTINGS, useAppSettings } = await import('./settings');
 const { serializeProject } = await import('./thesisFormat');
 
