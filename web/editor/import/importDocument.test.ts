@@ -8,6 +8,8 @@ import { adoptFigureImages, type ImageAdder } from './figureImages';
 import { importDocument } from './importDocument';
 import { cleanChapterTitle, isUnnumberedTitle } from './titles';
 import { fixture } from './test-support';
+import { TOO_LARGE_INFLATED_MESSAGE } from './docx';
+import { zipWeight } from './zipDirectory';
 
 const encode = (text: string) => new TextEncoder().encode(text);
 
@@ -87,6 +89,37 @@ describe('Word documents', () => {
 
   it('fails on a file that is not a Word document', async () => {
     await expect(importDocument('rotto.docx', encode('not a zip'))).rejects.toThrow();
+  });
+});
+
+// The fixture with its last directory entry claiming other sizes: nothing is inflated
+// before the claim is read, so the claim is all a test needs.
+function claiming(bytes: Uint8Array, compressed: number, uncompressed: number): Uint8Array {
+  const copy = bytes.slice();
+  const view = new DataView(copy.buffer);
+  let entry = copy.length - 4;
+  while (view.getUint32(entry, true) !== 0x02014b50) entry--;
+  view.setUint32(entry + 20, compressed, true);
+  view.setUint32(entry + 24, uncompressed, true);
+  return copy;
+}
+
+describe('documents that inflate past the bounds', () => {
+  it('reads the weight the directory announces', async () => {
+    const zip = await JSZip.loadAsync(fixture('tesi.docx'));
+    let inflated = 0;
+    for (const entry of Object.values(zip.files)) inflated += (await entry.async('uint8array')).length;
+    expect(zipWeight(fixture('tesi.docx'))?.uncompressed).toBe(inflated);
+    expect(zipWeight(encode('not a zip'))).toBeNull();
+  });
+
+  it.each([
+    ['1.5 GB once inflated', 3_600_000, 1_500_000_000],
+    ['a growth of 1000:1', 50_000, 50_000_000],
+  ])('refuses a document claiming %s before inflating it', async (_, compressed, uncompressed) => {
+    await expect(importDocument('bomba.docx', claiming(fixture('tesi.docx'), compressed, uncompressed))).rejects.toThrow(
+      TOO_LARGE_INFLATED_MESSAGE,
+    );
   });
 });
 
