@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import JSZip from 'jszip';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { DocNode } from '../../document/project';
 import { walkNodes } from '../../document/text';
 import { htmlToChapters } from './chapters';
@@ -126,7 +126,14 @@ describe('documents that inflate past the bounds', () => {
 describe('HTML and Markdown', () => {
   it('reads an HTML page without running or loading anything from it', async () => {
     (window as { __imported?: string }).__imported = undefined;
+    const fetch = vi.spyOn(window, 'fetch').mockRejectedValue(new TypeError('offline'));
     const { title, chapters } = await importDocument('pagina.html', fixture('pagina.html'));
+    // Its one picture on the web is asked for once, through the page's own road, and stays an address.
+    expect(fetch.mock.calls.map(([url]) => url)).toEqual(['https://example.org/traccia.png']);
+    fetch.mockRestore();
+    expect(chapters.flatMap((c) => nodesOf(c.content, 'figure')).map((f) => [f.attrs?.src, f.attrs?.imageId])).toEqual([
+      ['https://example.org/traccia.png', null],
+    ]);
     expect((window as { __imported?: string }).__imported).toBeUndefined();
     expect(title).toBe('Diario di campo');
     expect(outline(chapters)).toEqual([
@@ -220,6 +227,41 @@ describe('figure images', () => {
       ['img1', null],
       ['img1', null],
       ['img2', null],
+    ]);
+  });
+
+  it('downloads each picture on the web once and keeps its address as the source', async () => {
+    const added: [string, string, string | undefined][] = [];
+    const adder: ImageAdder = async (name, _bytes, mime, sourceUrl) => {
+      added.push([name, mime, sourceUrl]);
+      return { id: `img${added.length}` } as Awaited<ReturnType<ImageAdder>>;
+    };
+    const fetched: string[] = [];
+    const answers: Record<string, { contentType: string } | Error> = {
+      'https://example.org/porto.png': { contentType: 'image/png; charset=binary' },
+      'https://example.org/pagina': { contentType: 'text/html' },
+      'https://example.org/perso.png': new Error('HTTP 404'),
+    };
+    const fetcher = async (url: string) => {
+      fetched.push(url);
+      const answer = answers[url];
+      if (answer instanceof Error) throw answer;
+      return { contentType: answer.contentType, bytes: new Uint8Array([1, 2, 3]) };
+    };
+    const remote = Object.keys(answers);
+    const result = await adoptFigureImages(
+      doc(figure(remote[0], 'Il porto'), figure(remote[1]), figure(remote[2]), figure(remote[0])),
+      adder,
+      fetcher,
+    );
+    expect(fetched).toEqual(remote);
+    expect(added).toEqual([['Il porto', 'image/png', remote[0]]]);
+    // What could not be had keeps its address, shown as a placeholder.
+    expect(result.content!.map((f) => [f.attrs?.imageId, f.attrs?.src])).toEqual([
+      ['img1', null],
+      [null, remote[1]],
+      [null, remote[2]],
+      ['img1', null],
     ]);
   });
 
