@@ -1,6 +1,7 @@
 #include "lib/command_table.hpp"
 
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "lib/runtime.hpp"
@@ -8,26 +9,27 @@
 namespace scriptor {
 namespace {
 
-// The last line of defence: whatever a command throws becomes its error answer.
-void answer(const Command& command, const framework::Invocation& invocation) {
-  framework::Resolver& resolver = *invocation.resolver;
-  std::string error;
+void deliver(framework::Resolver& resolver, Outcome<nlohmann::json> result) {
   try {
-    auto result = command.body(invocation);
     if (result) {
       resolver.resolve(std::move(result.value()));
-      return;
+    } else {
+      resolver.reject(result.error());
     }
-    error = result.error();
-  } catch (const std::exception& thrown) {
-    error = thrown.what();
-  } catch (...) {
-    error = "command " + std::string(command.name) + " failed unexpectedly";
-  }
-  try {
-    resolver.reject(std::move(error));
   } catch (...) {
     // The framework could not carry the answer: there is nobody left to tell.
+  }
+}
+
+// The last line of defence: whatever a command throws becomes its error answer.
+void answer(const Command& command, const framework::Invocation& invocation) {
+  std::shared_ptr<framework::Resolver> resolver = invocation.resolver;
+  try {
+    command.body(invocation).then([resolver](Outcome<nlohmann::json> result) { deliver(*resolver, std::move(result)); });
+  } catch (const std::exception& thrown) {
+    deliver(*resolver, fail(thrown.what()));
+  } catch (...) {
+    deliver(*resolver, fail("command " + std::string(command.name) + " failed unexpectedly"));
   }
 }
 

@@ -3,7 +3,8 @@
 // one line: `sync("name", function, "argKey", ...)` or `async(...)`, one key per
 // argument the function takes from the call; the argument types are the function's
 // own parameter types (a `framework::App*` parameter takes the running application
-// and no key). The function returns a value or an `Outcome`.
+// and no key). The function returns a value, an `Outcome`, or a `Deferred` for work
+// that answers later without holding the thread that started it.
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -18,6 +19,7 @@
 
 #include "framework/invocation.hpp"
 #include "lib/command_args.hpp"
+#include "lib/deferred.hpp"
 #include "lib/outcome.hpp"
 
 namespace scriptor {
@@ -35,10 +37,11 @@ struct CommandName {
 
 enum class CommandMode {
   sync,   // runs inside the dispatch on the main thread and answers before it returns
-  async,  // a task of the run time reads the arguments, runs and answers
+  async,  // a task of the run time reads the arguments, runs and answers (a Deferred
+          // answers when its work ends, and the task is free as soon as it has started it)
 };
 
-using CommandBody = std::function<Outcome<nlohmann::json>(const framework::Invocation&)>;
+using CommandBody = std::function<Deferred<nlohmann::json>(const framework::Invocation&)>;
 
 struct Command {
   std::string_view name;
@@ -81,20 +84,25 @@ nlohmann::json to_json_value(T&& value) {
 }
 
 template <class T>
-Outcome<nlohmann::json> to_answer(Outcome<T> outcome) {
+Deferred<nlohmann::json> to_answer(Deferred<T> deferred) {
+  return std::move(deferred).map([](T&& value) { return to_json_value(std::move(value)); });
+}
+
+template <class T>
+Deferred<nlohmann::json> to_answer(Outcome<T> outcome) {
   if (!outcome) return outcome.failure();
   return to_json_value(std::move(outcome.value()));
 }
 
 template <class T>
-Outcome<nlohmann::json> to_answer(T value) {
+Deferred<nlohmann::json> to_answer(T value) {
   return to_json_value(std::move(value));
 }
 
 // Reads the arguments in parameter order (the first failure wins and the function does
 // not run), then calls the function.
 template <class R, class... P, std::size_t N>
-Outcome<nlohmann::json> call(R (*function)(P...), const std::array<std::string_view, N>& keys,
+Deferred<nlohmann::json> call(R (*function)(P...), const std::array<std::string_view, N>& keys,
                              const framework::Invocation& invocation) {
   std::optional<Failure> failure;
   std::size_t next_key = 0;
@@ -116,7 +124,7 @@ Outcome<nlohmann::json> call(R (*function)(P...), const std::array<std::string_v
   std::tuple<std::optional<Plain<P>>...> values{take(std::type_identity<Plain<P>>{})...};
   if (failure) return *failure;
   return std::apply(
-      [&](auto&... value) {
+      [&](auto&... value) -> Deferred<nlohmann::json> {
         if constexpr (std::is_void_v<R>) {
           function(std::move(*value)...);
           return to_answer(success());

@@ -1,6 +1,7 @@
 #pragma once
-// The asynchronous run time: one pool of worker threads for the commands that wait
-// on the network, on sockets or on the messaging client.
+// The asynchronous run time: one pool of worker threads for the work of asynchronous
+// commands. HTTP transfers wait on their own thread (lib/http/transfer_loop) and come
+// back here only to hand over their results.
 #include <functional>
 
 namespace asio {

@@ -43,6 +43,49 @@ test('commands answer the page, synchronous and asynchronous', async () => {
   }
 });
 
+test('downloads from a server that trickles leave other requests answering at once', async () => {
+  // One byte every 100 ms of a 4000-byte answer: each download would last minutes.
+  const requests = [];
+  const trickle = createServer((req, res) => {
+    requests.push(req);
+    res.writeHead(200, { 'Content-Type': 'text/plain', 'Content-Length': 4000 });
+    const timer = setInterval(() => res.write('x'), 100);
+    res.on('close', () => clearInterval(timer));
+  });
+  const healthy = createServer((req, res) => res.end('pronto'));
+  await Promise.all([trickle, healthy].map((server) => new Promise((r) => server.listen(0, '127.0.0.1', r))));
+  try {
+    await withApp({}, async (app) => {
+      const slowUrl = `http://127.0.0.1:${trickle.address().port}/`;
+      const started = await app.run(
+        `window.__downloads = Array.from({ length: 48 }, () =>
+           window.__SCRIPTOR__.invoke('fetch_url', { url: args[0] }).then(() => 'finished', (e) => e.message));
+         return window.__downloads.length;`,
+        slowUrl,
+      );
+      assert.equal(started, 48);
+      for (let waited = 0; requests.length < 48 && waited < 10000; waited += 50) await sleep(50);
+      assert.equal(requests.length, 48, 'all downloads are under way at once');
+      const elapsed = await app.run(
+        `const start = performance.now();
+         const answer = await window.__SCRIPTOR__.invoke('http_request', { method: 'GET', url: args[0], headers: [] });
+         if (answer.body !== 'pronto') throw new Error('unexpected answer ' + answer.body);
+         return performance.now() - start;`,
+        `http://127.0.0.1:${healthy.address().port}/`,
+      );
+      assert.ok(elapsed < 2000, `the request took ${elapsed} ms beside the downloads`);
+
+      trickle.close();
+      for (const req of requests) req.socket.destroy();
+      const ended = await app.run('return await Promise.all(window.__downloads);');
+      assert.ok(ended.every((message) => message.startsWith('network error: ')), ended.join(' | '));
+    });
+  } finally {
+    if (trickle.listening) trickle.close();
+    healthy.close();
+  }
+});
+
 test('calls without this launch\'s key, or from a page of another origin, are refused', async () => {
   const server = createServer((req, res) => res.setHeader('Content-Type', 'text/html').end('<title>altro</title>'));
   await new Promise((r) => server.listen(0, '127.0.0.1', r));

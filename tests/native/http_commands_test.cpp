@@ -8,6 +8,7 @@
 #include "lib/base64.hpp"
 #include "lib/http/http_commands.hpp"
 #include "support/loopback_http_server.hpp"
+#include "support/settled.hpp"
 
 namespace scriptor::http {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 using scriptor::testing::http_response;
 using scriptor::testing::LoopbackHttpServer;
 using scriptor::testing::ReceivedRequest;
+using scriptor::testing::settled;
 
 std::string echo_method(const ReceivedRequest& request) {
   return http_response(200, {{"Content-Type", "text/plain"}}, request.method);
@@ -29,7 +31,7 @@ std::string all_bytes() {
 TEST(HttpCommands, MethodIsUpperCasedAndAnyTokenIsSent) {
   LoopbackHttpServer server(echo_method);
   for (auto [given, sent] : {std::pair{"patch", "PATCH"}, {"get", "GET"}, {"PROPFIND", "PROPFIND"}, {"straße", "STRASSE"}}) {
-    auto result = http_request(given, server.url(), {}, std::nullopt);
+    auto result = settled(http_request(given, server.url(), {}, std::nullopt));
     ASSERT_TRUE(result) << result.error();
     EXPECT_EQ(result.value().body, sent);
   }
@@ -46,17 +48,17 @@ TEST(HttpCommands, BadMethodsAndUrlsAreRefusedBeforeSending) {
            {"GE T", server.url(), "invalid HTTP method"},
            {"GET\r\nX: y", server.url(), "invalid HTTP method"},
        }) {
-    auto text = http_request(c.method, c.url, {}, std::nullopt);
+    auto text = settled(http_request(c.method, c.url, {}, std::nullopt));
     EXPECT_EQ(text.error(), c.error) << c.method << " " << c.url;
-    auto binary = http_binary(c.method, c.url, {}, std::nullopt);
+    auto binary = settled(http_binary(c.method, c.url, {}, std::nullopt));
     EXPECT_EQ(binary.error(), c.error) << c.method << " " << c.url;
   }
-  EXPECT_EQ(fetch_url("HTTPS://example.org/").error(), "URL non valido");
+  EXPECT_EQ(settled(fetch_url("HTTPS://example.org/")).error(), "URL non valido");
   EXPECT_TRUE(server.requests().empty());
 }
 
 TEST(HttpCommands, BareSchemePassesThePrefixTestAndFailsInTheClient) {
-  auto result = http_request("GET", "http://", {}, std::nullopt);
+  auto result = settled(http_request("GET", "http://", {}, std::nullopt));
   ASSERT_FALSE(result);
   EXPECT_NE(result.error(), "URL non valido");
   EXPECT_FALSE(result.error().empty());
@@ -66,8 +68,8 @@ TEST(HttpCommands, HeadersGoOutInOrderWithoutClientAdditions) {
   // libcurl asks for "100-continue" before bodies above 1 MiB.
   constexpr size_t kAboveExpectThreshold = 2 << 20;
   LoopbackHttpServer server(echo_method);
-  auto result = http_request("POST", server.url("/submit?q=1"), {{"X-One", "1"}, {"X-Rep", "a"}, {"X-Rep", "b"}, {"X-Empty", ""}},
-                             std::string(kAboveExpectThreshold, 'x'));
+  auto result = settled(http_request("POST", server.url("/submit?q=1"), {{"X-One", "1"}, {"X-Rep", "a"}, {"X-Rep", "b"}, {"X-Empty", ""}},
+                             std::string(kAboveExpectThreshold, 'x')));
   ASSERT_TRUE(result) << result.error();
   const ReceivedRequest request = server.requests().at(0);
   EXPECT_EQ(request.target, "/submit?q=1");
@@ -85,7 +87,7 @@ TEST(HttpCommands, HeadersGoOutInOrderWithoutClientAdditions) {
 
 TEST(HttpCommands, CallerContentTypeIsKept) {
   LoopbackHttpServer server(echo_method);
-  ASSERT_TRUE(http_request("POST", server.url(), {{"Content-Type", "application/json"}}, std::string("{}")));
+  ASSERT_TRUE(settled(http_request("POST", server.url(), {{"Content-Type", "application/json"}}, std::string("{}"))));
   EXPECT_EQ(server.requests().at(0).header("Content-Type"), "application/json");
 }
 
@@ -98,8 +100,8 @@ TEST(HttpCommands, HeaderInjectionIsRefusedAndNothingIsSent) {
            {{"Bad Name", "1"}},
            {{"", "1"}},
        }) {
-    EXPECT_FALSE(http_request("GET", server.url(), headers, std::nullopt));
-    EXPECT_FALSE(http_binary("GET", server.url(), headers, std::nullopt));
+    EXPECT_FALSE(settled(http_request("GET", server.url(), headers, std::nullopt)));
+    EXPECT_FALSE(settled(http_binary("GET", server.url(), headers, std::nullopt)));
   }
   EXPECT_TRUE(server.requests().empty());
 }
@@ -108,32 +110,32 @@ TEST(HttpCommands, BodyAbsentEmptyAndPresent) {
   LoopbackHttpServer server([](const ReceivedRequest& r) {
     return http_response(200, {}, r.header("Content-Length").value_or("none") + ":" + r.body);
   });
-  EXPECT_EQ(http_request("POST", server.url(), {}, std::nullopt).value().body, "none:");
-  EXPECT_EQ(http_request("POST", server.url(), {}, std::string()).value().body, "0:");
-  EXPECT_EQ(http_request("PUT", server.url(), {}, std::string("città")).value().body, "6:città");
-  EXPECT_EQ(http_binary("POST", server.url(), {}, std::string()).value().base64, base64_encode("0:"));
+  EXPECT_EQ(settled(http_request("POST", server.url(), {}, std::nullopt)).value().body, "none:");
+  EXPECT_EQ(settled(http_request("POST", server.url(), {}, std::string())).value().body, "0:");
+  EXPECT_EQ(settled(http_request("PUT", server.url(), {}, std::string("città"))).value().body, "6:città");
+  EXPECT_EQ(settled(http_binary("POST", server.url(), {}, std::string())).value().base64, base64_encode("0:"));
 }
 
 TEST(HttpCommands, NotFoundForEachCommand) {
   LoopbackHttpServer server([](const ReceivedRequest&) {
     return http_response(404, {{"Content-Type", "text/html"}, {"Location", "/elsewhere"}}, "missing");
   });
-  auto text = http_request("GET", server.url(), {}, std::nullopt);
+  auto text = settled(http_request("GET", server.url(), {}, std::nullopt));
   ASSERT_TRUE(text);
   EXPECT_EQ(text.value().status, 404);
   EXPECT_EQ(text.value().body, "missing");
   EXPECT_EQ(text.value().location, "/elsewhere");
-  auto binary = http_binary("GET", server.url(), {}, std::nullopt);
+  auto binary = settled(http_binary("GET", server.url(), {}, std::nullopt));
   ASSERT_TRUE(binary);
   EXPECT_EQ(binary.value().status, 404);
   EXPECT_EQ(binary.value().content_type, "text/html");
   EXPECT_EQ(binary.value().base64, base64_encode("missing"));
-  EXPECT_EQ(fetch_url(server.url()).error(), "HTTP 404");
+  EXPECT_EQ(settled(fetch_url(server.url())).error(), "HTTP 404");
 }
 
 TEST(HttpCommands, NoContentGivesEmptyBody) {
   LoopbackHttpServer server([](const ReceivedRequest&) { return std::string("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"); });
-  auto result = http_request("DELETE", server.url(), {}, std::nullopt);
+  auto result = settled(http_request("DELETE", server.url(), {}, std::nullopt));
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result.value().status, 204);
   EXPECT_EQ(result.value().body, "");
@@ -149,15 +151,15 @@ std::string hop_chain(const ReceivedRequest& r) {
 
 TEST(HttpCommands, RedirectChainsUpToTenAreFollowed) {
   LoopbackHttpServer server(hop_chain);
-  auto ten = http_request("GET", server.url("/hop/10"), {}, std::nullopt);
+  auto ten = settled(http_request("GET", server.url("/hop/10"), {}, std::nullopt));
   ASSERT_TRUE(ten) << ten.error();
   EXPECT_EQ(ten.value().status, 201);
   EXPECT_EQ(ten.value().location, "/created/7");
   EXPECT_EQ(ten.value().body, "end GET ");
-  auto eleven = http_request("GET", server.url("/hop/11"), {}, std::nullopt);
+  auto eleven = settled(http_request("GET", server.url("/hop/11"), {}, std::nullopt));
   ASSERT_FALSE(eleven);
   EXPECT_NE(eleven.error().find("redirect"), std::string::npos) << eleven.error();
-  auto download = fetch_url(server.url("/hop/3"));
+  auto download = settled(fetch_url(server.url("/hop/3")));
   ASSERT_TRUE(download) << download.error();
   EXPECT_EQ(download.value().base64, base64_encode("end GET "));
 }
@@ -166,7 +168,7 @@ TEST(HttpCommands, FinalResponseHeadersStartFresh) {
   // The redirect carries a Content-Type and the final answer none: the final answer's
   // own (missing) header is what counts.
   LoopbackHttpServer server(hop_chain);
-  auto result = http_binary("GET", server.url("/hop/1"), {}, std::nullopt);
+  auto result = settled(http_binary("GET", server.url("/hop/1"), {}, std::nullopt));
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result.value().content_type, "application/octet-stream");
 }
@@ -177,11 +179,11 @@ TEST(HttpCommands, SeeOtherTurnsPostIntoGetAndTemporaryRedirectKeepsIt) {
     if (r.target == "/307") return http_response(307, {{"Location", "/hop/0"}});
     return hop_chain(r);
   });
-  auto see_other = http_request("POST", server.url("/303"), {{"Content-Type", "text/plain"}}, std::string("data"));
+  auto see_other = settled(http_request("POST", server.url("/303"), {{"Content-Type", "text/plain"}}, std::string("data")));
   ASSERT_TRUE(see_other) << see_other.error();
   EXPECT_EQ(see_other.value().body, "end GET ");
   EXPECT_FALSE(server.requests().back().header("Content-Type"));
-  auto temporary = http_request("POST", server.url("/307"), {}, std::string("data"));
+  auto temporary = settled(http_request("POST", server.url("/307"), {}, std::string("data")));
   ASSERT_TRUE(temporary) << temporary.error();
   EXPECT_EQ(temporary.value().body, "end POST data");
 }
@@ -195,11 +197,11 @@ TEST(HttpCommands, RedirectsLeaveOnlyForHttpAndKeepCredentialsHome) {
     return http_response(302, {{"Location", other_url}});
   });
   for (const char* path : {"/ftp", "/file"}) {
-    auto refused = http_request("GET", server.url(path), {}, std::nullopt);
+    auto refused = settled(http_request("GET", server.url(path), {}, std::nullopt));
     ASSERT_FALSE(refused) << path;
     EXPECT_NE(refused.error().find("redirect"), std::string::npos) << refused.error();
   }
-  auto moved = http_request("GET", server.url("/away"), {{"Authorization", "Bearer secret"}, {"X-Other", "kept"}}, std::nullopt);
+  auto moved = settled(http_request("GET", server.url("/away"), {{"Authorization", "Bearer secret"}, {"X-Other", "kept"}}, std::nullopt));
   ASSERT_TRUE(moved) << moved.error();
   const ReceivedRequest landed = other.requests().at(0);
   EXPECT_FALSE(landed.header("Authorization"));
@@ -212,11 +214,11 @@ TEST(HttpCommands, Latin1TextIsReplacedAndBinaryIsExact) {
     if (r.target == "/echo") return http_response(200, {{"Content-Type", "application/octet-stream"}}, r.body);
     return http_response(200, {{"Content-Type", "text/plain; charset=iso-8859-1"}}, latin1);
   });
-  EXPECT_EQ(http_request("GET", server.url(), {}, std::nullopt).value().body, "citt\uFFFD e caff\uFFFD");
-  EXPECT_EQ(base64_decode(http_binary("GET", server.url(), {}, std::nullopt).value().base64).value(), latin1);
-  EXPECT_EQ(base64_decode(fetch_url(server.url()).value().base64).value(), latin1);
+  EXPECT_EQ(settled(http_request("GET", server.url(), {}, std::nullopt)).value().body, "citt\uFFFD e caff\uFFFD");
+  EXPECT_EQ(base64_decode(settled(http_binary("GET", server.url(), {}, std::nullopt)).value().base64).value(), latin1);
+  EXPECT_EQ(base64_decode(settled(fetch_url(server.url())).value().base64).value(), latin1);
 
-  auto echoed = http_binary("PUT", server.url("/echo"), {}, base64_encode(all_bytes()));
+  auto echoed = settled(http_binary("PUT", server.url("/echo"), {}, base64_encode(all_bytes())));
   ASSERT_TRUE(echoed) << echoed.error();
   EXPECT_EQ(server.requests().back().body, all_bytes());
   EXPECT_EQ(base64_decode(echoed.value().base64).value(), all_bytes());
@@ -224,7 +226,7 @@ TEST(HttpCommands, Latin1TextIsReplacedAndBinaryIsExact) {
 
 TEST(HttpCommands, InvalidBase64BodyFailsBeforeSending) {
   LoopbackHttpServer server(echo_method);
-  auto result = http_binary("POST", server.url(), {}, std::string("not base64!"));
+  auto result = settled(http_binary("POST", server.url(), {}, std::string("not base64!")));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Invalid symbol 32, offset 3.");
   EXPECT_TRUE(server.requests().empty());
@@ -235,10 +237,10 @@ TEST(HttpCommands, ContentTypeAndLocationMustBeVisibleAscii) {
     if (r.target == "/empty") return std::string("HTTP/1.1 200 OK\r\nContent-Type:\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     return http_response(200, {{"Content-Type", "text/plain; name=\xC3\xA9"}, {"Location", "/caf\xC3\xA9"}});
   });
-  EXPECT_EQ(http_binary("GET", server.url(), {}, std::nullopt).value().content_type, "application/octet-stream");
-  EXPECT_EQ(fetch_url(server.url()).value().content_type, "application/octet-stream");
-  EXPECT_EQ(http_request("GET", server.url(), {}, std::nullopt).value().location, std::nullopt);
-  EXPECT_EQ(http_binary("GET", server.url("/empty"), {}, std::nullopt).value().content_type, "");
+  EXPECT_EQ(settled(http_binary("GET", server.url(), {}, std::nullopt)).value().content_type, "application/octet-stream");
+  EXPECT_EQ(settled(fetch_url(server.url())).value().content_type, "application/octet-stream");
+  EXPECT_EQ(settled(http_request("GET", server.url(), {}, std::nullopt)).value().location, std::nullopt);
+  EXPECT_EQ(settled(http_binary("GET", server.url("/empty"), {}, std::nullopt)).value().content_type, "");
 }
 
 TEST(HttpCommands, TransportFailuresReadAsNetworkErrors) {
@@ -248,8 +250,8 @@ TEST(HttpCommands, TransportFailuresReadAsNetworkErrors) {
     unused_port = closed.port();
   }
   const std::string dead = "http://127.0.0.1:" + std::to_string(unused_port) + "/";
-  for (const auto& error : {http_request("GET", dead, {}, std::nullopt).error(), http_binary("GET", dead, {}, std::nullopt).error(),
-                            fetch_url(dead).error()}) {
+  for (const auto& error : {settled(http_request("GET", dead, {}, std::nullopt)).error(), settled(http_binary("GET", dead, {}, std::nullopt)).error(),
+                            settled(fetch_url(dead)).error()}) {
     EXPECT_TRUE(error.starts_with(kNetworkErrorPrefix)) << error;
   }
 }
@@ -262,7 +264,7 @@ TEST(HttpClient, TotalTimeOutEndsAStalledExchangeAsANetworkError) {
   });
   auto start = std::chrono::steady_clock::now();
   Request request{.method = "GET", .url = server.url(), .headers = {}, .body = std::nullopt};
-  auto result = send(request, ClientSettings{.user_agent = "t", .total_timeout = 150ms, .connect_timeout = std::nullopt, .stall_timeout = std::nullopt});
+  auto result = settled(send(request, ClientSettings{.user_agent = "t", .total_timeout = 150ms, .connect_timeout = std::nullopt, .stall_guard = std::nullopt}));
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().starts_with(kNetworkErrorPrefix)) << result.error();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 800ms);
@@ -276,7 +278,7 @@ TEST(HttpClient, StallTimeOutEndsAnExchangeThatStopsMoving) {
   });
   auto start = std::chrono::steady_clock::now();
   Request request{.method = "GET", .url = server.url(), .headers = {}, .body = std::nullopt};
-  auto result = send(request, ClientSettings{.user_agent = "t", .total_timeout = std::nullopt, .connect_timeout = std::nullopt, .stall_timeout = 1s});
+  auto result = settled(send(request, ClientSettings{.user_agent = "t", .total_timeout = std::nullopt, .connect_timeout = std::nullopt, .stall_guard = StallGuard{.window = 1s}}));
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().starts_with(kNetworkErrorPrefix)) << result.error();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
@@ -299,7 +301,7 @@ TEST(HttpClient, ConnectTimeOutEndsAConnectionThatIsNeverAccepted) {
 
   auto start = std::chrono::steady_clock::now();
   Request request{.method = "GET", .url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", .headers = {}, .body = std::nullopt};
-  auto result = send(request, ClientSettings{.user_agent = "t", .total_timeout = std::nullopt, .connect_timeout = 200ms, .stall_timeout = std::nullopt});
+  auto result = settled(send(request, ClientSettings{.user_agent = "t", .total_timeout = std::nullopt, .connect_timeout = 200ms, .stall_guard = std::nullopt}));
   auto elapsed = std::chrono::steady_clock::now() - start;
   ::close(filler);
   ::close(listener);

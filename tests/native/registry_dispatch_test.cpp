@@ -88,6 +88,21 @@ Outcome<std::string> wait_on_worker(std::uint64_t seconds) {
 
 std::string throws_logic_error() { throw std::logic_error("broken invariant"); }
 
+// Settles from a thread of its own, after the command has returned; a reading that
+// throws stands for a result that cannot be converted.
+Deferred<std::string> answers_later(std::string reading) {
+  return Deferred<std::string>::later([](Deferred<std::string>::Settle settle) {
+           std::thread([settle] {
+             std::this_thread::sleep_for(std::chrono::milliseconds(30));
+             settle(std::string("late"));
+           }).detach();
+         })
+      .map([reading](std::string&& value) {
+        if (reading == "throw") throw std::runtime_error("unreadable result");
+        return value + " " + reading;
+      });
+}
+
 Status never_runs(std::int32_t) {
   ADD_FAILURE() << "ran with a bad argument";
   return success();
@@ -98,6 +113,7 @@ const CommandTable& test_table() {
       async("wait_on_worker", wait_on_worker, "timeoutSecs"),
       sync("throws_logic", throws_logic_error),
       sync("never_runs", never_runs, "apiId"),
+      sync("answers_later", answers_later, "reading"),
   };
   return table;
 }
@@ -141,6 +157,17 @@ TEST(RegistryDispatch, AThrownExceptionBecomesTheErrorAnswer) {
   auto answer = dispatch_and_wait("throws_logic", json::object(), &handled);
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.error, "broken invariant");
+}
+
+TEST(RegistryDispatch, ADeferredResultIsAnsweredOnceWhenItArrives) {
+  for (auto [reading, ok, text] : {std::tuple{"plain", true, "late plain"}, {"throw", false, "unreadable result"}}) {
+    bool handled = false;
+    auto answer = dispatch_and_wait("answers_later", {{"reading", reading}}, &handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(answer.ok, ok) << reading;
+    EXPECT_EQ(ok ? answer.value.get<std::string>() : answer.error, text);
+    EXPECT_NE(answer.thread, std::this_thread::get_id());
+  }
 }
 
 TEST(RegistryDispatch, I32OutOfRangeStopsTheCall) {

@@ -32,10 +32,14 @@ export function isSafeWebUrl(url: string | null | undefined): boolean {
   return hasScheme(url, WEB_SCHEMES);
 }
 
+/** An image carried in the address itself (data:image/…): drawn without asking the network. */
+export function isInlineImageSrc(src: string | null | undefined): src is string {
+  return typeof src === 'string' && /^data:image\/[a-z0-9.+-]+[;,]/i.test(src.trim());
+}
+
 /** Source of an image: http, https or an inline data:image/… address. */
 export function isSafeImageSrc(src: string | null | undefined): src is string {
-  if (typeof src !== 'string') return false;
-  return hasScheme(src, WEB_SCHEMES) || /^data:image\/[a-z0-9.+-]+[;,]/i.test(src.trim());
+  return hasScheme(src, WEB_SCHEMES) || isInlineImageSrc(src);
 }
 
 /** The value itself when it passes the check, else null (for attributes that default to null). */

@@ -52,6 +52,47 @@ describe('the chapter editor', () => {
     expect(store().project!.chapters[0].content).toEqual(stored);
     expect(store().dirty).toBe(false);
   });
+
+  describe('pictures on the web', () => {
+    const remote = 'http://example.org/porto.png';
+    const figure = (src: string): DocNode => ({ type: 'figure', attrs: { id: 'ffffffffff', src, caption: 'Il porto' } });
+    const drawnSources = () => Array.from(container.querySelectorAll('img')).map((img) => img.getAttribute('src'));
+
+    it('draws a stored figure with a web address as a placeholder, without asking for it', () => {
+      const fetch = vi.spyOn(window, 'fetch');
+      const project = createProject();
+      project.chapters[0].content = { type: 'doc', content: [figure(remote)] };
+      store().load(project, null);
+      act(() => root.render(<ChapterEditor />));
+      expect(drawnSources().filter((src) => src && /^https?:/i.test(src))).toEqual([]);
+      expect(container.querySelector('.figure-missing')?.textContent).toContain(remote);
+      expect(fetch).not.toHaveBeenCalled();
+      fetch.mockRestore();
+    });
+
+    it('adopts a pasted picture into the image manager once it is downloaded', async () => {
+      const png = 'iVBORw0KGgo=';
+      const fetch = vi
+        .spyOn(window, 'fetch')
+        .mockResolvedValue(new Response(Uint8Array.from(atob(png), (c) => c.charCodeAt(0)), { headers: { 'Content-Type': 'image/png' } }));
+      // jsdom decodes no pictures: the manager's size reading is all this needs.
+      Object.defineProperty(HTMLImageElement.prototype, 'decode', { value: async () => {}, configurable: true });
+      store().load(createProject(), null);
+      act(() => root.render(<ChapterEditor />));
+      const editor = getActiveEditor()!;
+      await act(async () => {
+        editor.view.pasteHTML(`<p><img src="${remote}" alt="Il porto"></p>`, new Event('paste') as ClipboardEvent);
+      });
+      await vi.waitFor(() => expect(store().project!.images).toHaveLength(1));
+      const [image] = store().project!.images;
+      expect(image).toMatchObject({ name: 'Il porto', src: `data:image/png;base64,${png}`, sourceUrl: remote, license: 'unknown' });
+      await vi.waitFor(() => expect(editor.getJSON().content?.find((n) => n.type === 'figure')?.attrs).toMatchObject({ imageId: image.id, src: null }));
+      expect(fetch.mock.calls.map(([url]) => url)).toEqual([remote]);
+      expect(drawnSources()).toEqual([image.src]);
+      fetch.mockRestore();
+      delete (HTMLImageElement.prototype as { decode?: unknown }).decode;
+    });
+  });
 });
 
 describe('opening a chapter', () => {

@@ -14,7 +14,7 @@ import { setActiveEditor, setEditorFlush } from './activeEditor';
 import { editorExtensions } from './extensions';
 import { registeredEditorExtensions, reportChapterEdit } from './extensionPoints';
 import { cleanPastedHtml } from './pasteHtml';
-import { handleEditorClick, handleEditorDrop, handleEditorPaste } from './editorInput';
+import { adoptPastedImages, handleEditorClick, handleEditorDrop, handleEditorPaste } from './editorInput';
 import { showDocument } from './loadContent';
 import { refreshTranslationView } from './translationRefresh';
 import { idsOfChapter } from './thesisIds';
@@ -77,6 +77,7 @@ export function ChapterEditor() {
     editorProps: {
       attributes: { class: 'thesis-body' },
       transformPastedHTML: cleanPastedHtml,
+      transformPasted: (slice) => (editorRef.current ? adoptPastedImages(editorRef.current, slice) : slice),
       handlePaste: (_view, event) => (editorRef.current ? handleEditorPaste(editorRef.current, event) : false),
       handleDrop: (view, event, _slice, moved) => (editorRef.current ? handleEditorDrop(editorRef.current, view, event, moved) : false),
       handleDOMEvents: { click: (_view, event) => handleEditorClick(event) },

@@ -1,12 +1,14 @@
 // Paste and drop on the chapter body: images go to the image manager, notes and resources
 // dragged from their panels become text; everything else is left to the editor.
 import type { Editor } from '@tiptap/core';
+import type { Slice } from '@tiptap/pm/model';
 import type { EditorView } from '@tiptap/pm/view';
 import { useAppStore } from '../document/store';
 import { getImageFileImporter } from './extensionPoints';
 import { textToParagraphs } from './pasteHtml';
 import { isSafeLinkUrl } from '../document/safeUrl';
 import { selectionTouchesPdfPage } from './pdfPageLock';
+import { adoptFigureSources, isAdoptableSrc, type FigureSource } from './import/figureImages';
 
 export const NOTE_MIME = 'application/x-scriptor-note';
 export const IMAGE_MIME = 'application/x-scriptor-image';
@@ -32,6 +34,35 @@ export function handleEditorPaste(editor: Editor, event: ClipboardEvent): boolea
   event.preventDefault();
   void insertImageFiles(editor, files, null);
   return true;
+}
+
+/** Points the chapter's figures showing an adopted src at their picture in the manager. */
+function pointFiguresAt(editor: Editor, adopted: Map<string, string | null>): void {
+  if (editor.isDestroyed) return;
+  const { tr } = editor.state;
+  editor.state.doc.descendants((node, pos) => {
+    const imageId = node.type.name === 'figure' && !node.attrs.imageId ? adopted.get(node.attrs.src) : undefined;
+    if (imageId) tr.setNodeMarkup(pos, undefined, { ...node.attrs, imageId, src: null });
+  });
+  // Part of the paste, not a step of its own to undo.
+  if (tr.docChanged) editor.view.dispatch(tr.setMeta('addToHistory', false));
+}
+
+/**
+ * Pictures in pasted or dropped content (web pages, word processors) go to the image manager
+ * once they are had; meanwhile, and for good when they cannot be had, their figures show a
+ * placeholder with the address. Returns the slice unchanged.
+ */
+export function adoptPastedImages(editor: Editor, slice: Slice): Slice {
+  const figures: FigureSource[] = [];
+  slice.content.descendants((node) => {
+    const src: unknown = node.attrs.src;
+    if (node.type.name === 'figure' && !node.attrs.imageId && isAdoptableSrc(src)) {
+      figures.push({ src, caption: String(node.attrs.caption ?? '') });
+    }
+  });
+  if (figures.length > 0) void adoptFigureSources(figures).then((adopted) => pointFiguresAt(editor, adopted));
+  return slice;
 }
 
 /**

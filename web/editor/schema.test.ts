@@ -97,6 +97,16 @@ describe('own nodes in HTML', () => {
     expect(foreign.attrs).toMatchObject({ caption: 'Schema', width: 80, src: 'data:image/png;base64,AA==' });
   });
 
+  it.each([
+    ['an address on the web', 'https://example.org/m.png', false],
+    ['an inline picture', 'data:image/png;base64,AA==', true],
+  ])('renders a figure with %s so that only inline pictures reach an img, and reads it back', (_, src, inImg) => {
+    const editor = makeEditor(doc({ type: 'figure', attrs: { id: 'figfigfig1', src, caption: 'Mappa' } }));
+    const html = editor.getHTML();
+    expect(new DOMParser().parseFromString(html, 'text/html').querySelector('img')?.getAttribute('src')).toBe(inImg ? src : '');
+    expect(parse(html).content[0].attrs).toMatchObject({ src, caption: 'Mappa' });
+  });
+
   it('keeps a figure, a footnote, a cite, an anchor, an xref and a PDF page through render and parse', () => {
     const editor = makeEditor(
       doc(

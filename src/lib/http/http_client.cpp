@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 #include "http_syntax.hpp"
+#include "lib/runtime.hpp"
+#include "transfer_loop.hpp"
 
 namespace scriptor::http {
 namespace {
@@ -27,11 +28,6 @@ void drop_headers(HeaderList& headers, std::initializer_list<std::string_view> n
   std::erase_if(headers, [&](const auto& h) {
     return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return iequals(h.first, n); });
   });
-}
-
-void ensure_curl_initialised() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 struct EasyDeleter {
@@ -81,13 +77,16 @@ Outcome<std::unique_ptr<curl_slist, SlistDeleter>> header_list(const HeaderList&
   return list;
 }
 
-struct Transfer {
-  CURL* handle = nullptr;
+// One request of an exchange, alive until its transfer ends.
+struct Hop {
+  std::unique_ptr<CURL, EasyDeleter> easy;
+  std::unique_ptr<curl_slist, SlistDeleter> headers;
   Response response;
+  char error_buffer[CURL_ERROR_SIZE] = {0};
 };
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto& response = static_cast<Transfer*>(user)->response;
+  auto& response = static_cast<Hop*>(user)->response;
   std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) {
     response.headers.clear();  // a new response (after a 1xx): its own headers only
@@ -109,48 +108,43 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 constexpr curl_off_t kLargestReservation = 64 << 20;
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-  auto* transfer = static_cast<Transfer*>(user);
-  std::string& body = transfer->response.body;
+  auto* hop = static_cast<Hop*>(user);
+  std::string& body = hop->response.body;
   if (body.empty()) {
     curl_off_t announced = -1;
-    curl_easy_getinfo(transfer->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    curl_easy_getinfo(hop->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced > 0) body.reserve(static_cast<size_t>(std::min(announced, kLargestReservation)));
   }
   body.append(data, size * count);
   return size * count;
 }
 
-struct Hop {
-  Response response;
-  std::optional<std::string> redirect_url;
-};
-
-Outcome<Hop> perform_once(const Request& request, const ClientSettings& settings,
-                          std::optional<std::chrono::milliseconds> timeout) {
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  if (!easy) return fail("failed to create the HTTP client");
+Outcome<std::unique_ptr<Hop>> prepare(const Request& request, const ClientSettings& settings,
+                                      std::optional<std::chrono::milliseconds> timeout) {
+  auto hop = std::make_unique<Hop>();
+  hop->easy.reset(curl_easy_init());
+  if (!hop->easy) return fail("failed to create the HTTP client");
   auto headers = header_list(request.headers);
   if (!headers) return headers.failure();
+  hop->headers = std::move(headers.value());
 
-  char error_buffer[CURL_ERROR_SIZE] = {0};
-  CURL* h = easy.get();
-  Transfer transfer{.handle = h, .response = {}};
+  CURL* h = hop->easy.get();
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, hop->error_buffer);
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, settings.user_agent.c_str());
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.value().get());
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, hop->headers.get());
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, hop.get());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, hop.get());
   if (timeout) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, timeout->count())));
   if (settings.connect_timeout) curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout->count()));
-  if (settings.stall_timeout) {
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.stall_timeout->count()));
+  if (settings.stall_guard) {
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, settings.stall_guard->min_bytes_per_second);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.stall_guard->window.count()));
   }
 
   if (request.method == "HEAD") {
@@ -159,23 +153,23 @@ Outcome<Hop> perform_once(const Request& request, const ClientSettings& settings
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   if (request.body) {
+    // The exchange keeps the request, and so the body, until the hop ends.
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
   }
+  return hop;
+}
 
-  CURLcode code = curl_easy_perform(h);
+Outcome<Response> hop_result(Hop& hop, CURLcode code) {
   if (code != CURLE_OK) {
-    std::string detail = error_buffer[0] ? error_buffer : curl_easy_strerror(code);
+    std::string detail = hop.error_buffer[0] ? hop.error_buffer : curl_easy_strerror(code);
     if (code == CURLE_URL_MALFORMAT) return fail("invalid URL: " + detail);
     return fail(std::string(kNetworkErrorPrefix) + detail);
   }
   long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  transfer.response.status = static_cast<unsigned>(status);
-  Hop hop{std::move(transfer.response), std::nullopt};
-  char* redirect = nullptr;
-  if (curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect) hop.redirect_url = redirect;
-  return hop;
+  curl_easy_getinfo(hop.easy.get(), CURLINFO_RESPONSE_CODE, &status);
+  hop.response.status = static_cast<unsigned>(status);
+  return std::move(hop.response);
 }
 
 bool is_redirect(unsigned status) {
@@ -207,26 +201,63 @@ std::optional<std::string> Response::header(std::string_view name) const {
   return found->second;
 }
 
-Outcome<Response> send(const Request& request, const ClientSettings& settings) {
-  ensure_curl_initialised();
-  std::optional<Clock::time_point> deadline;
-  if (settings.total_timeout) deadline = Clock::now() + *settings.total_timeout;
+namespace {
 
-  Request current = request;
-  for (int redirects = 0;; ++redirects) {
-    std::optional<std::chrono::milliseconds> remaining;
-    if (deadline) {
-      remaining = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now());
-      if (remaining->count() <= 0) return fail(std::string(kNetworkErrorPrefix) + "operation timed out");
-    }
-    auto hop = perform_once(current, settings, remaining);
-    if (!hop) return hop.failure();
-    if (!is_redirect(hop.value().response.status) || !hop.value().redirect_url) return std::move(hop.value().response);
-    if (redirects == kMaxRedirects) return fail("too many redirects (more than " + std::to_string(kMaxRedirects) + ")");
-    const std::string& target = *hop.value().redirect_url;
-    if (!starts_with_http_scheme(target)) return fail("redirect refused: only http and https addresses are followed");
-    current = follow(current, hop.value().response.status, target);
+struct Exchange {
+  Request current;
+  ClientSettings settings;
+  std::optional<Clock::time_point> deadline;
+  int redirects = 0;
+  Deferred<Response>::Settle settle;
+};
+
+void start_hop(const std::shared_ptr<Exchange>& exchange);
+
+// Runs on the transfer thread: either the exchange ends, or its next hop starts.
+void hop_ended(const std::shared_ptr<Exchange>& exchange, Hop& hop, CURLcode code) {
+  auto result = hop_result(hop, code);
+  if (!result) return exchange->settle(result.failure());
+  char* redirect = nullptr;
+  if (!is_redirect(result.value().status) || curl_easy_getinfo(hop.easy.get(), CURLINFO_REDIRECT_URL, &redirect) != CURLE_OK ||
+      !redirect) {
+    return exchange->settle(std::move(result));
   }
+  if (exchange->redirects == kMaxRedirects) {
+    return exchange->settle(fail("too many redirects (more than " + std::to_string(kMaxRedirects) + ")"));
+  }
+  const std::string target = redirect;
+  if (!starts_with_http_scheme(target)) return exchange->settle(fail("redirect refused: only http and https addresses are followed"));
+  exchange->current = follow(exchange->current, result.value().status, target);
+  ++exchange->redirects;
+  start_hop(exchange);
+}
+
+void start_hop(const std::shared_ptr<Exchange>& exchange) {
+  std::optional<std::chrono::milliseconds> remaining;
+  if (exchange->deadline) {
+    remaining = std::chrono::duration_cast<std::chrono::milliseconds>(*exchange->deadline - Clock::now());
+    if (remaining->count() <= 0) return exchange->settle(fail(std::string(kNetworkErrorPrefix) + "operation timed out"));
+  }
+  auto prepared = prepare(exchange->current, exchange->settings, remaining);
+  if (!prepared) return exchange->settle(prepared.failure());
+  std::shared_ptr<Hop> hop = std::move(prepared.value());
+  run_transfer(hop->easy.get(), [exchange, hop](CURLcode code) { hop_ended(exchange, *hop, code); });
+}
+
+}  // namespace
+
+Deferred<Response> send(Request request, ClientSettings settings) {
+  return Deferred<Response>::later([request = std::move(request), settings = std::move(settings)](Deferred<Response>::Settle settle) mutable {
+    ensure_curl_initialised();
+    auto exchange = std::make_shared<Exchange>();
+    exchange->current = std::move(request);
+    exchange->settings = std::move(settings);
+    if (exchange->settings.total_timeout) exchange->deadline = Clock::now() + *exchange->settings.total_timeout;
+    exchange->settle = [settle = std::move(settle)](Outcome<Response> result) {
+      spawn([settle, result = std::move(result)]() mutable { settle(std::move(result)); });
+    };
+    start_hop(exchange);
+  });
 }
 
 }  // namespace scriptor::http

@@ -1,6 +1,7 @@
 #pragma once
-// One HTTP exchange over a client built for it alone: redirects followed by hand so
-// that every hop is checked, total and connect time-outs, and fixed failure texts.
+// One HTTP exchange: redirects followed by hand so that every hop is checked, total and
+// connect time-outs, a stall guard, and fixed failure texts. The exchange runs on the
+// transfer thread and holds no thread while it waits on the server.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -8,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/outcome.hpp"
+#include "lib/deferred.hpp"
 
 namespace scriptor::http {
 
@@ -21,11 +22,18 @@ struct Request {
   std::optional<std::string> body;
 };
 
+// Ends a hop whose speed stays below `min_bytes_per_second` for a whole `window`: a
+// server that stops sending, and one that trickles a few bytes at a time.
+struct StallGuard {
+  std::chrono::seconds window;
+  long min_bytes_per_second = 1;
+};
+
 struct ClientSettings {
   std::string user_agent;
   std::optional<std::chrono::milliseconds> total_timeout;    // the whole exchange, all hops
   std::optional<std::chrono::milliseconds> connect_timeout;  // each connection attempt
-  std::optional<std::chrono::seconds> stall_timeout;         // each hop, while no byte moves
+  std::optional<StallGuard> stall_guard;                     // each hop
 };
 
 struct Response {
@@ -44,6 +52,8 @@ inline constexpr int kMaxRedirects = 10;
 // connection problem from an answer.
 inline constexpr std::string_view kNetworkErrorPrefix = "network error: ";
 
-Outcome<Response> send(const Request& request, const ClientSettings& settings);
+// Settles on a worker of the run time, never on the transfer thread, so that what the
+// caller does with the response holds up no other transfer.
+Deferred<Response> send(Request request, ClientSettings settings);
 
 }  // namespace scriptor::http

@@ -16,15 +16,15 @@ constexpr char kInvalidMethod[] = "invalid HTTP method";
 
 ClientSettings download_client() {
   // The download has no overall limit (files may be large), but a host that never answers,
-  // or stops sending, must not hold the call (and a worker of the pool) forever.
+  // stops sending or trickles a few bytes at a time must not keep the call open forever.
   return {.user_agent = "Scriptor/0.1 (thesis writing app)",
           .total_timeout = std::nullopt,
           .connect_timeout = 30s,
-          .stall_timeout = 60s};
+          .stall_guard = StallGuard{.window = 60s, .min_bytes_per_second = 512}};
 }
 
 ClientSettings service_client(std::chrono::seconds total) {
-  return {.user_agent = "Scriptor (thesis writing app)", .total_timeout = total, .connect_timeout = std::nullopt, .stall_timeout = std::nullopt};
+  return {.user_agent = "Scriptor (thesis writing app)", .total_timeout = total, .connect_timeout = std::nullopt, .stall_guard = std::nullopt};
 }
 
 // Content-Type as the page sees it: missing or not plain ASCII reads as a byte stream.
@@ -52,27 +52,25 @@ HttpTextResult text_result(Response&& response) {
   return result;
 }
 
-Outcome<FetchUrlResult> fetch_url(const std::string& url) {
+Deferred<FetchUrlResult> fetch_url(const std::string& url) {
   if (!starts_with_http_scheme(url)) return fail(kInvalidUrl);
-  auto response = send(Request{.method = "GET", .url = url, .headers = {}, .body = std::nullopt}, download_client());
-  if (!response) return response.failure();
-  const Response& r = response.value();
-  if (r.status < 200 || r.status > 299) return fail("HTTP " + std::to_string(r.status));
-  return FetchUrlResult{.content_type = content_type_of(r), .base64 = base64_encode(r.body)};
+  return send(Request{.method = "GET", .url = url, .headers = {}, .body = std::nullopt}, download_client())
+      .map([](Response&& r) -> Outcome<FetchUrlResult> {
+        if (r.status < 200 || r.status > 299) return fail("HTTP " + std::to_string(r.status));
+        return FetchUrlResult{.content_type = content_type_of(r), .base64 = base64_encode(r.body)};
+      });
 }
 
-Outcome<HttpTextResult> http_request(const std::string& method, const std::string& url, const HeaderList& headers,
-                                     const std::optional<std::string>& body) {
+Deferred<HttpTextResult> http_request(const std::string& method, const std::string& url, const HeaderList& headers,
+                                      const std::optional<std::string>& body) {
   auto request = service_request(method, url, headers);
   if (!request) return request.failure();
   request.value().body = body;
-  auto response = send(request.value(), service_client(120s));
-  if (!response) return response.failure();
-  return text_result(std::move(response.value()));
+  return send(std::move(request.value()), service_client(120s)).map([](Response&& r) { return text_result(std::move(r)); });
 }
 
-Outcome<HttpBinaryResult> http_binary(const std::string& method, const std::string& url, const HeaderList& headers,
-                                      const std::optional<std::string>& body_base64) {
+Deferred<HttpBinaryResult> http_binary(const std::string& method, const std::string& url, const HeaderList& headers,
+                                       const std::optional<std::string>& body_base64) {
   auto request = service_request(method, url, headers);
   if (!request) return request.failure();
   if (body_base64) {
@@ -80,11 +78,10 @@ Outcome<HttpBinaryResult> http_binary(const std::string& method, const std::stri
     if (!bytes) return bytes.failure();
     request.value().body = std::move(bytes.value());
   }
-  auto response = send(request.value(), service_client(900s));
-  if (!response) return response.failure();
-  const Response& r = response.value();
-  return HttpBinaryResult{.status = static_cast<std::uint16_t>(r.status), .content_type = content_type_of(r),
-                          .base64 = base64_encode(r.body)};
+  return send(std::move(request.value()), service_client(900s)).map([](Response&& r) {
+    return HttpBinaryResult{.status = static_cast<std::uint16_t>(r.status), .content_type = content_type_of(r),
+                            .base64 = base64_encode(r.body)};
+  });
 }
 
 void write_http_status(nlohmann::json& out, std::uint16_t status) { out["status"] = status; }

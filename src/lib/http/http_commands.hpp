@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/outcome.hpp"
+#include "lib/deferred.hpp"
 #include "http_client.hpp"
 
 namespace scriptor::http {
@@ -29,11 +29,11 @@ struct HttpBinaryResult {
   std::string base64;
 };
 
-Outcome<FetchUrlResult> fetch_url(const std::string& url);
-Outcome<HttpTextResult> http_request(const std::string& method, const std::string& url, const HeaderList& headers,
-                                     const std::optional<std::string>& body);
-Outcome<HttpBinaryResult> http_binary(const std::string& method, const std::string& url, const HeaderList& headers,
-                                      const std::optional<std::string>& body_base64);
+Deferred<FetchUrlResult> fetch_url(const std::string& url);
+Deferred<HttpTextResult> http_request(const std::string& method, const std::string& url, const HeaderList& headers,
+                                      const std::optional<std::string>& body);
+Deferred<HttpBinaryResult> http_binary(const std::string& method, const std::string& url, const HeaderList& headers,
+                                       const std::optional<std::string>& body_base64);
 
 // The text result of a response, shared with the file-upload command.
 HttpTextResult text_result(Response&& response);

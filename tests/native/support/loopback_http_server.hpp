@@ -1,12 +1,16 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for tests: each connection carries one request,
-// answered with whatever raw bytes the handler returns, then closed.
+// answered with whatever raw bytes the handler returns, then closed. Given a byte
+// interval, the server trickles its answers one byte at a time, as a crawling network
+// would, until the answer is out or the server goes away.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstdint>
 #include <functional>
@@ -51,7 +55,8 @@ class LoopbackHttpServer {
  public:
   using Handler = std::function<std::string(const ReceivedRequest&)>;
 
-  explicit LoopbackHttpServer(Handler handler) : handler_(std::move(handler)) {
+  explicit LoopbackHttpServer(Handler handler, std::chrono::milliseconds byte_interval = std::chrono::milliseconds(0))
+      : handler_(std::move(handler)), byte_interval_(byte_interval) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -68,11 +73,16 @@ class LoopbackHttpServer {
   }
 
   ~LoopbackHttpServer() {
+    stopping_ = true;
     ::shutdown(listener_, SHUT_RDWR);
     ::close(listener_);
     acceptor_.join();
-    std::lock_guard lock(mutex_);
-    for (auto& worker : workers_) worker.join();
+    std::vector<std::thread> workers;
+    {
+      std::lock_guard lock(mutex_);
+      workers.swap(workers_);
+    }
+    for (auto& worker : workers) worker.join();
   }
 
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
@@ -104,10 +114,12 @@ class LoopbackHttpServer {
         received_.push_back(*request);
       }
       std::string answer = handler_(*request);
-      for (size_t sent = 0; sent < answer.size();) {
-        ssize_t n = ::send(connection, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+      const bool trickles = byte_interval_.count() > 0;
+      for (size_t sent = 0; sent < answer.size() && !stopping_;) {
+        ssize_t n = ::send(connection, answer.data() + sent, trickles ? 1 : answer.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
+        if (trickles) std::this_thread::sleep_for(byte_interval_);
       }
     }
     ::shutdown(connection, SHUT_WR);
@@ -157,6 +169,8 @@ class LoopbackHttpServer {
   }
 
   Handler handler_;
+  std::chrono::milliseconds byte_interval_;
+  std::atomic<bool> stopping_{false};
   int listener_ = -1;
   std::uint16_t port_ = 0;
   std::thread acceptor_;

@@ -3,10 +3,32 @@
 import JSZip from 'jszip';
 import mammoth from 'mammoth';
 import { parseInertHtml } from '../../document/html';
+import { i18nMark } from '../../i18n';
+import { zipWeight } from './zipDirectory';
 
 const STYLE_MAP = ["p[style-name='Title'] => h1.doc-title:fresh", "p[style-name='Titolo'] => h1.doc-title:fresh"];
 const DC_NAMESPACE = 'http://purl.org/dc/elements/1.1/';
 const NOTE_KINDS = ['footnote', 'endnote'];
+
+export const TOO_LARGE_INFLATED_MESSAGE = i18nMark(
+  'Il file è troppo grande una volta decompresso: non può essere importato.',
+);
+// Far beyond any real thesis, well below what freezes the page: a document's parts once
+// inflated, and how much they may grow from their compressed size.
+const LARGEST_INFLATED = 200 * 1024 * 1024;
+const HIGHEST_RATIO = 100;
+// Below this, growth alone says nothing: a small document is harmless however it compresses.
+const RATIO_CHECKED_FROM = 10 * 1024 * 1024;
+
+/** Refuses, before anything is inflated, a document whose parts would inflate past the bounds. */
+export function checkInflatedSize(bytes: Uint8Array): void {
+  const weight = zipWeight(bytes);
+  if (!weight) return; // not a ZIP: the converter says so in its own words
+  const ratio = weight.uncompressed / Math.max(1, weight.compressed);
+  if (weight.uncompressed > LARGEST_INFLATED || (weight.uncompressed > RATIO_CHECKED_FROM && ratio > HIGHEST_RATIO)) {
+    throw new Error(TOO_LARGE_INFLATED_MESSAGE);
+  }
+}
 
 /** dc:title of docProps/core.xml; empty when missing or unreadable. */
 export async function docxCoreTitle(bytes: Uint8Array): Promise<string> {
@@ -55,6 +77,7 @@ function liftTitle(doc: Document): void {
 }
 
 export async function docxToDocument(bytes: Uint8Array): Promise<{ doc: Document; coreTitle: string }> {
+  checkInflatedSize(bytes);
   const arrayBuffer = bytes.slice().buffer;
   const [converted, coreTitle] = await Promise.all([
     mammoth.convertToHtml(

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import JSZip from 'jszip';
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { DocNode } from '../../document/project';
 import { walkNodes } from '../../document/text';
 import { htmlToChapters } from './chapters';
@@ -8,6 +8,8 @@ import { adoptFigureImages, type ImageAdder } from './figureImages';
 import { importDocument } from './importDocument';
 import { cleanChapterTitle, isUnnumberedTitle } from './titles';
 import { fixture } from './test-support';
+import { TOO_LARGE_INFLATED_MESSAGE } from './docx';
+import { zipWeight } from './zipDirectory';
 
 const encode = (text: string) => new TextEncoder().encode(text);
 
@@ -90,10 +92,48 @@ describe('Word documents', () => {
   });
 });
 
+// The fixture with its last directory entry claiming other sizes: nothing is inflated
+// before the claim is read, so the claim is all a test needs.
+function claiming(bytes: Uint8Array, compressed: number, uncompressed: number): Uint8Array {
+  const copy = bytes.slice();
+  const view = new DataView(copy.buffer);
+  let entry = copy.length - 4;
+  while (view.getUint32(entry, true) !== 0x02014b50) entry--;
+  view.setUint32(entry + 20, compressed, true);
+  view.setUint32(entry + 24, uncompressed, true);
+  return copy;
+}
+
+describe('documents that inflate past the bounds', () => {
+  it('reads the weight the directory announces', async () => {
+    const zip = await JSZip.loadAsync(fixture('tesi.docx'));
+    let inflated = 0;
+    for (const entry of Object.values(zip.files)) inflated += (await entry.async('uint8array')).length;
+    expect(zipWeight(fixture('tesi.docx'))?.uncompressed).toBe(inflated);
+    expect(zipWeight(encode('not a zip'))).toBeNull();
+  });
+
+  it.each([
+    ['1.5 GB once inflated', 3_600_000, 1_500_000_000],
+    ['a growth of 1000:1', 50_000, 50_000_000],
+  ])('refuses a document claiming %s before inflating it', async (_, compressed, uncompressed) => {
+    await expect(importDocument('bomba.docx', claiming(fixture('tesi.docx'), compressed, uncompressed))).rejects.toThrow(
+      TOO_LARGE_INFLATED_MESSAGE,
+    );
+  });
+});
+
 describe('HTML and Markdown', () => {
   it('reads an HTML page without running or loading anything from it', async () => {
     (window as { __imported?: string }).__imported = undefined;
+    const fetch = vi.spyOn(window, 'fetch').mockRejectedValue(new TypeError('offline'));
     const { title, chapters } = await importDocument('pagina.html', fixture('pagina.html'));
+    // Its one picture on the web is asked for once, through the page's own road, and stays an address.
+    expect(fetch.mock.calls.map(([url]) => url)).toEqual(['https://example.org/traccia.png']);
+    fetch.mockRestore();
+    expect(chapters.flatMap((c) => nodesOf(c.content, 'figure')).map((f) => [f.attrs?.src, f.attrs?.imageId])).toEqual([
+      ['https://example.org/traccia.png', null],
+    ]);
     expect((window as { __imported?: string }).__imported).toBeUndefined();
     expect(title).toBe('Diario di campo');
     expect(outline(chapters)).toEqual([
@@ -187,6 +227,41 @@ describe('figure images', () => {
       ['img1', null],
       ['img1', null],
       ['img2', null],
+    ]);
+  });
+
+  it('downloads each picture on the web once and keeps its address as the source', async () => {
+    const added: [string, string, string | undefined][] = [];
+    const adder: ImageAdder = async (name, _bytes, mime, sourceUrl) => {
+      added.push([name, mime, sourceUrl]);
+      return { id: `img${added.length}` } as Awaited<ReturnType<ImageAdder>>;
+    };
+    const fetched: string[] = [];
+    const answers: Record<string, { contentType: string } | Error> = {
+      'https://example.org/porto.png': { contentType: 'image/png; charset=binary' },
+      'https://example.org/pagina': { contentType: 'text/html' },
+      'https://example.org/perso.png': new Error('HTTP 404'),
+    };
+    const fetcher = async (url: string) => {
+      fetched.push(url);
+      const answer = answers[url];
+      if (answer instanceof Error) throw answer;
+      return { contentType: answer.contentType, bytes: new Uint8Array([1, 2, 3]) };
+    };
+    const remote = Object.keys(answers);
+    const result = await adoptFigureImages(
+      doc(figure(remote[0], 'Il porto'), figure(remote[1]), figure(remote[2]), figure(remote[0])),
+      adder,
+      fetcher,
+    );
+    expect(fetched).toEqual(remote);
+    expect(added).toEqual([['Il porto', 'image/png', remote[0]]]);
+    // What could not be had keeps its address, shown as a placeholder.
+    expect(result.content!.map((f) => [f.attrs?.imageId, f.attrs?.src])).toEqual([
+      ['img1', null],
+      [null, remote[1]],
+      [null, remote[2]],
+      ['img1', null],
     ]);
   });
 

@@ -10,8 +10,8 @@ async function naturalSize(src: string): Promise<{ width: number; height: number
   return { width: image.naturalWidth, height: image.naturalHeight };
 }
 
-/** Fails when the bytes are not a picture the page can decode. */
-export async function addImportedImage(name: string, bytes: Uint8Array, mime: string): Promise<ImageAsset> {
+/** Fails when the bytes are not a picture the page can decode; `sourceUrl` is where it was downloaded from. */
+export async function addImportedImage(name: string, bytes: Uint8Array, mime: string, sourceUrl = ''): Promise<ImageAsset> {
   const src = `data:${mime};base64,${bytesToBase64(bytes)}`;
   const { width, height } = await naturalSize(src);
   const image = useAppStore.getState().addImage({
@@ -21,7 +21,7 @@ export async function addImportedImage(name: string, bytes: Uint8Array, mime: st
     height,
     license: 'unknown',
     author: '',
-    sourceUrl: '',
+    sourceUrl,
     licenseUrl: '',
     licenseVerified: false,
   });

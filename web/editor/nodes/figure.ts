@@ -1,6 +1,6 @@
 import { Node } from '@tiptap/core';
 import { idAttribute } from '../blockIds';
-import { isSafeImageSrc, safeOrNull } from '../../document/safeUrl';
+import { isInlineImageSrc, isSafeImageSrc, safeOrNull } from '../../document/safeUrl';
 
 export interface FigureAttrs {
   id?: string | null;
@@ -27,7 +27,7 @@ function figureAttrs(el: HTMLElement) {
   return {
     id: el.getAttribute('data-id') || null,
     imageId: el.getAttribute('data-image-id') || null,
-    src: safeOrNull(img?.getAttribute('src'), isSafeImageSrc),
+    src: safeOrNull(img?.getAttribute('src') || el.getAttribute('data-remote-src'), isSafeImageSrc),
     caption: el.querySelector('figcaption')?.textContent?.trim() ?? '',
     width: widthOf(el),
   };
@@ -81,10 +81,13 @@ export const Figure = Node.create({
     const attrs: Record<string, string> = { 'data-figure': '', 'data-width': String(width ?? 80) };
     if (id) attrs['data-id'] = String(id);
     if (imageId) attrs['data-image-id'] = String(imageId);
+    // An address on the web travels as data-remote-src: an img given it would fetch it as soon as
+    // it is made, even in a copy never shown.
+    if (isSafeImageSrc(src) && !isInlineImageSrc(src)) attrs['data-remote-src'] = src;
     return [
       'figure',
       attrs,
-      ['img', { src: isSafeImageSrc(src) ? src : '', alt: String(caption ?? '') }],
+      ['img', { src: isInlineImageSrc(src) ? src : '', alt: String(caption ?? '') }],
       ['figcaption', {}, String(caption ?? '')],
     ];
   },

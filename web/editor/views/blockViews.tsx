@@ -5,7 +5,7 @@ import { useAppStore } from '../../document/store';
 import { useTranslate } from '../../i18n';
 import { imageCredit, licenseOf } from '../../research/imageLicenses';
 import { attachedPageCaption } from '../../document/attachedPage';
-import { isSafeImageSrc } from '../../document/safeUrl';
+import { isInlineImageSrc, isSafeWebUrl } from '../../document/safeUrl';
 import { shownLanguage } from '../../document/translations';
 
 const attr = (props: ReactNodeViewProps, name: string) => {
@@ -28,8 +28,15 @@ export function FigureView(props: ReactNodeViewProps) {
   return (
     <NodeViewWrapper className={`figure-view${props.selected ? ' is-selected' : ''}`} data-id={id || undefined}>
       <div className="figure-image" data-drag-handle draggable style={{ width: `${width}%` }}>
-        {isSafeImageSrc(src) ? (
+        {isInlineImageSrc(src) ? (
           <img src={src} alt={attr(props, 'caption')} draggable={false} />
+        ) : isSafeWebUrl(src) ? (
+          // Never fetched on display: the address alone, for the reader to see where it was.
+          <div className="figure-missing" title={src}>
+            <ImageOff size={20} aria-hidden />
+            {t('Immagine esterna non scaricata')}
+            <span className="figure-missing-address">{src}</span>
+          </div>
         ) : (
           <div className="figure-missing">
             <ImageOff size={20} aria-hidden />
@@ -98,7 +105,7 @@ export function PdfPageView(props: ReactNodeViewProps) {
         )}
       </div>
       <div className="pdf-page-image" data-drag-handle>
-        {image && isSafeImageSrc(image.src) ? (
+        {image && isInlineImageSrc(image.src) ? (
           <img
             src={image.src}
             alt={`${attachment?.name ?? ''} — ${page}`}

@@ -78,20 +78,30 @@ test('a Word file becomes a new thesis with its chapters, notes and images', asy
   }
 });
 
-test('an HTML page is imported inert: no script runs, nothing is fetched', async () => {
+test('an HTML page is imported inert: no script runs, only its picture is asked for, once', async () => {
   const { context, page, errors } = await newPage(env.browser, env.url);
   const outside = [];
   page.on('request', (request) => {
     if (!request.url().startsWith(env.url)) outside.push(request.url());
   });
+  // The page's one picture, as its server would answer.
+  const pixel = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==', 'base64');
+  await page.route('https://example.org/traccia.png', (route) =>
+    route.fulfill({ status: 200, contentType: 'image/png', headers: { 'Access-Control-Allow-Origin': '*' }, body: pixel }),
+  );
   try {
     await importFromStartScreen(page, 'pagina.html');
     await page.getByText('Tesi creata da pagina.html: 3 capitoli').waitFor();
     await page.getByText('Note raccolte durante i sopralluoghi.').waitFor();
     assert.equal(await page.evaluate(() => window.__imported), undefined);
-    assert.deepEqual(outside, []);
+    // The import downloads it once for the image manager; drawing it asks for nothing more.
+    assert.deepEqual(outside, ['https://example.org/traccia.png']);
     const project = await autosavedProject(page);
     assert.equal(project.meta.title, 'Diario di campo');
+    assert.deepEqual(
+      project.images.map((image) => [image.name, image.sourceUrl, image.license, image.width]),
+      [['Pixel remoto', 'https://example.org/traccia.png', 'unknown', 1]],
+    );
     const hrefs = JSON.stringify(project.chapters).match(/"href":"[^"]*"/g);
     assert.deepEqual(hrefs, ['"href":"mailto:relatore@example.org"', '"href":"https://example.org/mappa"']);
     assert.deepEqual(errors, []);
