@@ -166,13 +166,31 @@ Window* App::window(std::string_view label) const {
   return nullptr;
 }
 
-void App::emit(const std::string& event, const nlohmann::json& payload) {
-  std::string script = "window.__SCRIPTOR__&&window.__SCRIPTOR__.__emit(" + js_string(event) + "," +
-                       payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
-  run_on_main([this, script = std::move(script)] {
-    for (const auto& target : windows_)
-      webkit_web_view_evaluate_javascript(target->view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr);
+void App::emit(const std::string& event, const nlohmann::json& payload) { emit(event, payload, nullptr); }
+
+void App::emit(const std::string& event, const nlohmann::json& payload, std::function<void()> taken) {
+  // Evaluates to the number of listeners that received the event.
+  std::string script = "window.__SCRIPTOR__?window.__SCRIPTOR__.__emit(" + js_string(event) + "," +
+                       payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "):0";
+  run_on_main([this, script = std::move(script), taken = std::move(taken)] {
+    for (const auto& target : windows_) {
+      if (!taken) {
+        webkit_web_view_evaluate_javascript(target->view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr);
+        continue;
+      }
+      webkit_web_view_evaluate_javascript(
+          target->view(), script.c_str(), -1, nullptr, nullptr, nullptr,
+          +[](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void()>> on_taken(static_cast<std::function<void()>*>(data));
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+            if (!value) return;
+            const bool received = jsc_value_is_number(value) && jsc_value_to_int32(value) > 0;
+            g_object_unref(value);
+            if (received) (*on_taken)();
+          },
+          new std::function<void()>(taken));
+    }
   });
 }
 

@@ -92,6 +92,9 @@ class App {
 
   // Delivers an event to every page. Safe from any thread; emitted on the main loop.
   void emit(const std::string& event, const nlohmann::json& payload);
+  // Likewise; `taken` runs on the main loop for each page where a listener received it
+  // (never for a page that is busy, gone, or listens to nothing).
+  void emit(const std::string& event, const nlohmann::json& payload, std::function<void()> taken);
 
   // The exit gate: asks the run-event hook, then ends the loop unless it was prevented.
   void request_exit(std::optional<int> code);

@@ -18,25 +18,27 @@ struct GFree {
   void operator()(void* p) const { g_free(p); }
 };
 
+// `policy`: the Content-Security-Policy of the page's documents; empty for other files.
 void answer(WebKitURISchemeRequest* request, GInputStream* body, gint64 length, int status,
-            const std::string& content_type, bool cross_origin) {
+            const std::string& content_type, bool cross_origin, const std::string& policy = {}) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_replace(headers, "Content-Type", content_type.c_str());
   if (cross_origin) soup_message_headers_replace(headers, "Access-Control-Allow-Origin", "*");
+  if (!policy.empty()) soup_message_headers_replace(headers, "Content-Security-Policy", policy.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
 }
 
 void answer_bytes(WebKitURISchemeRequest* request, std::string bytes, int status, const std::string& content_type,
-                  bool cross_origin) {
+                  bool cross_origin, const std::string& policy = {}) {
   auto* owned = new std::string(std::move(bytes));
   GBytes* data = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
-  answer(request, stream, static_cast<gint64>(g_bytes_get_size(data)), status, content_type, cross_origin);
+  answer(request, stream, static_cast<gint64>(g_bytes_get_size(data)), status, content_type, cross_origin, policy);
   g_object_unref(stream);
   g_bytes_unref(data);
 }
@@ -46,12 +48,13 @@ void serve_page_asset(WebKitURISchemeRequest* request, gpointer self) {
   std::unique_ptr<char, GFree> path(g_uri_unescape_string(webkit_uri_scheme_request_get_path(request), nullptr));
   const EmbeddedFile* file = find_asset(*app.config().assets, path ? path.get() : "");
   std::optional<std::string> bytes = file ? app.config().assets->contents(*file) : std::nullopt;
+  const std::string& policy = app.config().content_policy.header;
   if (!bytes) {
-    answer_bytes(request, "not found", 404, "text/plain; charset=utf-8", false);
+    answer_bytes(request, "not found", 404, "text/plain; charset=utf-8", false, policy);
     return;
   }
   std::string type = content_type_for(file->path, *bytes);
-  answer_bytes(request, std::move(*bytes), 200, type, false);
+  answer_bytes(request, std::move(*bytes), 200, type, false, policy);
 }
 
 void serve_scoped_file(WebKitURISchemeRequest* request, gpointer self) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/content_policy.hpp"
 #include "framework/embedded.hpp"
 #include "framework/permissions.hpp"
 
@@ -43,6 +44,7 @@ struct AppConfig {
   const EmbeddedBundle* assets = nullptr;
   std::vector<std::string> asset_scope;  // "$APPDATA/models/**"
   PermissionSet permissions;
+  ContentPolicy content_policy;
   Icon icon;
 };
 

@@ -74,8 +74,11 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     resolver->reject("invalid invoke key");
     return TRUE;
   }
+  // The message does not say which frame sent it: the library names its own document,
+  // and the view's top document must be ours as well.
   const gchar* uri = webkit_web_view_get_uri(window.view());
-  if (!uri || !std::string_view(uri).starts_with(kPageOrigin)) {
+  if (!uri || !std::string_view(uri).starts_with(kPageOrigin) ||
+      !string_property(message, "frame").starts_with(kPageOrigin)) {
     resolver->reject("calls are not allowed from this origin");
     return TRUE;
   }
@@ -106,10 +109,13 @@ void install_page_bridge(Window& window, WebKitUserContentManager* content) {
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
   g_signal_connect(content, (std::string("script-message-with-reply-received::") + kMessageHandler).c_str(),
                    G_CALLBACK(on_message), &window);
+  // Only documents of the page's origin get the bridge, and with it this launch's key.
+  const std::string own_documents = std::string(kPageOrigin) + "*";
+  const gchar* const allow_list[] = {own_documents.c_str(), nullptr};
   for (const std::string& source : window.app().page_scripts()) {
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
   }

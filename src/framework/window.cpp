@@ -2,6 +2,8 @@
 
 #include "framework/app.hpp"
 #include "framework/ipc_bridge.hpp"
+#include "framework/navigation.hpp"
+#include "framework/services/opener.hpp"
 
 namespace scriptor::framework {
 namespace {
@@ -153,17 +155,47 @@ gboolean Window::on_permission(WebKitWebView* view, WebKitPermissionRequest* req
 }
 
 // The page never opens windows of its own; links meant for a new window go to the
-// desktop through the opener service.
+// desktop (see on_decide_policy).
 GtkWidget* Window::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-// A file dropped on the window must not replace the application's page with it.
+// The window shows the application's page and nothing else: a link, a script or a dropped
+// file never replaces it. Web and contact addresses the user followed open on the desktop.
+// A navigation does not say whether it is the main frame's, so the frames the page may show
+// are let through here and kept out of the main frame when their answer arrives.
 gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                  gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+                                  gpointer self) {
+  auto* window = static_cast<Window*>(self);
+  const auto& frame_origins = window->app_.config().content_policy.frame_origins;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    const gchar* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response) ||
+        classify_navigation(uri ? uri : "", frame_origins) == NavigationTarget::Page)
+      return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (!uri || !g_str_has_prefix(uri, "file:")) return FALSE;
+  const gchar* raw = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string uri = raw ? raw : "";
+  const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  switch (classify_navigation(uri, frame_origins)) {
+    case NavigationTarget::Page:
+      if (!new_window) return FALSE;
+      break;
+    case NavigationTarget::AllowedFrame:
+      if (!new_window) return FALSE;
+      [[fallthrough]];
+    case NavigationTarget::Desktop:
+      // Only what the user chose to follow: a script may not send addresses to the desktop.
+      if (webkit_navigation_action_is_user_gesture(action))
+        if (Status opened = open_with_desktop(*window, uri); !opened)
+          g_warning("the address could not be opened on the desktop: %s", opened.error().c_str());
+      break;
+    case NavigationTarget::Refused:
+      break;
+  }
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }

@@ -39,11 +39,13 @@ framework::PermissionSet permissions_from(const json& record) {
   return permissions;
 }
 
-json config_file(const std::string& path) {
+std::string_view config_text(const std::string& path) {
   const framework::EmbeddedFile* file = embedded::builtin_config.find(path);
   if (!file) throw std::runtime_error("missing built-in file " + path);
-  return json::parse(embedded::builtin_config.stored_bytes(*file));
+  return embedded::builtin_config.stored_bytes(*file);
 }
+
+json config_file(const std::string& path) { return json::parse(config_text(path)); }
 
 }  // namespace
 
@@ -57,6 +59,9 @@ Outcome<framework::AppConfig> build_context() {
     config.assets = &embedded::web_assets;
     config.asset_scope = app.at("assetScope").get<std::vector<std::string>>();
     config.permissions = permissions_from(config_file(app.at("permissions").get<std::string>()));
+    auto policy = framework::content_policy_from(config_text(app.at("contentSecurityPolicy").get<std::string>()));
+    if (!policy) return policy.failure();
+    config.content_policy = std::move(policy.value());
     const json& icon = app.at("icon");
     config.icon.width = icon.at("width").get<int>();
     config.icon.height = icon.at("height").get<int>();

@@ -86,8 +86,12 @@ test('downloads from a server that trickles leave other requests answering at on
   }
 });
 
-test('calls without this launch\'s key, or from a page of another origin, are refused', async () => {
-  const server = createServer((req, res) => res.setHeader('Content-Type', 'text/html').end('<title>altro</title>'));
+test('calls without this launch\'s key are refused, and a script cannot take the page to another origin', async () => {
+  const requests = [];
+  const server = createServer((req, res) => {
+    requests.push(req.url);
+    res.setHeader('Content-Type', 'text/html').end('<title>altro</title>');
+  });
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
   try {
     await withApp({}, async (app) => {
@@ -95,10 +99,15 @@ test('calls without this launch\'s key, or from a page of another origin, are re
       await assert.rejects(raw({ key: '0'.repeat(32), name: 'selftest_target', args: {} }), /invalid invoke key/);
       await assert.rejects(raw({ name: 'selftest_target', args: {} }), /invalid invoke key/);
 
+      const start = await app.run('return location.href;');
       const foreign = `http://127.0.0.1:${server.address().port}/`;
-      await app.run('setTimeout(() => location.replace(args[0]), 0);', foreign);
-      await app.waitFor(() => app.run('return location.href === args[0];', foreign).catch(() => false));
-      await assert.rejects(app.invoke('selftest_target'), /calls are not allowed from this origin/);
+      for (const how of ['location.replace(args[0])', 'location.href = args[0]', "window.open(args[0], '_self')"]) {
+        await app.run(`setTimeout(() => ${how}, 0);`, foreign);
+        await sleep(300);
+        assert.equal(await app.run('return location.href;'), start, how);
+      }
+      assert.deepEqual(requests, [], 'the foreign page is not even asked for');
+      assert.equal(await app.invoke('selftest_target'), null);
     });
   } finally {
     server.close();

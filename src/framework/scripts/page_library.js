@@ -11,7 +11,7 @@
   function invoke(name, args) {
     let sent;
     try {
-      sent = post({ key, name: String(name), args: args === undefined ? {} : args });
+      sent = post({ key, frame: location.href, name: String(name), args: args === undefined ? {} : args });
     } catch (e) {
       return Promise.reject(new Error(e && e.message ? e.message : String(e)));
     }
@@ -32,16 +32,19 @@
     };
   }
 
+  // Answers how many listeners received the event: the shell learns the page is alive.
   function emit(event, payload) {
     const forEvent = listeners.get(event);
-    if (!forEvent) return;
-    for (const handler of [...forEvent.values()]) {
+    if (!forEvent) return 0;
+    const handlers = [...forEvent.values()];
+    for (const handler of handlers) {
       try {
         handler(payload);
       } catch (e) {
         console.error(e);
       }
     }
+    return handlers.length;
   }
 
   const bridge = Object.create(null);

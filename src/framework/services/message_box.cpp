@@ -11,7 +11,8 @@ void show_message_box(GtkWindow* parent, const MessageBox& box, std::function<vo
   if (!box.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), box.title.c_str());
   if (!box.cancel_label.empty()) gtk_dialog_add_button(GTK_DIALOG(dialog), box.cancel_label.c_str(), GTK_RESPONSE_CANCEL);
   gtk_dialog_add_button(GTK_DIALOG(dialog), box.ok_label.c_str(), GTK_RESPONSE_OK);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  const bool ok_default = box.ok_is_default || box.cancel_label.empty();
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), ok_default ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
   auto* callback = new std::function<void(bool)>(std::move(done));
   g_signal_connect_data(
       dialog, "response",

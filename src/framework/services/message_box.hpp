@@ -17,6 +17,7 @@ struct MessageBox {
   GtkMessageType type = GTK_MESSAGE_INFO;
   std::string ok_label = stock_ok_label();
   std::string cancel_label;  // empty: no Cancel button
+  bool ok_is_default = true;  // false where OK cannot be undone: Enter then keeps the safe choice
 };
 
 void show_message_box(GtkWindow* parent, const MessageBox& box, std::function<void(bool ok)> done);

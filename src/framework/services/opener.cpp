@@ -5,6 +5,7 @@
 
 #include "framework/app.hpp"
 #include "framework/services/core.hpp"
+#include "framework/services/opener.hpp"
 
 namespace scriptor::framework {
 namespace {
@@ -15,6 +16,12 @@ std::string take_error(GError* error) {
   std::string message = error ? error->message : "unknown error";
   if (error) g_error_free(error);
   return message;
+}
+
+Status show_uri(GtkWindow* window, const std::string& url) {
+  GError* error = nullptr;
+  if (!gtk_show_uri_on_window(window, url.c_str(), GDK_CURRENT_TIME, &error)) return fail(take_error(error));
+  return success();
 }
 
 Outcome<json> open_folder_of(const std::string& path) {
@@ -74,15 +81,22 @@ void reveal(ServiceCall& call) {
 
 }  // namespace
 
+Status open_with_desktop(Window& window, const std::string& url) {
+  const App& app = window.app();
+  if (Status allowed = check_service_call(app.config().permissions, window.label(), "opener:open_url", {{"url", url}});
+      !allowed)
+    return allowed;
+  return show_uri(window.gtk(), url);
+}
+
 Plugin opener_plugin() {
   return {"opener",
           {{"open_url",
             [](ServiceCall& call) {
               auto url = string_arg(call.args(), "url");  // the permission gate has checked its scope
               if (!url) return call.answer(url.failure());
-              GError* error = nullptr;
-              if (!gtk_show_uri_on_window(call.window.gtk(), url.value().c_str(), GDK_CURRENT_TIME, &error))
-                return call.answer(fail(take_error(error)));
+              Status shown = show_uri(call.window.gtk(), url.value());
+              if (!shown) return call.answer(shown.failure());
               call.answer(json(nullptr));
             }},
            {"reveal_item_in_dir", reveal}},

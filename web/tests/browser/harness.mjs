@@ -28,6 +28,14 @@ const CONTENT_TYPES = {
   '.wasm': 'application/wasm',
 };
 
+// The page runs under the same Content-Security-Policy as in the desktop window, from the
+// same file, so that anything the policy would block shows up here as a console error.
+const CONTENT_SECURITY_POLICY = Object.entries(
+  JSON.parse(fs.readFileSync(path.join(webDir, '..', 'config', 'content-security-policy.json'), 'utf8')),
+)
+  .map(([directive, sources]) => [directive, ...Object.keys(sources)].join(' '))
+  .join('; ');
+
 /** Builds web/dist unless it is up to date; parallel test files wait for one build. */
 export function ensureBuilt() {
   const lock = path.join(os.tmpdir(), 'scriptor-browser-build.lock');
@@ -44,7 +52,10 @@ export async function startServer(root = distDir) {
       return;
     }
     if (!fs.existsSync(file) || fs.statSync(file).isDirectory()) file = path.join(root, 'index.html');
-    response.writeHead(200, { 'Content-Type': CONTENT_TYPES[path.extname(file)] ?? 'application/octet-stream' });
+    response.writeHead(200, {
+      'Content-Type': CONTENT_TYPES[path.extname(file)] ?? 'application/octet-stream',
+      'Content-Security-Policy': CONTENT_SECURITY_POLICY,
+    });
     fs.createReadStream(file).pipe(response);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));

@@ -104,7 +104,12 @@ test('an HTML page is imported inert: no script runs, only its picture is asked 
     );
     const hrefs = JSON.stringify(project.chapters).match(/"href":"[^"]*"/g);
     assert.deepEqual(hrefs, ['"href":"mailto:relatore@example.org"', '"href":"https://example.org/mappa"']);
-    assert.deepEqual(errors, []);
+    // Chromium reports the page's policy against the handler attribute as the inert document
+    // is parsed; the report says it was blocked, and nothing else may go wrong.
+    assert.deepEqual(
+      errors.filter((e) => !/^Executing inline event handler violates .* The action has been blocked\.$/s.test(e)),
+      [],
+    );
   } finally {
     await context.close();
   }

@@ -1,0 +1,20 @@
+#pragma once
+// Where a navigation of the web view may lead: the page stays on its own origin, web and
+// contact addresses belong to the desktop, and nothing else is followed.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scriptor::framework {
+
+enum class NavigationTarget {
+  Page,          // a document of the page's own origin
+  AllowedFrame,  // an origin the page may show in a frame (never in the main frame)
+  Desktop,       // http, https, mailto and tel: the desktop's own handler opens it
+  Refused,       // file:, data:, javascript:, about: and every other scheme
+};
+
+// `frame_origins` are "https://host[:port]" origins without a trailing slash.
+NavigationTarget classify_navigation(std::string_view uri, const std::vector<std::string>& frame_origins);
+
+}  // namespace scriptor::framework
