@@ -28,11 +28,14 @@ const CONTENT_TYPES = {
   '.wasm': 'application/wasm',
 };
 
-// The page runs under the same Content-Security-Policy as in the desktop window, from the
-// same file, so that anything the policy would block shows up here as a console error.
-const CONTENT_SECURITY_POLICY = Object.entries(
-  JSON.parse(fs.readFileSync(path.join(webDir, '..', 'config', 'content-security-policy.json'), 'utf8')),
-)
+// The page runs under the Content-Security-Policy of the desktop window, from the same file,
+// so that anything the policy would block shows up here as a console error. One difference: in
+// a plain browser there is no shell to carry requests, so the page itself reaches the services.
+const WINDOW_POLICY = JSON.parse(fs.readFileSync(path.join(webDir, '..', 'config', 'content-security-policy.json'), 'utf8'));
+const CONTENT_SECURITY_POLICY = Object.entries({
+  ...WINDOW_POLICY,
+  'connect-src': { ...WINDOW_POLICY['connect-src'], 'https:': '', 'http:': '' },
+})
   .map(([directive, sources]) => [directive, ...Object.keys(sources)].join(' '))
   .join('; ');
 
