@@ -179,8 +179,8 @@ function toSource(entryType: string, fields: RawFields): Source | null {
     return '';
   };
   const address = (name: string) => latexToUnicode(fields.get(name) ?? '', 'address');
-  const title = text('title');
-  if (!title) return null;
+  const title = [text('title'), text('subtitle')].filter(Boolean).join(': ');
+  if (!text('title')) return null;
   const url = address('url');
   let type = BIBTEX_TYPES[entryType] ?? 'other';
   if (type === 'other' && url) type = 'web';

@@ -27,7 +27,7 @@ const LETTERS: Record<string, string> = {
 };
 
 const LOGOS: Record<string, string> = { TeX: 'TeX', LaTeX: 'LaTeX', BibTeX: 'BibTeX' };
-const SYMBOLS: Record<string, string> = { slash: '/', ldots: '…', dots: '…', textendash: '–', textemdash: '—' };
+const SYMBOLS: Record<string, string> = { slash: '/', hyphen: '-', ldots: '…', dots: '…', textendash: '–', textemdash: '—' };
 
 /** Switches of font, size and spacing: they carry no text. */
 const SWITCHES = new Set([
