@@ -3,7 +3,7 @@
 import type { Source, SourceType } from '../document/project';
 import { i18nMark } from '../i18n';
 
-export type SourceField = Exclude<keyof Source, 'id' | 'createdAt' | 'type' | 'authors' | 'title'>;
+export type SourceField = Exclude<keyof Source, 'id' | 'createdAt' | 'type' | 'authors' | 'title' | 'note'>;
 
 /** The fields shown besides type, authors and title; the others stay in the record, hidden. */
 export const SOURCE_FIELDS: Record<SourceType, readonly SourceField[]> = {
@@ -17,7 +17,7 @@ export const SOURCE_FIELDS: Record<SourceType, readonly SourceField[]> = {
 };
 
 // UI texts: callers show them through translate.
-export const SOURCE_FIELD_LABELS: Record<Exclude<SourceField, 'container' | 'note'>, string> = {
+export const SOURCE_FIELD_LABELS: Record<Exclude<SourceField, 'container'>, string> = {
   publisher: i18nMark('Editore'),
   place: i18nMark('Luogo di edizione'),
   year: i18nMark('Anno'),
