@@ -24,13 +24,17 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   link: later(() => import('../editor/dialogs/LinkDialog'), 'LinkDialog'),
   video: later(() => import('../editor/dialogs/VideoDialog'), 'VideoDialog'),
   xref: later(() => import('../editor/dialogs/XrefDialog'), 'XrefDialog'),
+  source: later(() => import('../research/SourceDialog'), 'SourceDialog'),
+  cite: later(() => import('../research/CiteDialog'), 'CiteDialog'),
 };
 
 registerPanel('notes', later(() => import('../editor/panels/NotesPanel'), 'NotesPanel'));
 registerPanel('resources', later(() => import('../editor/panels/ResourcesPanel'), 'ResourcesPanel'));
 registerPanel('links', later(() => import('../editor/panels/LinksPanel'), 'LinksPanel'));
+registerPanel('sources', later(() => import('../research/SourcesPanel'), 'SourcesPanel'));
 
 registerSettingsTab('tesi', later(() => import('../document/thesisSettings/ThesisDataTab'), 'ThesisDataTab'));
+registerSettingsTab('bibliografia', later(() => import('../research/BibliographySettings'), 'BibliographySettings'));
 // The application's tab is also the thesis settings' last tab.
 registerSettingsTab('app', later(() => import('./ServicesSettings'), 'ServicesSettings'));
 

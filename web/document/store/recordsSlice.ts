@@ -24,21 +24,29 @@ export interface RecordsSlice {
   updateTranscript(id: string, patch: Partial<Transcript>): void;
   removeTranscript(id: string): void;
   addSource(fields: Omit<Source, 'id' | 'createdAt'>): Source | null;
-  /** Adds the sources not already there (same DOI, ISBN, or title and year); returns how many. */
+  /** Adds the sources not already there (same `sourceKey`); returns how many (0 when frozen). */
   addSources(list: Omit<Source, 'id' | 'createdAt'>[]): number;
-  updateSource(id: string, patch: Partial<Source>): void;
+  /** False when the thesis refused the change (frozen). */
+  updateSource(id: string, patch: Partial<Source>): boolean;
   removeSource(id: string): void;
 }
 
-/** Lower-cased DOI, else ISBN, else title and year; a source without title has no key and is never merged. */
-function sourceKey(source: Partial<Source>): string | null {
-  const doi = source.doi?.trim().toLowerCase();
+/**
+ * Lower-cased DOI, else ISBN, else title and year with the first author's family name, container,
+ * volume, issue and pages: journals repeat titles ("Editorial", a yearly report) for distinct
+ * works. A source without title has no key and is never merged. Keys are made only when sources
+ * are added, so stored theses are unaffected.
+ */
+export function sourceKey(source: Partial<Source>): string | null {
+  const norm = (value: string | undefined) => value?.trim().toLowerCase() ?? '';
+  const doi = norm(source.doi);
   if (doi) return `doi:${doi}`;
-  const isbn = source.isbn?.trim().toLowerCase();
+  const isbn = norm(source.isbn);
   if (isbn) return `isbn:${isbn}`;
-  const title = source.title?.trim().toLowerCase();
+  const title = norm(source.title);
   if (!title) return null;
-  return `${title}|${source.year?.trim().toLowerCase() ?? ''}`;
+  const firstAuthor = norm(source.authors?.[0]?.family);
+  return [title, norm(source.year), firstAuthor, norm(source.container), norm(source.volume), norm(source.issue), norm(source.pages)].join('|');
 }
 
 export const createRecordsSlice: SliceCreator<RecordsSlice> = (_set, _get, { mutateProject, mutateList }) => ({
@@ -142,7 +150,7 @@ export const createRecordsSlice: SliceCreator<RecordsSlice> = (_set, _get, { mut
   },
 
   updateSource(id, patch) {
-    mutateList('sources', (sources) => mergeById(sources, id, patch), true);
+    return mutateList('sources', (sources) => mergeById(sources, id, patch), true);
   },
   removeSource(id) {
     mutateList('sources', (sources) => withoutId(sources, id), true);

@@ -161,6 +161,19 @@ describe('project actions', () => {
     expect(store().addSources([source({ doi: '10.1/Abc' })])).toBe(0);
   });
 
+  it('keeps distinct works that share a title and year', () => {
+    const report = (fields: Record<string, unknown>) =>
+      ({ type: 'article', authors: [], editors: [], title: "Chairman's report", year: '1981', container: 'TUGboat', ...fields }) as never;
+    const list = [
+      report({ authors: [{ family: 'Palais', given: 'Richard' }], volume: '2', issue: '1', pages: '3–5' }),
+      report({ authors: [{ family: 'Spivak', given: 'Michael' }], volume: '2', issue: '2', pages: '3–4' }),
+      report({ authors: [{ family: 'Palais', given: 'R.' }], volume: '2', issue: '1', pages: '3–5' }),
+      report({ authors: [{ family: 'Palais', given: 'Richard' }], container: 'Altra rivista', volume: '2', issue: '1', pages: '3–5' }),
+    ];
+    expect(store().addSources(list)).toBe(3);
+    expect(store().addSources(list)).toBe(0);
+  });
+
   it('sets the dialog context slices', () => {
     useAppStore.setState({ editingCiteId: 'old', editingSourceId: 'old' });
     store().openDialog('cite');
