@@ -7,7 +7,19 @@ export function parseInertHtml(html: string): Document {
 
 const HTML_ESCAPES: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
 
-// Safe in text and in quoted attribute values alike.
-export function escapeHtml(text: string): string {
-  return text.replace(/[&<>"']/g, (c) => HTML_ESCAPES[c]);
+// Safe in text and in quoted attribute values alike. Stored files may hold any value where a
+// text is expected: null and undefined write nothing, anything else its text form.
+export function escapeHtml(value: unknown): string {
+  return (value == null ? '' : String(value)).replace(/[&<>"']/g, (c) => HTML_ESCAPES[c]);
+}
+
+/** Blank-line separated paragraphs; single line breaks inside one become hard breaks. */
+export function plainTextParagraphsHtml(text: string): string {
+  return text
+    .replace(/\r\n?/g, '\n')
+    .split(/\n\s*\n/)
+    .map((paragraph) => paragraph.trim())
+    .filter((paragraph) => paragraph !== '')
+    .map((paragraph) => `<p>${escapeHtml(paragraph).replace(/\n/g, '<br>')}</p>`)
+    .join('\n');
 }

@@ -123,6 +123,8 @@ export interface Chapter {
   content: DocNode;
   translations?: Record<string, ChapterTranslation>;
   approval?: ChapterApproval;
+  /** Only on chapters the export preparation appends (transcripts printed in full); never stored. */
+  appendix?: boolean;
 }
 
 export interface MetaTranslation {

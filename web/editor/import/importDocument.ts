@@ -4,7 +4,7 @@ import { newChapter } from '../../document/newProject';
 import { i18nMark } from '../../i18n';
 import { documentToChapters, htmlToChapters, type ImportResult } from './chapters';
 import { docxToDocument } from './docx';
-import { escapeHtml } from '../../document/html';
+import { plainTextParagraphsHtml } from '../../document/html';
 import { fileExtension } from './importFormats';
 import { giveOwnBlockIds } from './ownBlockIds';
 import { openPdf } from './pdf';
@@ -19,16 +19,6 @@ function baseName(fileName: string): string {
   return dot <= 0 ? fileName : fileName.slice(0, dot);
 }
 
-/** Blank-line separated paragraphs; single line breaks inside one become hard breaks. */
-export function textToHtml(text: string): string {
-  return text
-    .replace(/\r\n?/g, '\n')
-    .split(/\n\s*\n/)
-    .map((paragraph) => paragraph.trim())
-    .filter((paragraph) => paragraph !== '')
-    .map((paragraph) => `<p>${escapeHtml(paragraph).replace(/\n/g, '<br>')}</p>`)
-    .join('\n');
-}
 
 async function pdfDocument(bytes: Uint8Array, base: string): Promise<ImportResult> {
   const pdf = await openPdf(bytes);
@@ -64,6 +54,6 @@ async function convertDocument(fileName: string, bytes: Uint8Array): Promise<Imp
     case 'pdf':
       return pdfDocument(bytes, base);
     default:
-      return htmlToChapters(textToHtml(text()), base);
+      return htmlToChapters(plainTextParagraphsHtml(text()), base);
   }
 }

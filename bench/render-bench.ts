@@ -1,0 +1,52 @@
+// The typeset thesis in print mode over the generated 300-page thesis with 200 web links, beside
+// the full pass the editor makes (word count, outline, notes index) measured in the same run;
+// the QR codes' share of the render is the difference to the same render without codes.
+// Run from the repository root:
+//   node -e "import('./web/node_modules/vite/dist/node/index.js').then((v) => v.runnerImport('./bench/render-bench.ts'))"
+import type { DocNode, Project } from '../web/document/project';
+import { buildOutline, countWords, docText } from '../web/document/text';
+import { buildNotesIndex } from '../web/export/notes';
+import { renderContext, renderThesisHtml } from '../web/export/html';
+import { generatedThesis, timed } from './generated-thesis';
+
+const LINKS = 200;
+
+// Every n-th paragraph gets a sentence ending in a link to an address of its own.
+function withLinks(project: Project): Project {
+  const paragraphs = project.chapters.flatMap((chapter) => chapter.content.content!.filter((node) => node.type === 'paragraph'));
+  const every = Math.floor(paragraphs.length / LINKS);
+  paragraphs.forEach((paragraph, i) => {
+    const n = i / every;
+    if (i % every !== 0 || n >= LINKS) return;
+    const link: DocNode = {
+      type: 'text', text: `fonte ${n}`,
+      marks: [{ type: 'link', attrs: { href: `https://archivio.example.org/documenti/${n}?pagina=${n % 17}` } }],
+    };
+    paragraph.content = [...paragraph.content!, { type: 'text', text: ' Si veda la ' }, link];
+  });
+  return project;
+}
+
+const project = withLinks(generatedThesis());
+const withoutCodes: Project = { ...project, meta: { ...project.meta, qrCodes: 'off' } };
+
+const full = timed(20, () => {
+  let words = 0;
+  for (const chapter of project.chapters) words += countWords(docText(chapter.content)) + countWords(chapter.title);
+  buildOutline(project.chapters, 'it');
+  buildNotesIndex(project);
+  if (words === 0) throw new Error('empty thesis');
+});
+const render = (thesis: Project) => () => {
+  if (renderThesisHtml(renderContext(thesis, 'print'), { toc: true }).length === 0) throw new Error('nothing rendered');
+};
+const print = timed(5, render(project));
+const plain = timed(5, render(withoutCodes));
+const context = renderContext(project, 'print');
+const codes = context.qr.list.length;
+
+console.log(`thesis: ${project.chapters.length} chapters, ${codes} linked addresses with a QR code`);
+console.log(`full pass (countWords + buildOutline + buildNotesIndex): ${full.toFixed(1)} ms`);
+console.log(`renderThesisHtml, print:                               ${print.toFixed(1)} ms   (aim ≤ 500 ms)`);
+console.log(`  render / full pass:                                  ${(print / full).toFixed(2)}`);
+console.log(`  QR codes' share of the render:                       ${(((print - plain) / print) * 100).toFixed(0)} %`);
