@@ -59,6 +59,8 @@ test('typing, a footnote, a cross-reference and a chapter move survive a reload'
     await page.getByRole('button', { name: /^Rimando interno/ }).click();
     const dialog = page.getByRole('dialog', { name: 'Inserisci un rimando interno' });
     await dialog.getByRole('button', { name: /Capitolo 1.*Primo capitolo/ }).click();
+    // The editor takes the focus back on the next frame, as a hand would wait for it.
+    await page.waitForFunction(() => document.activeElement?.closest('.thesis-body') !== null);
     await page.keyboard.type(').');
     const xref = page.locator('.thesis-body .xref-chip');
     assert.equal(await xref.textContent(), 'Capitolo 1');
