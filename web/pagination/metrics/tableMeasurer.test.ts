@@ -5,7 +5,7 @@ import { FONT_TABLES } from './fontTables';
 import { MEASURE_REASONS } from './measureReasons';
 import type { FontRequest } from './measurer';
 import type { FontTables } from './tables';
-import { createTableMeasurer } from './tableMeasurer';
+import { averageCharacterWidth, createTableMeasurer } from './tableMeasurer';
 import { createWidthFunctionMeasurer } from './widthFunctionMeasurer';
 
 const measurer = createTableMeasurer(FONT_TABLES);
@@ -107,6 +107,12 @@ describe('the committed width tables', () => {
 });
 
 describe('East Asian fonts', () => {
+  it('knows the average character widths of the fonts listed for them', () => {
+    expect(averageCharacterWidth(FONT_TABLES, 'Calibri', true, true)).toBe(536.6);
+    expect(averageCharacterWidth(FONT_TABLES, undefined, false, true)).toBe(401.9);
+    expect(averageCharacterWidth(FONT_TABLES, 'Lora', false, false)).toBeUndefined();
+  });
+
   it('measures a monospaced font by its own rule and line metrics', () => {
     const mincho = { font: 'ＭＳ 明朝', size: 10 };
     expect(width('テa§', mincho)).toBe(10 + 5 + 10);
