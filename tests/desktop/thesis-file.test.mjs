@@ -66,7 +66,8 @@ function clickButton(app, label) {
   );
 }
 
-const requestClose = (app) => app.run('window.close();');
+// Closing after the script has answered: a window that closes at once must not cut the answer off.
+const requestClose = (app) => app.run('setTimeout(() => window.close(), 0);');
 const dialogTitle = (app) => app.run('return document.querySelector(\'[role="dialog"] h2\')?.textContent ?? null;');
 
 test('a thesis from the command line is saved in place and reopens from the recent list', async () => {
