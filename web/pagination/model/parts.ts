@@ -48,6 +48,7 @@ interface Relationship {
   kind: string;
   /** the target's part path, or undefined for an external target or one that climbs out of the package */
   path: string | undefined;
+  target: string;
 }
 
 /** A target resolved against the folder of its source part; a climb above the root gives undefined. */
@@ -62,6 +63,14 @@ export function resolveTarget(sourcePath: string, target: string): string | unde
   return segments.join('/');
 }
 
+function safeDecode(target: string): string {
+  try {
+    return decodeURI(target);
+  } catch {
+    return target;
+  }
+}
+
 function relationshipsOf(pkg: PackageRecord, sourcePath: string): Relationship[] {
   const folder = sourcePath.split('/').slice(0, -1).join('/');
   const name = sourcePath.split('/').pop();
@@ -69,10 +78,12 @@ function relationshipsOf(pkg: PackageRecord, sourcePath: string): Relationship[]
   return contentOf(rels).map((rel) => {
     const type = attributeOf(rel, 'Type') ?? '';
     const external = attributeOf(rel, 'TargetMode') === 'External';
+    const target = attributeOf(rel, 'Target') ?? '';
     return {
+      target,
       id: attributeOf(rel, 'Id') ?? '',
       kind: type.slice(type.lastIndexOf('/') + 1),
-      path: external ? undefined : resolveTarget(sourcePath, decodeURI(attributeOf(rel, 'Target') ?? '')),
+      path: external ? undefined : resolveTarget(sourcePath, safeDecode(target)),
     };
   });
 }
@@ -128,9 +139,9 @@ function dataStores(pkg: PackageRecord): Map<string, XmlElement> {
 /** The parts of a package, found through its relationships; optional parts that are missing stay absent. */
 export function partsFromPackage(pkg: PackageRecord): PartsRecord {
   const office = relationshipsOf(pkg, '').find((rel) => rel.kind === 'officeDocument');
-  const documentPath = office?.path ?? 'word/document.xml';
-  const document = pkg.parts.get(documentPath);
-  if (!document) throw new Error(`The package has no document part (${documentPath})`);
+  const documentPath = office ? office.path : 'word/document.xml';
+  const document = documentPath === undefined ? undefined : pkg.parts.get(documentPath);
+  if (!document || documentPath === undefined) throw new Error(`The package has no document part (${documentPath ?? office?.target})`);
   const body = childNamed(document, 'w:body');
   if (!body) throw new Error(`The document part ${documentPath} has no body`);
   const rels = relationshipsOf(pkg, documentPath);
