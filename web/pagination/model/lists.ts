@@ -4,7 +4,7 @@ import { PARAGRAPH_NUMBER_FORMATS, writeNumber } from '../numberFormats';
 import type { ReasonId } from '../reasons';
 import { attributeOf, childNamed, childrenNamed, type XmlElement } from '../xmlTree';
 import {
-  readParagraphProperties, readRunProperties, twips, type ParagraphProperties, type RunProperties, type ThemeFonts,
+  isOn, readParagraphProperties, readRunProperties, toggle, twips, type ParagraphProperties, type RunProperties, type ThemeFonts,
 } from './properties';
 import type { StyleTable } from './styles';
 
@@ -47,7 +47,7 @@ function readLevel(lvl: XmlElement, theme: ThemeFonts): ListLevel {
     suffix: suffix === 'space' || suffix === 'nothing' ? suffix : 'tab',
     start: Number(val('w:start') ?? 0),
     alignment: ALIGN[jc] ?? 'left',
-    legal: childNamed(lvl, 'w:isLgl') !== undefined && !['0', 'false', 'off'].includes(val('w:isLgl') ?? ''),
+    legal: isOn(childNamed(lvl, 'w:isLgl')) ?? false,
     paragraph: readParagraphProperties(childNamed(lvl, 'w:pPr')),
     run: readRunProperties(childNamed(lvl, 'w:rPr'), theme),
   };
@@ -58,7 +58,7 @@ function readLevel(lvl: XmlElement, theme: ThemeFonts): ListLevel {
   const style = val('w:pStyle');
   if (style !== undefined) level.paragraphStyle = style;
   const legacy = childNamed(lvl, 'w:legacy');
-  if (legacy && !['0', 'false', 'off'].includes(attributeOf(legacy, 'w:legacy') ?? '1')) {
+  if (legacy && toggle(attributeOf(legacy, 'w:legacy') ?? 'on')) {
     level.legacy = { space: twips(legacy, 'w:legacySpace'), indent: twips(legacy, 'w:legacyIndent') };
     if (level.suffix !== 'tab' || level.alignment !== 'left') level.unsupported = 'listNumberedWord6Numbered';
   }

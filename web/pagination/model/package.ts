@@ -40,5 +40,11 @@ export async function openPackage(bytes: Uint8Array): Promise<PackageRecord> {
     if (isXmlPart(entry.name)) record.parts.set(entry.name, parseXmlPart(await entry.async('string'), entry.name));
     else record.binaryParts.set(entry.name, await entry.async('uint8array'));
   }
+  for (const [path, bytes] of record.binaryParts) {
+    if (!/\.do[ct][xm]$/i.test(path)) continue;
+    // An embedded document that cannot be opened stays a plain binary part.
+    const embedded = await openPackage(bytes).catch(() => undefined);
+    if (embedded) record.importedDocuments.set(path, embedded);
+  }
   return record;
 }

@@ -111,11 +111,14 @@ export interface ParagraphProperties {
 
 const OFF = new Set(['false', '0', 'off']);
 
-/** A toggle element: on unless its value is false, 0 or off. */
+/** A toggle value: on unless false, 0 or off; undefined when not given. */
+export function toggle(value: string | number | undefined): boolean | undefined {
+  return value === undefined ? undefined : !OFF.has(String(value));
+}
+
+/** A toggle element: on unless its value says otherwise. */
 export function isOn(element: XmlElement | undefined): boolean | undefined {
-  if (!element) return undefined;
-  const value = attributeOf(element, 'w:val');
-  return value === undefined || !OFF.has(value);
+  return element ? toggle(attributeOf(element, 'w:val') ?? 'on') : undefined;
 }
 
 const numberAt = (element: XmlElement | undefined, name: string): number | undefined => {
@@ -147,15 +150,10 @@ export function readBorder(element: XmlElement | undefined): Border | undefined 
     style: attributeOf(element, 'w:val') ?? 'none',
     size: numberAt(element, 'w:sz') ?? 0,
     space: numberAt(element, 'w:space') ?? 0,
-    shadow: isOn(childlessToggle(attributes['w:shadow'])) ?? false,
-    frame: isOn(childlessToggle(attributes['w:frame'])) ?? false,
+    shadow: toggle(attributes['w:shadow']) ?? false,
+    frame: toggle(attributes['w:frame']) ?? false,
     key: Object.keys(attributes).sort().map((name) => `${name}=${attributes[name]}`).join(' '),
   };
-}
-
-// Border flags are attributes, read with the same values as toggle elements.
-function childlessToggle(value: string | number | undefined): XmlElement | undefined {
-  return value === undefined ? undefined : { type: 'element', name: '', attributes: { 'w:val': value } };
 }
 
 function themeFont(theme: string | undefined, fonts: ThemeFonts): string | undefined {
@@ -212,7 +210,7 @@ export function readRunProperties(rPr: XmlElement | undefined, theme: ThemeFonts
       case 'w14:stylisticSets':
         props.stylisticSets = contentOf(child).map((set) => attributeOf(set, 'w14:id') ?? '');
         break;
-      case 'w14:cntxtAlts': props.contextualAlternates = isOn(childlessToggle(attributeOf(child, 'w14:val') ?? 'true')); break;
+      case 'w14:cntxtAlts': props.contextualAlternates = toggle(attributeOf(child, 'w14:val') ?? 'on'); break;
     }
   }
   return dropAbsent(props);
@@ -252,12 +250,8 @@ function readSpacing(spacing: XmlElement, props: ParagraphProperties) {
   props.spaceAfter = twips(spacing, 'w:after');
   props.spaceBeforeLines = hundredths(spacing, 'w:beforeLines');
   props.spaceAfterLines = hundredths(spacing, 'w:afterLines');
-  const flag = (name: string) => {
-    const value = attributeOf(spacing, name);
-    return value === undefined ? undefined : !OFF.has(value);
-  };
-  props.autoSpaceBefore = flag('w:beforeAutospacing');
-  props.autoSpaceAfter = flag('w:afterAutospacing');
+  props.autoSpaceBefore = toggle(attributeOf(spacing, 'w:beforeAutospacing'));
+  props.autoSpaceAfter = toggle(attributeOf(spacing, 'w:afterAutospacing'));
   const line = numberAt(spacing, 'w:line');
   if (line !== undefined) {
     const rule = attributeOf(spacing, 'w:lineRule');

@@ -166,6 +166,10 @@ describe('reading the document model from a package', () => {
       expect(paragraphs(model)[0].unsupported?.text).toBe('a date or time, which Word writes when it opens the document');
       expect(texts(model.blocks[0])[0].text).toBe('1/1/2027');
     }],
+    ['an imported document ends the pass even when guessing', { body: p(r('prima')) + '<w:altChunk r:id="rchunk"/>' + p(r('dopo')) }, (model) => {
+      expect(model.stoppedAt?.text).toBe('an imported document');
+      expect(model.blocks.map((b) => b.kind)).toEqual(['paragraph', 'unsupported']);
+    }],
     ['widow control set nowhere stays off', { body: p(r('x')), styles: '<w:style w:styleId="Normal" w:default="1"/>' }, (model) => {
       expect(paragraphs(model)[0].properties.widowControl).toBeUndefined();
     }],

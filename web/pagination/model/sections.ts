@@ -1,7 +1,7 @@
 // Section properties: page geometry, columns, page numbering and which headers and footers apply.
 import { reason, type Reason } from '../reasons';
 import { attributeOf, childNamed, childrenNamed, type XmlElement } from '../xmlTree';
-import { isOn, twips } from './properties';
+import { isOn, toggle, twips } from './properties';
 
 export type SectionStart = 'nextPage' | 'continuous' | 'evenPage' | 'oddPage' | 'nextColumn';
 export type HeaderKind = 'default' | 'first' | 'even';
@@ -46,8 +46,7 @@ const DEFAULT_COLUMN_SPACE = 36;
 
 function columnsOf(cols: XmlElement | undefined, textWidth: number): { columns: number[]; columnSpaces: number[] } {
   const given = childrenNamed(cols, 'w:col');
-  const equalWidth = attributeOf(cols, 'w:equalWidth');
-  if (equalWidth !== undefined && ['0', 'false', 'off'].includes(equalWidth) && given.length) {
+  if (toggle(attributeOf(cols, 'w:equalWidth')) === false && given.length) {
     return {
       columns: given.map((col) => twips(col, 'w:w') ?? 0),
       columnSpaces: given.slice(0, -1).map((col) => twips(col, 'w:space') ?? 0),

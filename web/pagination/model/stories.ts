@@ -9,7 +9,7 @@ import { readFieldInstruction, type FieldInstruction } from './fields';
 import { ListCounter, type ListInstance } from './lists';
 import type { PictureSize } from './pictures';
 import {
-  isOn, mergeParagraphProperties, mergeRunProperties, readParagraphProperties, readRunProperties, twips,
+  isOn, mergeParagraphProperties, mergeRunProperties, readParagraphProperties, readRunProperties, toggle, twips,
   type RunProperties,
 } from './properties';
 import type { Settings } from './settings';
@@ -218,7 +218,7 @@ class ParagraphReader {
 
   private noteReference(child: XmlElement, run: RunProperties) {
     const note = nameOf(child) === 'w:footnoteReference' ? 'footnote' : 'endnote';
-    const customMark = isOn(childlessToggle(attributeOf(child, 'w:customMarkFollows'))) ?? false;
+    const customMark = toggle(attributeOf(child, 'w:customMarkFollows')) ?? false;
     if (run.hidden) {
       if (customMark) this.reason('footnoteEndnoteReferenceMark');
       return;
@@ -272,11 +272,6 @@ class ParagraphReader {
   }
 }
 
-// Flags given as attributes read with the same values as toggle elements.
-function childlessToggle(value: string | undefined): XmlElement | undefined {
-  return value === undefined ? undefined : { type: 'element', name: '', attributes: { 'w:val': value } };
-}
-
 const EMU_PER_POINT = 12700;
 
 function descendant(element: XmlElement, name: string): XmlElement | undefined {
@@ -325,7 +320,8 @@ function readParagraph(p: XmlElement, ctx: ReadContext): Paragraph | Unsupported
   const { styles } = ctx;
   const pPr = childNamed(p, 'w:pPr');
   const styleId = attributeOf(childNamed(pPr, 'w:pStyle'), 'w:val') ?? styles.defaultParagraphStyle;
-  const chain = chainProperties(styleChain(styles, styleId));
+  const styleChainOf = styleChain(styles, styleId);
+  const chain = chainProperties(styleChainOf);
   const table = ctx.tableStyle ? chainProperties(styleChain(styles, ctx.tableStyle)) : undefined;
   const list = listOf(pPr, styleId, ctx);
   const level = list?.instance.levels[list.level];
@@ -336,7 +332,7 @@ function readParagraph(p: XmlElement, ctx: ReadContext): Paragraph | Unsupported
   reader.readInline(contentOf(p));
   const paragraph: Paragraph = { kind: 'paragraph', section: ctx.section, properties, mark, content: reader.items };
   if (styleId !== undefined) paragraph.style = styleId;
-  const frame = childNamed(pPr, 'w:framePr') ?? styleChain(styles, styleId).find((s) => s.frame)?.frame;
+  const frame = childNamed(pPr, 'w:framePr') ?? styleChainOf.find((s) => s.frame)?.frame;
   if (frame) paragraph.frame = frame;
   if (list && level) {
     const number = ctx.counter.next(list.instance, list.level);
