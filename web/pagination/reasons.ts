@@ -374,8 +374,6 @@ export interface UnsupportedItem {
 export interface Guessable {
   /** the reason the item is only an approximation */
   unsupported?: Reason;
-  /** the reason ends the pass even when guessing */
-  noGuess?: boolean;
 }
 
 /** The reasons of one pass: with guessing they stay on their items, else the first one ends the pass. */
@@ -391,7 +389,8 @@ export class ReasonRecorder {
   }
 
   /**
-   * Records a reason against an item. With guessing (and no `noGuess`) the item keeps the reason and
+   * Records a reason against an item. With guessing, unless the reason is one that `noGuess` marks
+   * as ending the pass all the same (custom XML, imported documents), the item keeps the reason and
    * is read on as its best approximation; otherwise the reason replaces the item and ends the pass
    * (a holder that is not itself an item, such as the document, keeps the reason either way).
    */

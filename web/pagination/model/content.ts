@@ -83,7 +83,6 @@ export interface Paragraph {
   /** the paragraph ends its section */
   endsSection?: boolean;
   unsupported?: Reason;
-  noGuess?: boolean;
 }
 
 export interface TableCell {
@@ -111,7 +110,6 @@ export interface Table {
   rows: TableRow[];
   element: XmlElement;
   unsupported?: Reason;
-  noGuess?: boolean;
 }
 
 export type Block = Paragraph | Table | UnsupportedItem;

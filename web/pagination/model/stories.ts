@@ -39,7 +39,6 @@ export interface ReadContext {
   fieldCount: { value: number };
   /** the table style of the table being read */
   tableStyle?: string;
-  inTable?: boolean;
 }
 
 const DEFAULT_FONT = 'Times New Roman';
@@ -347,7 +346,6 @@ function readParagraph(p: XmlElement, ctx: ReadContext): Paragraph | Unsupported
   for (const { id, noGuess } of reader.reasons) {
     if (result.kind === 'unsupported') break;
     result = ctx.recorder.record(result, id, { noGuess });
-    if (noGuess && result.kind !== 'unsupported') result.noGuess = true;
   }
   return result;
 }
@@ -360,7 +358,7 @@ function readCell(tc: XmlElement, ctx: ReadContext): TableCell {
   const merge = childNamed(tcPr, 'w:vMerge');
   const cell: TableCell = {
     gridSpan: Number(attributeOf(childNamed(tcPr, 'w:gridSpan'), 'w:val') ?? 1) || 1,
-    blocks: readBlocks(contentOf(tc).filter((c) => nameOf(c) !== 'w:tcPr'), { ...ctx, inTable: true }),
+    blocks: readBlocks(contentOf(tc).filter((c) => nameOf(c) !== 'w:tcPr'), ctx),
     element: tc,
   };
   if (width && (attributeOf(width, 'w:type') ?? 'dxa') === 'dxa') cell.width = twips(width, 'w:w');
@@ -406,10 +404,9 @@ function readTable(tbl: XmlElement, ctx: ReadContext): Table | UnsupportedItem {
   if (table.grid.length > 63 && !table.rows.some((row) => row.cells.some((cell) => cell.width !== undefined))) {
     return ctx.recorder.record(table, 'tableGivenNoWidths');
   }
-  const stopped = table.rows.flatMap((row) => row.cells.flatMap((cell) => cell.blocks)).find((b) => b.kind === 'unsupported' || b.noGuess);
-  if (stopped?.kind === 'unsupported') return stopped;
-  if (stopped) table.noGuess = true;
-  return table;
+  // A reason that ended the pass inside a cell ends it at the table.
+  const stopped = table.rows.flatMap((row) => row.cells.flatMap((cell) => cell.blocks)).find((b) => b.kind === 'unsupported');
+  return stopped ?? table;
 }
 
 /* ---------- Blocks ---------- */
