@@ -1,11 +1,59 @@
-// Foundations of the page estimate over a 300-page thesis's worth of text, one run each.
+// The foundations of page-number estimation on a 300-page thesis: each figure is timed in one run
+// and given as a ratio against a baseline measured in the same run. One section per figure:
+// (a) decoding the width tables cold, (b) measuring every run, (c) reading the document model.
 // Run from the repository root:
 //   node -e "import('./web/node_modules/vite/dist/node/index.js').then((v) => v.runnerImport('./bench/pagination-base-bench.ts'))"
+// The thesis is the generated 300-page Word file of the import benchmark, with a footnote per page.
+import { createRequire } from 'node:module';
+import { pathToFileURL } from 'node:url';
+import { openPackage } from '../web/pagination/model/package';
+import { partsFromPackage } from '../web/pagination/model/parts';
+import { readDocumentModel } from '../web/pagination/model/readModel';
+import { makeDocx, PAGES } from './import-files.mjs';
 import { decodeClasses, decodeFaces, decodePairs, decodeTenths, decodeWidths } from '../web/pagination/metrics/encoding';
 import { FONT_TABLES } from '../web/pagination/metrics/fontTables';
 import type { FontRequest } from '../web/pagination/metrics/measurer';
 import { createTableMeasurer } from '../web/pagination/metrics/tableMeasurer';
 import { fillerWords } from './filler.mjs';
+
+const RUNS = 5;
+
+// The baseline's libraries live with the front end; Node loads them from there.
+const fromWeb = createRequire(new URL('../web/package.json', import.meta.url));
+const nativeImport = new Function('url', 'return import(url)') as (url: string) => Promise<unknown>;
+const load = (name: string) => nativeImport(pathToFileURL(fromWeb.resolve(name)).href);
+const { default: JSZip } = (await load('jszip')) as { default: typeof import('jszip') };
+const { xml2js } = (await load('xml-js')) as typeof import('xml-js');
+
+/** Median seconds of a few runs after a warm-up. */
+async function timed(work: () => unknown): Promise<number> {
+  await work();
+  const times: number[] = [];
+  for (let i = 0; i < RUNS; i++) {
+    const start = performance.now();
+    await work();
+    times.push((performance.now() - start) / 1000);
+  }
+  return times.sort((a, b) => a - b)[Math.floor(RUNS / 2)];
+}
+
+function report(figure: string, seconds: number, aimSeconds: number, baseline: { name: string; seconds: number }) {
+  const ratio = seconds / baseline.seconds;
+  console.log(`${figure}: ${(seconds * 1000).toFixed(0)} ms (aim ${aimSeconds * 1000} ms), ${ratio.toFixed(2)}× ${baseline.name}`);
+}
+
+const docx = await makeDocx();
+console.log(`Thesis of ${PAGES} pages, ${(docx.length / 1024).toFixed(0)} KiB`);
+
+/* (c) Reading the model from the package */
+const bareParse = await timed(async () => {
+  const zip = await JSZip.loadAsync(docx);
+  for (const entry of Object.values(zip.files)) {
+    if (/\.(xml|rels)$/.test(entry.name)) xml2js(await entry.async('string'), { compact: false, captureSpacesBetweenElements: true });
+  }
+});
+const fromPackage = await timed(async () => readDocumentModel(partsFromPackage(await openPackage(docx)), { guess: true }));
+report('(c) model from the package', fromPackage, 0.6, { name: 'parsing with JSZip and xml-js alone', seconds: bareParse });
 
 const WORDS = 100_000;
 const WORDS_PER_PARAGRAPH = 60;
@@ -45,7 +93,7 @@ for (let words = 0, i = 0; words < WORDS; words += WORDS_PER_PARAGRAPH, i++) {
   if (i % FOOTNOTE_EVERY === 0) runs.push([sentence(12), { font: 'Calibri', size: 9 }]);
 }
 
-function timed(work: () => number): { ms: number; result: number } {
+function timedSync(work: () => number): { ms: number; result: number } {
   work(); // warm-up
   const start = performance.now();
   const result = work();
@@ -53,12 +101,12 @@ function timed(work: () => number): { ms: number; result: number } {
 }
 
 const measurer = createTableMeasurer(FONT_TABLES);
-const measured = timed(() => runs.reduce((sum, [text, request]) => sum + measurer.measureWidth(text, request), 0));
+const measured = timedSync(() => runs.reduce((sum, [text, request]) => sum + measurer.measureWidth(text, request), 0));
 
 // Baseline: summing per-character widths from a plain map, with no kerning or fallbacks.
 const plain = new Map<string, number>();
 for (const [text] of runs) for (const ch of text) if (!plain.has(ch)) plain.set(ch, measurer.measureWidth(ch, { font: 'Calibri', size: 1 }));
-const baseline = timed(() => runs.reduce((sum, [text, request]) => {
+const baseline = timedSync(() => runs.reduce((sum, [text, request]) => {
   let width = 0;
   for (const ch of text) width += plain.get(ch)!;
   return sum + width * (request.size ?? 10);

@@ -84,11 +84,16 @@ const TITLE_LANGUAGES: Record<string, TitleLanguage> = {
 
 /* ---------- Numerals ---------- */
 
-// Written with X, IX, V, IV and I only, so 1 to 39 are written and read back.
-function toRoman(n: number): string {
+const ROMAN_SYMBOLS = [
+  [1000, 'M'], [900, 'CM'], [500, 'D'], [400, 'CD'], [100, 'C'], [90, 'XC'], [50, 'L'], [40, 'XL'],
+  [10, 'X'], [9, 'IX'], [5, 'V'], [4, 'IV'], [1, 'I'],
+] as const;
+
+/** n in upper-case Roman numerals, greedily from the largest symbol; 0 gives the empty text. */
+export function romanNumeral(n: number): string {
   let rest = n;
   let out = '';
-  for (const [value, symbol] of [[10, 'X'], [9, 'IX'], [5, 'V'], [4, 'IV'], [1, 'I']] as const) {
+  for (const [value, symbol] of ROMAN_SYMBOLS) {
     while (rest >= value) {
       out += symbol;
       rest -= value;
@@ -97,7 +102,8 @@ function toRoman(n: number): string {
   return out;
 }
 
-const ROMAN_VALUES = new Map(Array.from({ length: 39 }, (_, i) => [toRoman(i + 1), i + 1]));
+// Titles are read back for 1 to 39, the numbers written with X, IX, V, IV and I alone.
+const ROMAN_VALUES = new Map(Array.from({ length: 39 }, (_, i) => [romanNumeral(i + 1), i + 1]));
 
 function romanValue(text: string): number {
   return ROMAN_VALUES.get(text.toUpperCase()) ?? 0;
@@ -159,7 +165,7 @@ function wordThenNumber(table: TitleLanguage): Form {
     const token = m[2];
     let replacement: string | null | undefined;
     if (/^\d+$/.test(token)) replacement = Number(token) === old ? String(next) : undefined;
-    else if (romanValue(token) > 0) replacement = romanValue(token) === old ? inCaseOf(token, toRoman(next)) : undefined;
+    else if (romanValue(token) > 0) replacement = romanValue(token) === old ? inCaseOf(token, romanNumeral(next)) : undefined;
     else if (table.ordinals.length && ordinalValue(table, token) === old) {
       const ordinal = table.afterWord?.[next] ?? table.ordinals[next - 1];
       replacement = ordinal ? inCaseOf(token, ordinal) : null;
@@ -187,7 +193,7 @@ const leadingNumber: Form = (text, old, next) => {
   if (!m) return undefined;
   const digits = /^\d+$/.test(m[2]);
   if ((digits ? Number(m[2]) : romanValue(m[2])) !== old) return undefined;
-  return m[1] + (digits ? String(next) : toRoman(next)) + text.slice(m[0].length);
+  return m[1] + (digits ? String(next) : romanNumeral(next)) + text.slice(m[0].length);
 };
 
 function baseOf(language: string): string {

@@ -1,0 +1,448 @@
+// Reads a story (the body, a header or footer, a note, a text box, a table cell) into blocks:
+// paragraphs with resolved formatting and their items, and tables with their rows and cells.
+import { ReasonRecorder, type ReasonId, type UnsupportedItem } from '../reasons';
+import { attributeOf, childNamed, contentOf, nameOf, textOf, type XmlElement } from '../xmlTree';
+import type {
+  Block, DrawingItem, FontSlot, InlineItem, ListNumberItem, NoteReference, Paragraph, Table, TableCell, TableRow,
+} from './content';
+import { readFieldInstruction, type FieldInstruction } from './fields';
+import { ListCounter, type ListInstance } from './lists';
+import type { PictureSize } from './pictures';
+import {
+  isOn, mergeParagraphProperties, mergeRunProperties, readParagraphProperties, readRunProperties, toggle, twips,
+  type RunProperties,
+} from './properties';
+import type { Settings } from './settings';
+import { chainList, chainProperties, readListReference, styleChain, type StyleTable } from './styles';
+
+export type StoryKind = 'body' | 'header' | 'footer' | 'footnote' | 'endnote' | 'textBox';
+
+export interface NoteNumbering {
+  /** the number and label of the next reference to a note, or none for a reference with its own mark */
+  reference(note: 'footnote' | 'endnote', section: number, customMark: boolean): { number?: number; label?: string; unsupported?: ReasonId };
+}
+
+export interface ReadContext {
+  styles: StyleTable;
+  lists: Map<string, ListInstance>;
+  counter: ListCounter;
+  recorder: ReasonRecorder;
+  settings: Settings;
+  /** content controls whose custom XML binding remains */
+  boundControls: Set<XmlElement>;
+  notes: NoteNumbering;
+  /** the current story's pictures by relationship id */
+  pictures: Map<string, PictureSize>;
+  story: StoryKind;
+  section: number;
+  /** fields the layout writes, counted across every story in document order */
+  fieldCount: { value: number };
+  /** the table style of the table being read */
+  tableStyle?: string;
+}
+
+const DEFAULT_FONT = 'Times New Roman';
+const DEFAULT_SIZE = 10;
+const REDUCED = { script: 0.65, smallCaps: 0.8 };
+
+const reducedSize = (size: number, factor: number) => Math.ceil(2 * size * factor - 0.5) / 2;
+
+/* ---------- Font slots ---------- */
+
+function inRanges(code: number, ranges: readonly (readonly [number, number])[]) {
+  return ranges.some(([from, to]) => code >= from && code <= to);
+}
+
+const COMPLEX_SCRIPT = [[0x0590, 0x08ff], [0x0900, 0x0dff], [0x0e00, 0x0eff], [0xfb1d, 0xfdff], [0xfe70, 0xfeff]] as const;
+const EAST_ASIAN = [
+  [0x1100, 0x11ff], [0x2e80, 0x2fff], [0x3000, 0x9fff], [0xa000, 0xa4cf], [0xac00, 0xd7af], [0xf900, 0xfaff],
+  [0xfe30, 0xfe4f], [0xff00, 0xffef], [0x20000, 0x2ffff],
+] as const;
+// Punctuation shared with East Asian text that the East Asian hint draws in the East Asian font.
+const HINTED_EAST_ASIAN = [[0x2018, 0x201f], [0x2026, 0x2026], [0x00b7, 0x00b7], [0x2014, 0x2015]] as const;
+
+function slotOf(code: number, run: RunProperties): FontSlot {
+  if (run.rightToLeft || run.complexScript || inRanges(code, COMPLEX_SCRIPT)) return 'complexScript';
+  if (inRanges(code, EAST_ASIAN)) return 'eastAsia';
+  if (run.fontHint === 'eastAsia' && inRanges(code, HINTED_EAST_ASIAN)) return 'eastAsia';
+  return code < 0x80 ? 'ascii' : 'highAnsi';
+}
+
+function fontOf(slot: FontSlot, run: RunProperties): string {
+  switch (slot) {
+    case 'ascii': return run.font ?? DEFAULT_FONT;
+    case 'highAnsi': return run.highAnsiFont ?? run.font ?? DEFAULT_FONT;
+    case 'eastAsia': return run.eastAsiaFont ?? run.font ?? DEFAULT_FONT;
+    case 'complexScript': return run.complexScriptFont ?? DEFAULT_FONT;
+  }
+}
+
+/** The text items of a run's text: one per stretch of one font slot, with the run's derived sizes. */
+function textItems(text: string, run: RunProperties): InlineItem[] {
+  const items: InlineItem[] = [];
+  const shown = run.allCaps ? text.toUpperCase() : text;
+  const push = (part: string, slot: FontSlot, smallCapital: boolean) => {
+    const complex = slot === 'complexScript';
+    const fullSize = (complex ? run.complexScriptSize : undefined) ?? run.size ?? DEFAULT_SIZE;
+    let size = fullSize;
+    if (run.verticalAlign === 'superscript' || run.verticalAlign === 'subscript') size = reducedSize(size, REDUCED.script);
+    if (smallCapital) size = reducedSize(size, REDUCED.smallCaps);
+    const last = items[items.length - 1];
+    if (last?.kind === 'text' && last.slot === slot && last.size === size) {
+      last.text += smallCapital ? part.toUpperCase() : part;
+      return;
+    }
+    items.push({
+      kind: 'text', text: smallCapital ? part.toUpperCase() : part, slot, font: fontOf(slot, run), size, lineSize: fullSize,
+      bold: (complex ? run.complexScriptBold : run.bold) ?? false, italic: (complex ? run.complexScriptItalic : run.italic) ?? false, run,
+    });
+  };
+  for (const char of shown) {
+    const smallCapital = !!run.smallCaps && !run.allCaps && char !== char.toUpperCase();
+    push(char, slotOf(char.codePointAt(0) ?? 0, run), smallCapital);
+  }
+  return items;
+}
+
+/* ---------- Paragraph content ---------- */
+
+interface OpenField {
+  instruction: string;
+  separated: boolean;
+  /** the layout writes this field's result itself, so the saved one is left out */
+  replacesResult: boolean;
+  field?: FieldInstruction;
+}
+
+const KEEPS_RESULT_IN_HEADERS = new Set(['PAGE', 'SECTION', 'DATE', 'TIME']);
+
+class ParagraphReader {
+  readonly items: InlineItem[] = [];
+  readonly reasons: { id: ReasonId; noGuess?: boolean }[] = [];
+  private readonly fields: OpenField[] = [];
+
+  constructor(private readonly ctx: ReadContext, private readonly baseRun: RunProperties) {}
+
+  private get inResultOfReplaced() {
+    return this.fields.some((f) => f.separated && f.replacesResult);
+  }
+
+  private emit(item: InlineItem) {
+    if (!this.inResultOfReplaced) this.items.push(item);
+  }
+
+  reason(id: ReasonId, noGuess = false) {
+    if (!this.reasons.some((r) => r.id === id)) this.reasons.push({ id, noGuess });
+  }
+
+  private decide(open: OpenField, run: RunProperties) {
+    const field = readFieldInstruction(open.instruction);
+    if (!field) return;
+    const inHeader = this.ctx.story === 'header' || this.ctx.story === 'footer';
+    if (inHeader && KEEPS_RESULT_IN_HEADERS.has(field.type)) return;
+    if (field.type === 'DATE' || field.type === 'TIME') {
+      this.reason('dateTimeWordWrites');
+      return;
+    }
+    open.field = field;
+    open.replacesResult = true;
+    this.emit({ kind: 'field', ...field, index: ++this.ctx.fieldCount.value, run });
+  }
+
+  private fieldChar(element: XmlElement, run: RunProperties) {
+    const type = attributeOf(element, 'w:fldCharType');
+    if (type === 'begin') this.fields.push({ instruction: '', separated: false, replacesResult: false });
+    const open = this.fields[this.fields.length - 1];
+    if (!open) return;
+    if (type === 'separate' && !open.separated) {
+      this.decide(open, run);
+      open.separated = true;
+    } else if (type === 'end') {
+      if (!open.separated) this.decide(open, run);
+      this.fields.pop();
+    }
+  }
+
+  readRun(r: XmlElement) {
+    const styles = this.ctx.styles;
+    const own = childNamed(r, 'w:rPr');
+    const characterStyle = attributeOf(childNamed(own, 'w:rStyle'), 'w:val') ?? styles.defaultCharacterStyle;
+    const run = mergeRunProperties(this.baseRun, chainProperties(styleChain(styles, characterStyle)).run, readRunProperties(own, styles.theme));
+    for (const child of contentOf(r)) this.readRunChild(child, run);
+  }
+
+  private readRunChild(child: XmlElement, run: RunProperties) {
+    const name = nameOf(child);
+    const open = this.fields[this.fields.length - 1];
+    if (name === 'w:fldChar') return this.fieldChar(child, run);
+    if (name === 'w:instrText' || name === 'w:delInstrText') {
+      if (open && !open.separated) open.instruction += textOf(child);
+      return;
+    }
+    if (open && !open.separated) return;
+    if (name === 'w:footnoteReference' || name === 'w:endnoteReference') return this.noteReference(child, run);
+    if (run.hidden) return;
+    switch (name) {
+      case 'w:t': textItems(textOf(child), run).forEach((item) => this.emit(item)); break;
+      case 'w:tab': case 'w:ptab': this.emit({ kind: 'tab', run }); break;
+      case 'w:footnoteRef': case 'w:endnoteRef': this.emit({ kind: 'noteMark', run }); break;
+      case 'w:br': {
+        const type = attributeOf(child, 'w:type');
+        this.emit({ kind: 'break', type: type === 'page' || type === 'column' ? type : 'line', run });
+        break;
+      }
+      case 'w:cr': this.emit({ kind: 'break', type: 'line', run }); break;
+      case 'w:noBreakHyphen': textItems('\u2011', run).forEach((item) => this.emit(item)); break;
+      case 'w:softHyphen': textItems('\u00ad', run).forEach((item) => this.emit(item)); break;
+      case 'w:sym': this.symbol(child, run); break;
+      case 'w:drawing': this.emit(readDrawing(child, this.ctx)); break;
+      case 'w:pict': this.emit({ kind: 'vml', element: child, run }); break;
+      case 'w:object': this.emit({ kind: 'object', element: child, run }); break;
+      case 'w:ruby': this.emit({ kind: 'ruby', element: child, run }); break;
+      case 'mc:AlternateContent': {
+        const choice = childNamed(child, 'mc:Choice') ?? childNamed(child, 'mc:Fallback');
+        contentOf(choice).forEach((c) => this.readRunChild(c, run));
+        break;
+      }
+    }
+  }
+
+  private symbol(sym: XmlElement, run: RunProperties) {
+    const code = attributeOf(sym, 'w:char') ?? '';
+    if (!/^[0-9a-fA-F]{4}$/.test(code)) return this.reason('symbolCharacterIsntFour');
+    const font = attributeOf(sym, 'w:font');
+    const symbolRun = font ? { ...run, font, highAnsiFont: font, eastAsiaFont: font, complexScriptFont: font } : run;
+    textItems(String.fromCharCode(parseInt(code, 16)), symbolRun).forEach((item) => this.emit(item));
+  }
+
+  private noteReference(child: XmlElement, run: RunProperties) {
+    const note = nameOf(child) === 'w:footnoteReference' ? 'footnote' : 'endnote';
+    const customMark = toggle(attributeOf(child, 'w:customMarkFollows')) ?? false;
+    if (run.hidden) {
+      if (customMark) this.reason('footnoteEndnoteReferenceMark');
+      return;
+    }
+    const numbered = this.ctx.notes.reference(note, this.ctx.section, customMark);
+    if (numbered.unsupported) this.reason(numbered.unsupported);
+    const item: NoteReference = { kind: 'noteReference', note, id: attributeOf(child, 'w:id') ?? '', run };
+    if (numbered.number !== undefined) item.number = numbered.number;
+    if (numbered.label !== undefined) item.label = numbered.label;
+    this.emit(item);
+  }
+
+  readInline(elements: readonly XmlElement[]) {
+    for (const child of elements) {
+      switch (nameOf(child)) {
+        case 'w:r': this.readRun(child); break;
+        case 'w:hyperlink': case 'w:ins': case 'w:moveTo': case 'w:smartTag': case 'w:customXml': case 'w:dir': case 'w:bdo':
+          this.readInline(contentOf(child));
+          break;
+        case 'w:del': case 'w:moveFrom':
+          if (contentOf(child).some((r) => contentOf(r).some((c) => nameOf(c) === 'w:fldChar' || nameOf(c) === 'w:delInstrText'))) {
+            this.reason('fieldPartlyDeletedTracked');
+          }
+          break;
+        case 'w:sdt':
+          if (this.ctx.boundControls.has(child)) this.reason('contentControlWordFills', true);
+          this.readInline(contentOf(childNamed(child, 'w:sdtContent')));
+          break;
+        case 'w:fldSimple': this.simpleField(child); break;
+        case 'w:bookmarkStart': this.emit({ kind: 'bookmark', name: attributeOf(child, 'w:name') ?? '' }); break;
+        case 'm:oMath': case 'm:oMathPara': this.equation(child); break;
+        case 'w:subDoc': this.reason('subdocument'); break;
+      }
+    }
+  }
+
+  private simpleField(child: XmlElement) {
+    const open: OpenField = { instruction: attributeOf(child, 'w:instr') ?? '', separated: false, replacesResult: false };
+    this.fields.push(open);
+    this.decide(open, this.baseRun);
+    open.separated = true;
+    this.readInline(contentOf(child));
+    this.fields.pop();
+  }
+
+  private equation(element: XmlElement) {
+    const font = this.ctx.settings.mathFont;
+    if (font && font !== 'Cambria Math') this.reason('equationMathsFontOther');
+    if (nameOf(element) === 'm:oMathPara' && this.ctx.settings.displayedEquationMargins) this.reason('equationDisplayedDocumentMaths');
+    this.emit({ kind: 'equation', element });
+  }
+}
+
+const EMU_PER_POINT = 12700;
+
+function descendant(element: XmlElement, name: string): XmlElement | undefined {
+  for (const child of contentOf(element)) {
+    if (child.name === name) return child;
+    const found = descendant(child, name);
+    if (found) return found;
+  }
+  return undefined;
+}
+
+function readDrawing(drawing: XmlElement, ctx: ReadContext): DrawingItem {
+  const inline = childNamed(drawing, 'wp:inline');
+  const frame = inline ?? childNamed(drawing, 'wp:anchor');
+  const extent = childNamed(frame, 'wp:extent');
+  const item: DrawingItem = { kind: 'drawing', inline: !!inline, element: frame ?? drawing };
+  const cx = Number(attributeOf(extent, 'cx'));
+  const cy = Number(attributeOf(extent, 'cy'));
+  if (Number.isFinite(cx) && extent) item.width = cx / EMU_PER_POINT;
+  if (Number.isFinite(cy) && extent) item.height = cy / EMU_PER_POINT;
+  const blip = frame && descendant(frame, 'a:blip');
+  const picture = blip && ctx.pictures.get(attributeOf(blip, 'r:embed') ?? '');
+  if (picture) item.picture = picture;
+  const textBox = frame && descendant(frame, 'w:txbxContent');
+  if (textBox) item.textBox = readBlocks(contentOf(textBox), { ...ctx, story: 'textBox' });
+  return item;
+}
+
+/* ---------- Paragraphs ---------- */
+
+function listOf(pPr: XmlElement | undefined, styleId: string | undefined, ctx: ReadContext) {
+  const chain = styleChain(ctx.styles, styleId);
+  const own = readListReference(childNamed(pPr, 'w:numPr'));
+  const fromStyle = chainList(chain);
+  const numId = own?.numId ?? fromStyle?.numId;
+  if (numId === undefined || numId === '0') return undefined;
+  const instance = ctx.lists.get(numId);
+  if (!instance) return undefined;
+  const byStyle = instance.levels.findIndex((level) => level?.paragraphStyle !== undefined && level.paragraphStyle === styleId);
+  const level = own?.level ?? fromStyle?.level ?? (byStyle >= 0 ? byStyle : 0);
+  return { instance, level };
+}
+
+// A widowControl set nowhere stays absent, which the layout takes as off: Word shows such a file so.
+function readParagraph(p: XmlElement, ctx: ReadContext): Paragraph | UnsupportedItem {
+  const { styles } = ctx;
+  const pPr = childNamed(p, 'w:pPr');
+  const styleId = attributeOf(childNamed(pPr, 'w:pStyle'), 'w:val') ?? styles.defaultParagraphStyle;
+  const styleChainOf = styleChain(styles, styleId);
+  const chain = chainProperties(styleChainOf);
+  const table = ctx.tableStyle ? chainProperties(styleChain(styles, ctx.tableStyle)) : undefined;
+  const list = listOf(pPr, styleId, ctx);
+  const level = list?.instance.levels[list.level];
+  const properties = mergeParagraphProperties(styles.paragraphDefaults, table?.paragraph, chain.paragraph, level?.paragraph, readParagraphProperties(pPr));
+  const baseRun = mergeRunProperties(styles.runDefaults, table?.run, chain.run);
+  const mark = mergeRunProperties(baseRun, readRunProperties(childNamed(pPr, 'w:rPr'), styles.theme));
+  const reader = new ParagraphReader(ctx, baseRun);
+  reader.readInline(contentOf(p));
+  const paragraph: Paragraph = { kind: 'paragraph', section: ctx.section, properties, mark, content: reader.items };
+  if (styleId !== undefined) paragraph.style = styleId;
+  const frame = childNamed(pPr, 'w:framePr') ?? styleChainOf.find((s) => s.frame)?.frame;
+  if (frame) paragraph.frame = frame;
+  if (list && level) {
+    const number = ctx.counter.next(list.instance, list.level);
+    if (number) {
+      const item: ListNumberItem = { text: number.text, level: number.level, run: mergeRunProperties(mark, level.run) };
+      paragraph.list = item;
+      if (number.unsupported) reader.reason(number.unsupported);
+    }
+  }
+  if (childNamed(pPr, 'w:sectPr')) paragraph.endsSection = true;
+  let result: Paragraph | UnsupportedItem = paragraph;
+  for (const { id, noGuess } of reader.reasons) {
+    if (result.kind === 'unsupported') break;
+    result = ctx.recorder.record(result, id, { noGuess });
+  }
+  return result;
+}
+
+/* ---------- Tables ---------- */
+
+function readCell(tc: XmlElement, ctx: ReadContext): TableCell {
+  const tcPr = childNamed(tc, 'w:tcPr');
+  const width = childNamed(tcPr, 'w:tcW');
+  const merge = childNamed(tcPr, 'w:vMerge');
+  const cell: TableCell = {
+    gridSpan: Number(attributeOf(childNamed(tcPr, 'w:gridSpan'), 'w:val') ?? 1) || 1,
+    blocks: readBlocks(contentOf(tc).filter((c) => nameOf(c) !== 'w:tcPr'), ctx),
+    element: tc,
+  };
+  if (width && (attributeOf(width, 'w:type') ?? 'dxa') === 'dxa') cell.width = twips(width, 'w:w');
+  if (merge) cell.verticalMerge = attributeOf(merge, 'w:val') === 'restart' ? 'restart' : 'continue';
+  return cell;
+}
+
+function readRow(tr: XmlElement, ctx: ReadContext): TableRow | undefined {
+  const trPr = childNamed(tr, 'w:trPr');
+  if (childNamed(trPr, 'w:del')) return undefined;
+  const height = childNamed(trPr, 'w:trHeight');
+  const row: TableRow = {
+    header: isOn(childNamed(trPr, 'w:tblHeader')) ?? false,
+    cantSplit: isOn(childNamed(trPr, 'w:cantSplit')) ?? false,
+    cells: contentOf(tr).flatMap((child) => {
+      if (nameOf(child) === 'w:tc') return [readCell(child, ctx)];
+      if (nameOf(child) === 'w:sdt') return contentOf(childNamed(child, 'w:sdtContent')).filter((c) => nameOf(c) === 'w:tc').map((c) => readCell(c, ctx));
+      return [];
+    }),
+  };
+  const value = twips(height, 'w:val');
+  if (value !== undefined) {
+    const rule = attributeOf(height, 'w:hRule');
+    row.height = { value, rule: rule === 'exact' || rule === 'auto' ? rule : 'atLeast' };
+  }
+  return row;
+}
+
+function readTable(tbl: XmlElement, ctx: ReadContext): Table | UnsupportedItem {
+  const tblPr = childNamed(tbl, 'w:tblPr');
+  const style = attributeOf(childNamed(tblPr, 'w:tblStyle'), 'w:val') ?? ctx.styles.defaultTableStyle;
+  const inner = { ...ctx, tableStyle: style };
+  const table: Table = {
+    kind: 'table',
+    section: ctx.section,
+    grid: contentOf(childNamed(tbl, 'w:tblGrid')).map((col) => twips(col, 'w:w') ?? 0),
+    rows: contentOf(tbl).flatMap((child) => (nameOf(child) === 'w:tr' ? [readRow(child, inner)].filter((r): r is TableRow => !!r) : [])),
+    element: tbl,
+  };
+  if (style !== undefined) table.style = style;
+  const width = childNamed(tblPr, 'w:tblW');
+  if (width) table.width = { value: Number(attributeOf(width, 'w:w') ?? 0), type: attributeOf(width, 'w:type') ?? 'dxa' };
+  if (table.grid.length > 63 && !table.rows.some((row) => row.cells.some((cell) => cell.width !== undefined))) {
+    return ctx.recorder.record(table, 'tableGivenNoWidths');
+  }
+  // A reason that ended the pass inside a cell ends it at the table.
+  const stopped = table.rows.flatMap((row) => row.cells.flatMap((cell) => cell.blocks)).find((b) => b.kind === 'unsupported');
+  return stopped ?? table;
+}
+
+/* ---------- Blocks ---------- */
+
+/** The blocks of a story's elements; reading stops once a reason has ended the pass. */
+export function readBlocks(elements: readonly XmlElement[], ctx: ReadContext): Block[] {
+  const blocks: Block[] = [];
+  for (const element of elements) {
+    if (ctx.recorder.stopped) break;
+    switch (nameOf(element)) {
+      case 'w:p': {
+        const paragraph = readParagraph(element, ctx);
+        blocks.push(paragraph);
+        if (paragraph.kind === 'paragraph' && paragraph.endsSection && ctx.story === 'body') ctx.section++;
+        break;
+      }
+      case 'w:tbl': blocks.push(readTable(element, ctx)); break;
+      case 'w:sdt': {
+        const inner = readBlocks(contentOf(childNamed(element, 'w:sdtContent')), ctx);
+        const [first] = inner;
+        if (ctx.boundControls.has(element) && first && first.kind !== 'unsupported') {
+          blocks.push(ctx.recorder.record(first, 'contentControlWordFills', { noGuess: true }));
+          if (ctx.recorder.stopped) break;
+          blocks.push(...inner.slice(1));
+        } else blocks.push(...inner);
+        break;
+      }
+      case 'w:customXml': case 'w:ins': case 'w:moveTo':
+        blocks.push(...readBlocks(contentOf(element), ctx));
+        break;
+      case 'w:altChunk': {
+        const marker: Paragraph = { kind: 'paragraph', section: ctx.section, properties: {}, mark: {}, content: [] };
+        blocks.push(ctx.recorder.record(marker, 'importedDocument', { noGuess: true }));
+        break;
+      }
+    }
+  }
+  return blocks;
+}

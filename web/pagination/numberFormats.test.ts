@@ -1,0 +1,80 @@
+import { describe, expect, it } from 'vitest';
+import {
+  NUMBER_FORMATS, PAGE_NUMBER_FORMATS, PARAGRAPH_NUMBER_FORMATS, writeFieldFormat, writeNumber, writePicture,
+  withCapitals,
+} from './numberFormats';
+
+const list = (name: string, n: number) => writeNumber(NUMBER_FORMATS, name, n);
+const page = (name: string, n: number) => writeNumber(PAGE_NUMBER_FORMATS, name, n);
+
+describe('number formats', () => {
+  // [what, written, expected]; undefined means the number is not written in that format
+  const cases: [string, () => string | undefined, string | undefined][] = [
+    ['1234 as cardinal text of a list', () => list('cardinalText', 1234), 'One thousand two hundred thirty-four'],
+    ['1234 as cardinal text of a page', () => page('cardinalText', 1234), 'one thousand two hundred thirty-four'],
+    ['21 as ordinal text', () => list('ordinalText', 21), 'Twenty-first'],
+    ['40 as ordinal text of a page', () => page('ordinalText', 40), 'fortieth'],
+    ['112 as ordinal text', () => list('ordinalText', 112), 'One hundred twelfth'],
+    ['27 in lower letters', () => list('lowerLetter', 27), 'aa'],
+    ['0 in lower letters', () => list('lowerLetter', 0), ''],
+    ['781 in lower letters', () => list('lowerLetter', 781), undefined],
+    ['a number that is not whole', () => list('decimal', 2.5), undefined],
+    ['an unknown format', () => list('klingon', 3), undefined],
+    ['a name inherited by every object', () => list('toString', 3), undefined],
+    ['10 in Japanese counting', () => list('japaneseCounting', 10), '十'],
+    ['11 in Japanese counting', () => list('japaneseCounting', 11), '十一'],
+    ['110 in Japanese counting', () => list('japaneseCounting', 110), '百十'],
+    ['10 in Chinese counting by thousands', () => list('chineseCountingThousand', 10), '十'],
+    ['101 in Chinese counting by thousands', () => list('chineseCountingThousand', 101), '一百〇一'],
+    ['110 in Chinese counting by thousands keeps the one', () => list('chineseCountingThousand', 110), '一百一十'],
+    ['10010 in Chinese counting by thousands', () => list('chineseCountingThousand', 10010), '一万〇一十'],
+    ['10000 in Korean counting omits the one', () => list('koreanCounting', 10000), '만'],
+    ['10 in Japanese legal counting', () => list('japaneseLegal', 10), '壱拾'],
+    ['99 in Chinese counting, 100 digit by digit', () => `${list('chineseCounting', 99)} ${list('chineseCounting', 100)}`, '九十九 一○○'],
+    ['15 in hebrew1', () => list('hebrew1', 15), 'טו'],
+    ['115 in hebrew1', () => list('hebrew1', 115), 'קטו'],
+    ['23 in hebrew2', () => list('hebrew2', 23), 'תא'],
+    ['32767 in upper Roman', () => list('upperRoman', 32767), `${'M'.repeat(32)}DCCLXVII`],
+    ['32768 in upper Roman', () => list('upperRoman', 32768), undefined],
+    ['1994 in lower Roman', () => list('lowerRoman', 1994), 'mcmxciv'],
+    ['15 in Vietnamese', () => list('vietnameseCounting', 15), 'mười lăm'],
+    ['21 in Vietnamese', () => list('vietnameseCounting', 21), 'hai mươi mốt'],
+    ['105 in Vietnamese', () => list('vietnameseCounting', 105), 'một trăm lẻ năm'],
+    ['99 in Korean native counting', () => list('koreanLegal', 99), '아흔아홉'],
+    ['20 enclosed in a circle', () => list('decimalEnclosedCircle', 20), '⑳'],
+    ['21 enclosed in a circle', () => list('decimalEnclosedCircle', 21), '21'],
+    ['11 in the zodiac', () => list('ideographZodiac', 11), '戌'],
+    ['11 in the traditional zodiac', () => list('ideographZodiacTraditional', 11), '甲戌'],
+    ['48 in iroha starts the poem again', () => `${list('irohaFullWidth', 47)}${list('irohaFullWidth', 48)}`, 'スイ'],
+    ['46 in half-width aiueo', () => list('aiueo', 46), 'ﾝ'],
+    ['0 in a cyclic sequence', () => list('ganada', 0), '0'],
+    ['5 in Chicago marks', () => list('chicago', 5), '**'],
+    ['5 in two-digit decimals', () => list('decimalZero', 5), '05'],
+    ['12 in full-width digits', () => list('decimalFullWidth', 12), '１２'],
+    ['0 in Chicago marks of a page', () => page('chicago', 0), undefined],
+    ['hebrew1 past 100 on a page', () => page('hebrew1', 101), undefined],
+    ['a bullet as a page number', () => page('bullet', 7), '7'],
+    ['no page number format called none', () => page('none', 7), undefined],
+    ['3 in Thai words of a paragraph list', () => writeNumber(PARAGRAPH_NUMBER_FORMATS, 'thaiCounting', 3), 'สาม'],
+    ['Roman field switch', () => writeFieldFormat('roman', 4), 'iv'],
+    ['Roman field switch in capitals', () => writeFieldFormat('Roman', 4), 'IV'],
+    ['alphabetic field switch in capitals', () => writeFieldFormat('ALPHABETIC', 28), 'BB'],
+    ['ordinal field switch of 0', () => writeFieldFormat('ordinal', 0), undefined],
+    ['dollar text field switch', () => writeFieldFormat('DollarText', 21), 'twenty-one and 00/100'],
+    ['hex field switch in capitals', () => writeFieldFormat('HEX', 26), '1A'],
+    ['lower-case hex field switch with A-F', () => writeFieldFormat('hex', 26), undefined],
+    ['lower-case hex field switch with digits only', () => writeFieldFormat('hex', 25), '19'],
+    ['picture with text before', () => writePicture("'No. '##0", 25), 'No.  25'],
+    ['picture with zeros', () => writePicture('00', 7), '07'],
+    ['picture grouping by three', () => writePicture('#,##0', 12345), '12,345'],
+    ['picture with decimals', () => writePicture('0.00', 3, ','), '3,00'],
+    ['0 with no zero placeholder', () => writePicture('#', 0), undefined],
+    ['truncating picture too short', () => writePicture('x##', 123), undefined],
+    ['picture of another form', () => writePicture('$#', 3), undefined],
+    ['firstcap capitals', () => withCapitals('twenty-one', 'firstcap'), 'Twenty-one'],
+    ['caps capitals', () => withCapitals('iv', 'caps'), undefined],
+  ];
+  it.each(cases)('%s', (_what, write, expected) => {
+    expect(write()).toBe(expected);
+  });
+});
