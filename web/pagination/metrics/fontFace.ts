@@ -2,7 +2,6 @@
 import { isEastAsianText } from './characterIndex';
 import { FontFileError, readFontFile, type FontData, type SfntFont } from './fontFile';
 import { gposKerning, kernTableKerning, readLigatures, type LigatureLookups } from './layoutTables';
-import { MEASURE_REASONS } from './measureReasons';
 import { measureWithTabs, requestSize, type FontRequest, type Measurer } from './measurer';
 
 export interface FontFace {
@@ -237,7 +236,7 @@ export function createFaceMeasurer(faces: FontFace[], behind: Measurer, cloudFon
       if (!face) return behind.unknownFont(request, text);
       // Word may draw a cloud font the tables do not know in its own copy, whose metrics can differ.
       const notInTables = cloud.has(face.family.toLowerCase()) && behind.unknownFont(request, '') !== false;
-      return notInTables && [...text].some((ch) => ch !== '\t' && !isEastAsianText(ch)) ? MEASURE_REASONS.cloudFontFile : false;
+      return notInTables && [...text].some((ch) => ch !== '\t' && !isEastAsianText(ch)) ? 'fontFileOfficeOffers' : false;
     },
     unknownShaping(text, request) {
       const face = faceFor(request);
@@ -245,7 +244,7 @@ export function createFaceMeasurer(faces: FontFace[], behind: Measurer, cloudFon
       if (!ligaturesOn(request)) return undefined;
       const glyphs = [...text].map((ch) => face.glyphOf(ch.codePointAt(0)!)).filter(Boolean);
       const otherKinds = ligatureFeatures(request.ligatures!).flatMap((tag) => face.ligatures(tag).otherKinds);
-      return otherKinds.some((coverage) => glyphs.some((g) => coverage(g) >= 0)) ? MEASURE_REASONS.fontFileLigatureKind : undefined;
+      return otherKinds.some((coverage) => glyphs.some((g) => coverage(g) >= 0)) ? 'ligaturesFontFileKind' : undefined;
     },
   };
 }

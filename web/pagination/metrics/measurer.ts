@@ -1,4 +1,5 @@
 // What the layout asks the measurer, and the tab rule every measurer shares.
+import type { ReasonId } from '../reasons';
 
 /** A font as the layout asks about it; sizes and spacing in points. */
 export interface FontRequest {
@@ -33,9 +34,9 @@ export interface Measurer {
   /** The first character whose width is not known. */
   unknownCharacter(text: string, request: FontRequest): string | undefined;
   /** True when the font is not in the width tables, or a reason of its own. */
-  unknownFont(request: FontRequest, text: string): boolean | string;
+  unknownFont(request: FontRequest, text: string): boolean | ReasonId;
   /** A reason why kerning or ligatures of the text cannot be trusted. */
-  unknownShaping(text: string, request: FontRequest): string | undefined;
+  unknownShaping(text: string, request: FontRequest): ReasonId | undefined;
 }
 
 export const DEFAULT_FONT = 'Times New Roman';

@@ -2,7 +2,6 @@
 import { describe, expect, it } from 'vitest';
 import { ARABIC_LETTERS } from './arabicJoining';
 import { FONT_TABLES } from './fontTables';
-import { MEASURE_REASONS } from './measureReasons';
 import type { FontRequest } from './measurer';
 import type { FontTables } from './tables';
 import { averageCharacterWidth, createTableMeasurer } from './tableMeasurer';
@@ -93,13 +92,13 @@ describe('the committed width tables', () => {
   });
 
   it.each<[string, string, FontRequest, string | undefined]>([
-    ['kerning in a look-alike named as itself', 'AV', { font: 'Carlito', size: 11, kerning: 8 }, MEASURE_REASONS.kerningNotKnown],
-    ['ligatures in a font without tables', 'office', { font: 'Georgia', ligatures: 'standard' }, MEASURE_REASONS.ligaturesNotKnown],
+    ['kerning in a look-alike named as itself', 'AV', { font: 'Carlito', size: 11, kerning: 8 }, 'kernedTextFontKerning'],
+    ['ligatures in a font without tables', 'office', { font: 'Georgia', ligatures: 'standard' }, 'ligaturesFontLigaturesArent'],
     ['ligatures without two letters in a row', 'a b', { font: 'Georgia', ligatures: 'standard' }, undefined],
-    ['a ligature setting no font has', 'office', { font: 'Calibri', ligatures: 'fancy' }, MEASURE_REASONS.ligatureSettingNotFollowed],
-    ['kerning beside a character outside code page 1252', 'AΩ', { font: 'Arial', size: 11, kerning: 8 }, MEASURE_REASONS.characterKerningNotKnown],
+    ['a ligature setting no font has', 'office', { font: 'Calibri', ligatures: 'fancy' }, 'ligaturesSettingNotYet'],
+    ['kerning beside a character outside code page 1252', 'AΩ', { font: 'Arial', size: 11, kerning: 8 }, 'kernedTextCharacterKerning'],
     ['kerning below the threshold', 'AΩ', { font: 'Arial', size: 11, kerning: 12 }, undefined],
-    ['a ligature beside Greek', 'fΩ', { font: 'Calibri', ligatures: 'standard' }, MEASURE_REASONS.ligatureNeighbourNotFollowed],
+    ['a ligature beside Greek', 'fΩ', { font: 'Calibri', ligatures: 'standard' }, 'ligaturesBesideCharacterNot'],
     ['plain kerned Latin text', 'AVA Tavola', { font: 'Calibri', size: 11, kerning: 8, ligatures: 'standard' }, undefined],
   ])('reports shaping for %s', (_, text, request, expected) => {
     expect(measurer.unknownShaping(text, request)).toBe(expected);

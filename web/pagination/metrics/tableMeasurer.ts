@@ -5,7 +5,7 @@ import {
   isPrivateUse, isWhiteSpace, isWide, monospacedWidth, secondPosition,
 } from './characterIndex';
 import { decodeClasses, decodeFaces, decodePairs, decodeTenths, decodeWidths, PAIR_NOT_KNOWN } from './encoding';
-import { MEASURE_REASONS } from './measureReasons';
+import type { ReasonId } from '../reasons';
 import {
   DEFAULT_FONT, measureWithTabs, pointsPerUnit, requestFont, requestSize, type FontRequest, type Measurer, type TextHeight,
 } from './measurer';
@@ -291,32 +291,32 @@ export function createTableMeasurer(tables: FontTables): Measurer {
     return !eastAsian.monospaced && [...text].some((ch) => ch !== '\t' && !isEastAsianText(ch));
   }
 
-  function unknownShaping(text: string, request: FontRequest): string | undefined {
+  function unknownShaping(text: string, request: FontRequest): ReasonId | undefined {
     const font = fontOf(request);
     const ligatures = ligaturesOn(request);
     if (isMonospacedEastAsian(font) || (!ligatures && !kerningAsked(request))) return undefined;
     const chars = [...text];
     const kerning = kerningOf(request);
     if (!kerning) {
-      if (kerningAsked(request)) return MEASURE_REASONS.kerningNotKnown;
-      return hasTwoLettersInARow(chars) ? MEASURE_REASONS.ligaturesNotKnown : undefined;
+      if (kerningAsked(request)) return 'kernedTextFontKerning';
+      return hasTwoLettersInARow(chars) ? 'ligaturesFontLigaturesArent' : undefined;
     }
     const kern = kerningOn(request, kerning);
     const candidates = ligatures ? candidatesOf(kerning, request.ligatures!) : undefined;
-    if (ligatures && !candidates && hasTwoLettersInARow(chars)) return MEASURE_REASONS.ligatureSettingNotFollowed;
+    if (ligatures && !candidates && hasTwoLettersInARow(chars)) return 'ligaturesSettingNotYet';
     const outside = (ch: string) => ch !== '\t' && !kerning.classIndex.has(ch);
-    if (kern && kerning.pairs.size && chars.some(outside)) return MEASURE_REASONS.characterKerningNotKnown;
+    if (kern && kerning.pairs.size && chars.some(outside)) return 'kernedTextCharacterKerning';
     if (candidates) {
       const besideUnknown = chars.some((ch, i) => candidates.has(ch)
         && chars.slice(i + 1, i + 3).some((next) => outside(next) && !isLatin(next)));
-      if (besideUnknown) return MEASURE_REASONS.ligatureNeighbourNotFollowed;
+      if (besideUnknown) return 'ligaturesBesideCharacterNot';
     }
     if (!kern) return undefined;
     for (const piece of text.split('\t')) {
       const units = unitsOf([...piece], request, font, kerning);
       for (let i = 0; i + 1 < units.length; i++) {
         if (pairValue(kerning, units[i], units[i + 1]) !== PAIR_NOT_KNOWN) continue;
-        return units[i].glyph || units[i + 1].glyph ? MEASURE_REASONS.kerningBesideLigature : MEASURE_REASONS.kerningPairNotFollowed;
+        return units[i].glyph || units[i + 1].glyph ? 'kerningBesideLigatureNot' : 'kerningPairCharactersNot';
       }
     }
     return undefined;
