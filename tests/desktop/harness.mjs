@@ -222,7 +222,8 @@ export async function startApp({ args = [], env = {}, setup, frontEnd = true } =
       if (pid && alive(pid)) process.kill(pid, 'SIGKILL');
       driver.kill('SIGKILL');
       bus.kill('SIGKILL');
-      await rm(root, { recursive: true, force: true });
+      // The web process outlives the killed window for a moment and may still write its caches.
+      await rm(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
   if (!frontEnd) {

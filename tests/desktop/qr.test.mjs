@@ -13,7 +13,8 @@ test('qrPng draws codes in the web view that read back', async () => {
   const script = await bundleForPage('export/html/qrPng.ts', 'ScriptorQr');
   const app = await startApp();
   try {
-    await app.run('(0, eval)(args[0]); return typeof window.ScriptorQr.qrPng;', script);
+    // The page's policy forbids eval: the bundle comes in as the body of the driver's own script.
+    assert.equal(await app.run(`${script}\nwindow.ScriptorQr = ScriptorQr;\nreturn typeof window.ScriptorQr.qrPng;`), 'function');
     for (const text of ['https://example.org/', 'https://example.org/cerca?q=città è già']) {
       const png = Buffer.from(await app.run(QR_PNG_IN_PAGE, text), 'base64');
       assert.equal(png.subarray(1, 4).toString('latin1'), 'PNG');
