@@ -31,6 +31,10 @@ registerPanel('resources', later(() => import('../editor/panels/ResourcesPanel')
 registerPanel('links', later(() => import('../editor/panels/LinksPanel'), 'LinksPanel'));
 
 registerSettingsTab('tesi', later(() => import('../document/thesisSettings/ThesisDataTab'), 'ThesisDataTab'));
+registerSettingsTab('pagina', later(() => import('../export/settings/PageSettingsTab'), 'PageSettingsTab'));
+registerSettingsTab('intestazioni', later(() => import('../export/settings/HeadersSettingsTab'), 'HeadersSettingsTab'));
+registerSettingsTab('dedica', later(() => import('../export/settings/DedicationSettingsTab'), 'DedicationSettingsTab'));
+registerSettingsTab('obiettivi', later(() => import('../export/settings/GoalsSettingsTab'), 'GoalsSettingsTab'));
 // The application's tab is also the thesis settings' last tab.
 registerSettingsTab('app', later(() => import('./ServicesSettings'), 'ServicesSettings'));
 

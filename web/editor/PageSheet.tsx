@@ -2,12 +2,13 @@
 import type { CSSProperties, ReactNode } from 'react';
 import type { Editor } from '@tiptap/core';
 import { useAppStore } from '../document/store';
-import type { Chapter, Project } from '../document/project';
+import type { Chapter, PageLayout, Project } from '../document/project';
 import { wordsPerPage } from '../document/text';
 import { cachedChapterStats } from './chapterFigures';
 import { fontById } from '../document/fonts';
 import { chapterLabel } from '../document/labels';
 import { fillHeaderFooter } from '../export/headerFooter';
+import { paperColors } from '../export/paper';
 import { isRtlLanguage } from '../language/languages';
 import { useTranslate } from '../i18n';
 import { fnv1aHash } from '../document/translations';
@@ -25,9 +26,17 @@ export function estimatedFirstPage(project: Project, chapterId: string): number 
   return page;
 }
 
-function paperBackground(project: Project): string | undefined {
-  const { paperMode, paperColor } = project.layout;
-  return paperMode === 'color' ? paperColor : undefined;
+/** The paper's colours as custom properties of the sheet; on dark paper its controls take the dark scheme. */
+function paperStyle(layout: PageLayout): CSSProperties {
+  const colors = paperColors(layout);
+  return {
+    '--paper-bg': colors.bg,
+    '--paper-text': colors.text,
+    '--paper-muted': colors.muted,
+    '--paper-link': colors.link,
+    '--paper-line': colors.line,
+    colorScheme: colors.dark ? 'dark' : 'light',
+  } as CSSProperties;
 }
 
 interface PageSheetProps {
@@ -60,7 +69,7 @@ export function PageSheet({ project, chapter, language, zoom, readOnly, editor, 
     fontSize: `${meta.fontSize}pt`,
     lineHeight: meta.lineHeight,
     direction: isRtlLanguage(docLang) ? 'rtl' : 'ltr',
-    background: paperBackground(project),
+    ...paperStyle(layout),
     zoom,
   };
   const bandStyle = (edge: 'top' | 'bottom', margin: number): CSSProperties => ({
