@@ -68,26 +68,30 @@ export function ColorPicker({ value, onChange, presets, disabled = false }: Colo
   const applyColor = (color: string) => apply(rgbToHsv(hexToRgb(color)));
   const record = () => setRecent(rememberPaperColor(hexOf(current.current)));
 
-  const dragging = (update: (shares: { x: number; y: number }) => Hsv) => ({
+  type Move = (hsv: Hsv, by: number) => Hsv;
+  /** A slider driven by the pointer (dragging captures it) and by the arrow keys (by 10 with Shift). */
+  const slider = (label: string, fromPointer: (shares: { x: number; y: number }) => Hsv, keys: Record<string, Move>) => ({
+    role: 'slider',
+    tabIndex: disabled ? -1 : 0,
+    'aria-label': label,
+    'aria-disabled': disabled,
     onPointerDown: (event: PointerEvent<HTMLElement>) => {
       if (disabled) return;
       event.currentTarget.setPointerCapture?.(event.pointerId);
-      apply(update(pointerShares(event)));
+      apply(fromPointer(pointerShares(event)));
     },
     onPointerMove: (event: PointerEvent<HTMLElement>) => {
-      if (event.currentTarget.hasPointerCapture?.(event.pointerId)) apply(update(pointerShares(event)));
+      if (event.currentTarget.hasPointerCapture?.(event.pointerId)) apply(fromPointer(pointerShares(event)));
     },
-    onPointerUp: () => {
-      if (!disabled) record();
+    onPointerUp: () => !disabled && record(),
+    onKeyDown: (event: KeyboardEvent) => {
+      const move = keys[event.key];
+      if (!move || disabled) return;
+      event.preventDefault();
+      apply(move(current.current, event.shiftKey ? 10 : 1));
     },
+    onKeyUp: (event: KeyboardEvent) => event.key in keys && !disabled && record(),
   });
-
-  const stepKeys = (moves: Record<string, (hsv: Hsv, by: number) => Hsv>) => (event: KeyboardEvent) => {
-    const move = moves[event.key];
-    if (!move || disabled) return;
-    event.preventDefault();
-    apply(move(current.current, event.shiftKey ? 10 : 1));
-  };
 
   const rgb = hsvToRgb(hsv);
   const setChannel = (channel: keyof Rgb, text: string) =>
@@ -131,20 +135,14 @@ export function ColorPicker({ value, onChange, presets, disabled = false }: Colo
       <div className="color-picker-main">
         <div
           className="color-field"
-          role="slider"
-          tabIndex={disabled ? -1 : 0}
-          aria-label={t('Saturazione e luminosità')}
-          aria-disabled={disabled}
           aria-valuetext={t('saturazione {s}%, luminosità {v}%', { s: Math.round(hsv.s), v: Math.round(hsv.v) })}
           style={{ background: `linear-gradient(to top, #000, transparent), linear-gradient(to right, #fff, ${hexOf({ h: hsv.h, s: 100, v: 100 })})` }}
-          {...dragging(({ x, y }) => ({ ...current.current, s: x * 100, v: (1 - y) * 100 }))}
-          onKeyDown={stepKeys({
+          {...slider(t('Saturazione e luminosità'), ({ x, y }) => ({ ...current.current, s: x * 100, v: (1 - y) * 100 }), {
             ArrowRight: (c, by) => ({ ...c, s: clamp(c.s + by, 0, 100) }),
             ArrowLeft: (c, by) => ({ ...c, s: clamp(c.s - by, 0, 100) }),
             ArrowUp: (c, by) => ({ ...c, v: clamp(c.v + by, 0, 100) }),
             ArrowDown: (c, by) => ({ ...c, v: clamp(c.v - by, 0, 100) }),
           })}
-          onKeyUp={(event) => event.key.startsWith('Arrow') && !disabled && record()}
         >
           <span
             className="color-field-cursor"
@@ -153,20 +151,14 @@ export function ColorPicker({ value, onChange, presets, disabled = false }: Colo
         </div>
         <div
           className="color-hue"
-          role="slider"
-          tabIndex={disabled ? -1 : 0}
-          aria-label={t('Tinta')}
-          aria-disabled={disabled}
           aria-orientation="vertical"
           aria-valuemin={0}
           aria-valuemax={360}
           aria-valuenow={Math.round(hsv.h)}
-          {...dragging(({ y }) => ({ ...current.current, h: clamp((1 - y) * 360, 0, 359.9) }))}
-          onKeyDown={stepKeys({
+          {...slider(t('Tinta'), ({ y }) => ({ ...current.current, h: clamp((1 - y) * 360, 0, 359.9) }), {
             ArrowUp: (c, by) => ({ ...c, h: clamp(c.h + by, 0, 359.9) }),
             ArrowDown: (c, by) => ({ ...c, h: clamp(c.h - by, 0, 359.9) }),
           })}
-          onKeyUp={(event) => event.key.startsWith('Arrow') && !disabled && record()}
         >
           <span className="color-hue-cursor" style={{ top: `${100 - (hsv.h / 360) * 100}%` }} />
         </div>

@@ -4,6 +4,7 @@ import { Field } from '../../ui/Modal';
 import { useTranslate } from '../../i18n';
 import { fontById } from '../../document/fonts';
 import { useMetaFields } from '../../document/thesisSettings/useMetaFields';
+import { CheckboxField } from './CheckboxField';
 import './typesetting.css';
 
 export function DedicationSettingsTab() {
@@ -30,10 +31,9 @@ export function DedicationSettingsTab() {
           <option value="end">{t('Alla fine della tesi')}</option>
         </select>
       </Field>
-      <label className="checkbox">
-        <input type="checkbox" checked={meta.includeToc} disabled={frozen} onChange={(event) => updateMeta({ includeToc: event.target.checked })} />
-        <span>{t('Includi l’indice nell’esportazione')}</span>
-      </label>
+      <CheckboxField checked={meta.includeToc} disabled={frozen} onChange={(includeToc) => updateMeta({ includeToc })}>
+        {t('Includi l’indice nell’esportazione')}
+      </CheckboxField>
     </div>
   );
 }

@@ -8,6 +8,7 @@ import { useAppStore } from '../../document/store';
 import { useLayoutFields, useMetaFields } from '../../document/thesisSettings/useMetaFields';
 import { HEADER_FOOTER_TOKENS, fillHeaderFooter } from '../headerFooter';
 import { paperColors } from '../paper';
+import { CheckboxField } from './CheckboxField';
 import './typesetting.css';
 
 const HEADER_KEYS = ['headerLeft', 'headerCenter', 'headerRight'] as const;
@@ -61,19 +62,12 @@ export function HeadersSettingsTab() {
       </div>
       {slots(t('Intestazione'), HEADER_KEYS)}
       {slots(t('Piè di pagina'), FOOTER_KEYS)}
-      <label className="checkbox">
-        <input
-          type="checkbox"
-          checked={layout.hideOnChapterStart}
-          disabled={frozen}
-          onChange={(event) => updateLayout({ hideOnChapterStart: event.target.checked })}
-        />
-        <span>{t('Nascondi l’intestazione sulla prima pagina di ogni capitolo')}</span>
-      </label>
-      <label className="checkbox">
-        <input type="checkbox" checked={layout.mirrored} disabled={frozen} onChange={(event) => updateLayout({ mirrored: event.target.checked })} />
-        <span>{t('Pagine affiancate (stampa fronte-retro): sinistra e destra si scambiano sulle pagine pari')}</span>
-      </label>
+      <CheckboxField checked={layout.hideOnChapterStart} disabled={frozen} onChange={(hideOnChapterStart) => updateLayout({ hideOnChapterStart })}>
+        {t('Nascondi l’intestazione sulla prima pagina di ogni capitolo')}
+      </CheckboxField>
+      <CheckboxField checked={layout.mirrored} disabled={frozen} onChange={(mirrored) => updateLayout({ mirrored })}>
+        {t('Pagine affiancate (stampa fronte-retro): sinistra e destra si scambiano sulle pagine pari')}
+      </CheckboxField>
       <figure className="page-preview">
         <div className="page-preview-sheet" style={{ background: colors.bg, color: colors.text, fontFamily: fontById(meta.font).css }}>
           <div className="page-preview-band">{filled(HEADER_KEYS)}</div>

@@ -36,26 +36,34 @@ export function PageSettingsTab() {
   );
   return (
     <div>
-      <Field label={t('Font della tesi')} hint={t('Tutto il testo, anche quello incollato da altre fonti, viene mostrato ed esportato con questo font.')}>
-        <span className="font-cards" role="group">
+      {/* A group, not a label: a label would pass every click inside it to the first card. */}
+      <div className="field" role="radiogroup" aria-labelledby="thesis-font-label">
+        <span className="field-label" id="thesis-font-label">
+          {t('Font della tesi')}
+        </span>
+        <div className="font-cards">
           {FONTS.map((font) => (
             <button
               key={font.id}
               type="button"
-              className="font-card"
-              aria-pressed={font.id === chosen.id}
+              role="radio"
+              aria-checked={font.id === chosen.id}
+              className={font.id === chosen.id ? 'font-card selected' : 'font-card'}
               disabled={frozen}
               onClick={() => updateMeta({ font: font.id })}
             >
-              <span className="font-card-sample" style={{ fontFamily: font.css }}>
+              <span className="font-sample" style={{ fontFamily: font.css }}>
                 Aa
               </span>
-              <span style={{ fontFamily: font.css }}>{font.label}</span>
+              <span className="font-label" style={{ fontFamily: font.css }}>
+                {font.label}
+              </span>
               {font.local && <span className="font-card-badge">{t('incluso')}</span>}
             </button>
           ))}
-        </span>
-      </Field>
+        </div>
+        <span className="field-hint">{t('Tutto il testo, anche quello incollato da altre fonti, viene mostrato ed esportato con questo font.')}</span>
+      </div>
       {!chosen.local && (
         <p className="field-hint">
           {t('{font} è un font di sistema: su computer dove non è installato viene sostituito da uno simile. I font con l’etichetta «incluso» funzionano ovunque.', {

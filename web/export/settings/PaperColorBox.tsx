@@ -3,6 +3,7 @@
 import { i18nMark, useTranslate } from '../../i18n';
 import { useLayoutFields } from '../../document/thesisSettings/useMetaFields';
 import type { PageLayout } from '../../document/project';
+import { CheckboxField } from './CheckboxField';
 import { ColorPicker } from './ColorPicker';
 import './typesetting.css';
 import { DEFAULT_TEMPERATURE, PAPER_PRESETS, WHITE, isHexColor, paperColors, temperatureWord } from '../paper';
@@ -79,19 +80,9 @@ export function PaperColorBox() {
         </>
       )}
 
-      <label className="checkbox">
-        <input
-          type="checkbox"
-          checked={layout.paperInExport}
-          disabled={frozen}
-          onChange={(event) => updateLayout({ paperInExport: event.target.checked })}
-        />
-        <span>
-          {t(
-            'Usa questo colore anche nell’esportazione (PDF, Word, sito web). Se non è attivo il colore vale solo per lo schermo e la tesi esce su carta bianca.',
-          )}
-        </span>
-      </label>
+      <CheckboxField checked={layout.paperInExport} disabled={frozen} onChange={(paperInExport) => updateLayout({ paperInExport })}>
+        {t('Usa questo colore anche nell’esportazione (PDF, Word, sito web). Se non è attivo il colore vale solo per lo schermo e la tesi esce su carta bianca.')}
+      </CheckboxField>
       {layout.paperInExport && layout.paperMode !== 'white' && (
         <p className="field-hint">
           {t('In Word il colore della pagina si vede sullo schermo; per stamparlo attiva «Stampa colori e immagini di sfondo» nelle opzioni di stampa di Word.')}

@@ -194,7 +194,7 @@ describe('page tab', () => {
     click(host.querySelectorAll<HTMLButtonElement>('.font-card')[1]);
     expect(meta().font).toBe('garamond');
     expect(host.textContent).not.toContain('è un font di sistema');
-    expect(host.querySelectorAll('.font-card')[1].getAttribute('aria-pressed')).toBe('true');
+    expect(host.querySelectorAll('.font-card')[1].getAttribute('aria-checked')).toBe('true');
   });
 
   it('offers sizes with a decimal comma and counts the words of a page', () => {
