@@ -34,6 +34,10 @@ registerPanel('links', later(() => import('../editor/panels/LinksPanel'), 'Links
 registerPanel('sources', later(() => import('../research/SourcesPanel'), 'SourcesPanel'));
 
 registerSettingsTab('tesi', later(() => import('../document/thesisSettings/ThesisDataTab'), 'ThesisDataTab'));
+registerSettingsTab('pagina', later(() => import('../export/settings/PageSettingsTab'), 'PageSettingsTab'));
+registerSettingsTab('intestazioni', later(() => import('../export/settings/HeadersSettingsTab'), 'HeadersSettingsTab'));
+registerSettingsTab('dedica', later(() => import('../export/settings/DedicationSettingsTab'), 'DedicationSettingsTab'));
+registerSettingsTab('obiettivi', later(() => import('../export/settings/GoalsSettingsTab'), 'GoalsSettingsTab'));
 registerSettingsTab('bibliografia', later(() => import('../research/BibliographySettings'), 'BibliographySettings'));
 // The application's tab is also the thesis settings' last tab.
 registerSettingsTab('app', later(() => import('./ServicesSettings'), 'ServicesSettings'));

@@ -13,6 +13,7 @@ import { useTranslate } from '../i18n';
 import { askBookmark, clearFormatting } from './editorActions';
 import { insertFootnoteAtCursor } from './insertFootnote';
 import { ZOOM_LEVELS } from './zoom';
+import { WHITE, paperBackground } from '../export/paper';
 
 type Align = 'left' | 'center' | 'right' | 'justify';
 
@@ -68,7 +69,7 @@ function useToolbarState(editor: Editor) {
 export function EditorToolbar({ editor, zoom, onZoom }: { editor: Editor; zoom: number; onZoom: (zoom: number) => void }) {
   const t = useTranslate();
   const state = useToolbarState(editor);
-  const paperColor = useAppStore((s) => (s.project?.layout.paperMode === 'color' ? s.project.layout.paperColor : '#ffffff'));
+  const paperColor = useAppStore((s) => (s.project ? paperBackground(s.project.layout) : WHITE));
   const store = useAppStore.getState;
   const chain = () => editor.chain().focus();
   const setStyle = (style: string) => {

@@ -8,6 +8,7 @@ import { cachedChapterStats } from './chapterFigures';
 import { fontById } from '../document/fonts';
 import { chapterLabel } from '../document/labels';
 import { fillHeaderFooter } from '../export/headerFooter';
+import { paperColors, type PaperColors } from '../export/paper';
 import { isRtlLanguage } from '../language/languages';
 import { useTranslate } from '../i18n';
 import { fnv1aHash } from '../document/translations';
@@ -25,9 +26,15 @@ export function estimatedFirstPage(project: Project, chapterId: string): number 
   return page;
 }
 
-function paperBackground(project: Project): string | undefined {
-  const { paperMode, paperColor } = project.layout;
-  return paperMode === 'color' ? paperColor : undefined;
+/** The paper's colours as custom properties, read by the sheet's style sheet. */
+function paperStyle(colors: PaperColors): CSSProperties {
+  return {
+    '--paper-bg': colors.bg,
+    '--paper-text': colors.text,
+    '--paper-muted': colors.muted,
+    '--paper-link': colors.link,
+    '--paper-line': colors.line,
+  } as CSSProperties;
 }
 
 interface PageSheetProps {
@@ -53,6 +60,7 @@ export function PageSheet({ project, chapter, language, zoom, readOnly, editor, 
   const header = [layout.headerLeft, layout.headerCenter, layout.headerRight];
   const showHeader = !layout.hideOnChapterStart && header.some((template) => template.trim() !== '');
 
+  const paper = paperColors(layout);
   const style: CSSProperties = {
     width: `${SHEET_WIDTH_CM[layout.paper] ?? 21}cm`,
     padding: `${layout.marginTop}cm ${layout.marginOuter}cm ${layout.marginBottom}cm ${layout.marginInner}cm`,
@@ -60,7 +68,7 @@ export function PageSheet({ project, chapter, language, zoom, readOnly, editor, 
     fontSize: `${meta.fontSize}pt`,
     lineHeight: meta.lineHeight,
     direction: isRtlLanguage(docLang) ? 'rtl' : 'ltr',
-    background: paperBackground(project),
+    ...paperStyle(paper),
     zoom,
   };
   const bandStyle = (edge: 'top' | 'bottom', margin: number): CSSProperties => ({
@@ -76,7 +84,7 @@ export function PageSheet({ project, chapter, language, zoom, readOnly, editor, 
   };
 
   return (
-    <div className="page-sheet" style={style} lang={docLang}>
+    <div className={paper.dark ? 'page-sheet is-dark-paper' : 'page-sheet'} style={style} lang={docLang}>
       <div className="page-band page-header" style={bandStyle('top', layout.marginTop)}>
         {showHeader
           ? band(header).map((text, i) => <span key={i}>{text}</span>)

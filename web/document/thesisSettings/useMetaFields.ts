@@ -1,7 +1,7 @@
-// Text fields of the thesis settings bound to the thesis meta: every keystroke is one store action.
+// Text fields of the thesis settings bound to the thesis meta and page layout: every keystroke is one store action.
 import type { ChangeEvent } from 'react';
-import type { ProjectMeta } from '../project';
-import { DEFAULT_META } from '../newProject';
+import type { PageLayout, ProjectMeta } from '../project';
+import { DEFAULT_LAYOUT, DEFAULT_META } from '../newProject';
 import { useAppStore } from '../store';
 
 export type TextMetaKey = {
@@ -27,4 +27,21 @@ export function useMetaFields() {
     readOnly: frozen,
   });
   return { meta, updateMeta, bind, frozen };
+}
+
+export type TextLayoutKey = {
+  [K in keyof PageLayout]-?: PageLayout[K] extends string ? K : never;
+}[keyof PageLayout];
+
+/** The same binding for the page layout of the thesis. */
+export function useLayoutFields() {
+  const layout = useAppStore((state) => state.project?.layout) ?? DEFAULT_LAYOUT;
+  const frozen = useAppStore((state) => Boolean(state.project?.frozen));
+  const updateLayout = useAppStore((state) => state.updateLayout);
+  const bind = (key: TextLayoutKey): BoundField => ({
+    value: layout[key],
+    onChange: (event) => updateLayout({ [key]: event.target.value }),
+    readOnly: frozen,
+  });
+  return { layout, updateLayout, bind, frozen };
 }
