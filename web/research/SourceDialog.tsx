@@ -11,6 +11,7 @@ import { detectIdentifier } from './identifiers';
 import { ISBN_NOT_FOUND, lookupSource, type LookedUpSource } from './lookup';
 import { containerLabel, SOURCE_FIELD_LABELS, SOURCE_FIELDS, type SourceField } from './sourceFields';
 import { Runs, useThesisStyle } from './ui/thesisStyle';
+import '../document/thesisSettings/thesisSettings.css';
 import './research.css';
 
 type Form = Omit<Source, 'authors' | 'editors'> & { authors: string; editors: string };

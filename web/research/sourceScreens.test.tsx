@@ -130,7 +130,7 @@ describe('importing a bibliography file', () => {
     { before: 'the same import', setUp: () => importBibliographyFile(), toasts: ['0 fonti importate (33 già presenti)'] },
     // The frozen thesis has said why; a count of nothing added would only confuse.
     { before: 'a freeze', setUp: freeze, toasts: [FROZEN_WARNING] },
-  ])('after $before reports $toasts', async ({ setUp, toasts }) => {
+  ])('after $before reports $toasts.0', async ({ setUp, toasts }) => {
     await setUp();
     expect(await toastsDuring(importBibliographyFile)).toEqual(toasts);
   });
