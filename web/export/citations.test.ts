@@ -190,6 +190,29 @@ describe('bibliography entries', () => {
     expect(reference('chicago', 'de', web)).toContain('Abgerufen am 5. März 2024.');
   });
 
+  // xampl's minimal entries: an article without journal, a chapter without book title.
+  it.each(CITATION_STYLES.flatMap((style) => [article, chapter].map((part) => [style.id, part.type, part] as const)))(
+    '%s writes a %s without its container with nothing dangling',
+    (style, _type, part) => {
+      const orphan = { ...part, container: '' };
+      const texts = [reference(style, 'it', orphan)];
+      if (isNoteStyle(style)) texts.push(runsToText(noteCitation(orphan, '23', style, 'full')));
+      for (const text of texts) {
+        expect(text).toContain(part.title);
+        expect(text).not.toMatch(/\s[.,:]|\s{2}|\b[Ii]n\b:?\s*([.,(]|$)/);
+      }
+    },
+  );
+
+  // BibTeX files often spell the edition out; only a number takes the Italian ordinal.
+  it.each([
+    ['2', 'Titolo*, 2ª ed.,'],
+    ['Second', 'Titolo*, Second ed.,'],
+    ['3rd', 'Titolo*, 3rd ed.,'],
+  ])('writes edition %s as %s', (text, expected) => {
+    expect(reference('umanistico', 'it', source({ title: 'Titolo', edition: text }))).toContain(expected);
+  });
+
   it('closes an MLA web entry without address or date with a full stop', () => {
     expect(reference('mla', 'en', { ...web, url: '', accessed: '' })).toBe(
       "*Storia dell'accademia.* Accademia della Crusca, 2023.",

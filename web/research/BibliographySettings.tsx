@@ -8,6 +8,7 @@ import type { ProjectMeta, Source } from '../document/project';
 import { useAppStore } from '../document/store';
 import { useMetaFields } from '../document/thesisSettings/useMetaFields';
 import { Runs, useThesisStyle } from './ui/thesisStyle';
+import './research.css';
 
 const SAMPLE_BOOK: Source = {
   ...emptySource(),

@@ -9,6 +9,7 @@ import { formatReference, inlineCitation, isNoteStyle, noteCitation } from '../e
 import { sortSources, sourceLabel } from '../export/sources';
 import { getActiveEditor } from '../editor/activeEditor';
 import { Runs, useThesisStyle } from './ui/thesisStyle';
+import './research.css';
 
 interface CiteNode {
   pos: number;
@@ -113,8 +114,16 @@ export function CiteDialog() {
             role="option"
             aria-selected={s.id === chosen}
             className={s.id === chosen ? 'is-chosen' : undefined}
+            tabIndex={0}
             onClick={() => setChosen(s.id)}
             onDoubleClick={() => apply(s.id)}
+            // Reachable without a mouse: Space chooses, Enter cites as a double click does.
+            onKeyDown={(e) => {
+              if (e.key === ' ') setChosen(s.id);
+              else if (e.key === 'Enter') apply(s.id);
+              else return;
+              e.preventDefault();
+            }}
           >
             <Runs runs={formatReference(s, styleId)} />
           </li>

@@ -11,6 +11,8 @@ import { detectIdentifier } from './identifiers';
 import { ISBN_NOT_FOUND, lookupSource, type LookedUpSource } from './lookup';
 import { containerLabel, SOURCE_FIELD_LABELS, SOURCE_FIELDS, type SourceField } from './sourceFields';
 import { Runs, useThesisStyle } from './ui/thesisStyle';
+import '../document/thesisSettings/thesisSettings.css';
+import './research.css';
 
 type Form = Omit<Source, 'authors' | 'editors'> & { authors: string; editors: string };
 
@@ -122,7 +124,7 @@ export function SourceDialog() {
             </button>
           </div>
           <p className="muted small">{kind ? t(KIND_HINTS[kind]) : t('Oppure compila i campi qui sotto.')}</p>
-          {failure && <p className="notice is-error">{failure}</p>}
+          {failure && <p className="notice is-error" role="alert">{failure}</p>}
         </form>
       )}
       <div className="thesis-settings-grid">

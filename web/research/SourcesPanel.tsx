@@ -10,6 +10,7 @@ import { useNotesIndex } from '../editor/useNotesIndex';
 import type { Source } from '../document/project';
 import { BIBLIOGRAPHY_FILE_FILTER, readBibliography } from './bibliographyFile';
 import { Runs, useThesisStyle } from './ui/thesisStyle';
+import './research.css';
 
 const SEARCH_FROM = 6;
 

@@ -17,6 +17,9 @@ export function tidySource(source: Source): Source {
   const tidy: Source = { ...source };
   for (const field of TEXT_FIELDS) tidy[field] = String(source[field] ?? '').trim();
   tidy.type = (String(source.type ?? '').trim() || 'book') as SourceType;
+  // A part without the whole it belongs to (no journal, no book title) stands as a work of its own:
+  // otherwise every style writes "in" before nothing.
+  if ((tidy.type === 'article' || tidy.type === 'chapter') && !tidy.container) tidy.type = 'other';
   tidy.authors = Array.isArray(source.authors) ? source.authors.map(tidyPerson) : [];
   tidy.editors = Array.isArray(source.editors) ? source.editors.map(tidyPerson) : [];
   return tidy;
@@ -42,8 +45,9 @@ export function capitalize(text: string): string {
 }
 
 export function edition(text: string): string {
-  const ordinal = citationLanguage().startsWith('it') ? 'ª' : '';
-  return `${text.trim()}${ordinal} ${L('edition')}`;
+  const given = text.trim();
+  const ordinal = citationLanguage().startsWith('it') && /^\d+$/.test(given) ? 'ª' : '';
+  return `${given}${ordinal} ${L('edition')}`;
 }
 
 const DOI_RESOLVER = 'https://doi.org/';
