@@ -256,6 +256,18 @@ TEST(HttpCommands, TransportFailuresReadAsNetworkErrors) {
   }
 }
 
+// A connection that closes inside the header block is no answer, though libcurl reports it as a
+// complete one; a body cut short of its length is no answer either.
+TEST(HttpCommands, AnswersCutShortReadAsNetworkErrors) {
+  for (const char* cut : {"HTTP/1.1 200 Status\r\nContent-Ty", "HTTP/1.1 200 Status\r\nContent-Length: 10\r\n\r\nabc"}) {
+    LoopbackHttpServer server([cut](const ReceivedRequest&) { return std::string(cut); });
+    for (const auto& error : {settled(http_request("GET", server.url(), {}, std::nullopt)).error(),
+                              settled(http_binary("GET", server.url(), {}, std::nullopt)).error(), settled(fetch_url(server.url())).error()}) {
+      EXPECT_TRUE(error.starts_with(kNetworkErrorPrefix)) << cut << ": " << error;
+    }
+  }
+}
+
 TEST(HttpClient, TotalTimeOutEndsAStalledExchangeAsANetworkError) {
   using namespace std::chrono_literals;
   LoopbackHttpServer server([](const ReceivedRequest&) {

@@ -82,14 +82,23 @@ struct Hop {
   std::unique_ptr<CURL, EasyDeleter> easy;
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   Response response;
+  // libcurl takes a connection closed inside the header block for a whole answer without a
+  // body; only the blank line that ends the block makes it one.
+  bool headers_ended = false;
   char error_buffer[CURL_ERROR_SIZE] = {0};
 };
 
 size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto& response = static_cast<Hop*>(user)->response;
+  auto& hop = *static_cast<Hop*>(user);
+  auto& response = hop.response;
   std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) {
     response.headers.clear();  // a new response (after a 1xx): its own headers only
+    hop.headers_ended = false;
+    return line.size();
+  }
+  if (line == "\r\n" || line == "\n") {
+    hop.headers_ended = true;
     return line.size();
   }
   size_t colon = line.find(':');
@@ -166,6 +175,7 @@ Outcome<Response> hop_result(Hop& hop, CURLcode code) {
     if (code == CURLE_URL_MALFORMAT) return fail("invalid URL: " + detail);
     return fail(std::string(kNetworkErrorPrefix) + detail);
   }
+  if (!hop.headers_ended) return fail(std::string(kNetworkErrorPrefix) + "the connection closed inside the answer's headers");
   long status = 0;
   curl_easy_getinfo(hop.easy.get(), CURLINFO_RESPONSE_CODE, &status);
   hop.response.status = static_cast<unsigned>(status);
