@@ -7,6 +7,8 @@ import type { DialogId } from '../document/store';
 import { registerSettingsTab } from '../document/thesisSettings/tabs';
 import { commitEditor } from '../editor/activeEditor';
 import { registerFrameFeatures } from '../editor/frameFeatures';
+import { setImageFileImporter } from '../editor/extensionPoints';
+import { addImageFiles } from '../editor/imageFiles';
 import { registerPanel } from '../editor/panels/panelRegistry';
 import { registerBackgroundJob } from './backgroundJobs';
 import { startUpdateSchedule } from './update';
@@ -28,6 +30,7 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
 
 registerPanel('notes', later(() => import('../editor/panels/NotesPanel'), 'NotesPanel'));
 registerPanel('resources', later(() => import('../editor/panels/ResourcesPanel'), 'ResourcesPanel'));
+registerPanel('images', later(() => import('../research/ImagesPanel'), 'ImagesPanel'));
 registerPanel('links', later(() => import('../editor/panels/LinksPanel'), 'LinksPanel'));
 
 registerSettingsTab('tesi', later(() => import('../document/thesisSettings/ThesisDataTab'), 'ThesisDataTab'));
@@ -42,3 +45,4 @@ registerFrameFeatures({
 registerBackgroundJob('app', startUpdateSchedule);
 
 setCommitHook(commitEditor);
+setImageFileImporter(addImageFiles);
