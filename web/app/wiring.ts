@@ -26,6 +26,8 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   link: later(() => import('../editor/dialogs/LinkDialog'), 'LinkDialog'),
   video: later(() => import('../editor/dialogs/VideoDialog'), 'VideoDialog'),
   xref: later(() => import('../editor/dialogs/XrefDialog'), 'XrefDialog'),
+  imageImport: later(() => import('../research/ImageSearchDialog'), 'ImageSearchDialog'),
+  imageEdit: later(() => import('../research/ImageEditorDialog'), 'ImageEditorDialog'),
 };
 
 registerPanel('notes', later(() => import('../editor/panels/NotesPanel'), 'NotesPanel'));
