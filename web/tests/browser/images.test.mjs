@@ -13,7 +13,7 @@ const env = setUpForTests();
 const modules = {};
 
 before(async () => {
-  modules.dir = await bundleModules(['research/images.ts']);
+  modules.dir = await bundleModules(['research/images.ts', 'research/imageEditing.ts']);
   modules.server = await startServer(modules.dir);
 });
 after(async () => {
@@ -85,6 +85,38 @@ test('files that are not pictures are refused as unreadable', async () => {
       return Promise.all(files.map((b64) => prepareImage(bytes(b64), 'image/jpeg').then(() => 'added', (e) => e.message)));
     }, [Buffer.from('%PDF-1.4\n%âãÏÓ\n1 0 obj <<>> endobj\n').toString('base64'), jpeg.subarray(0, jpeg.length - 120).toString('base64'), jpeg.toString('base64')]);
     assert.deepEqual(outcomes, ['Immagine non leggibile', 'Immagine non leggibile', 'added']);
+  } finally {
+    await context.close();
+  }
+});
+
+test('turning swaps width and height, and mirroring twice gives the picture back', async () => {
+  const { context, page } = await newPage(env.browser, modules.server.url);
+  try {
+    const outcome = await page.evaluate(async () => {
+      const { renderTransformed } = await import('/imageEditing.js');
+      const source = document.createElement('canvas');
+      source.width = 30;
+      source.height = 20;
+      const g = source.getContext('2d');
+      g.fillStyle = '#f00';
+      g.fillRect(0, 0, 30, 20);
+      g.fillStyle = '#00f';
+      g.fillRect(0, 0, 10, 5);
+      const size = { width: 30, height: 20 };
+      const pixels = (canvas) => Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+      const turned = renderTransformed(source, size, { rotation: 90, flipH: false, flipV: false });
+      const once = renderTransformed(source, size, { rotation: 0, flipH: true, flipV: true });
+      const twice = renderTransformed(once, size, { rotation: 0, flipH: true, flipV: true });
+      const preview = renderTransformed(source, size, { rotation: 270, flipH: false, flipV: false }, 15);
+      return {
+        turned: [turned.width, turned.height],
+        preview: [preview.width, preview.height],
+        mirroredOnceDiffers: pixels(once).join() !== pixels(source).join(),
+        mirroredTwiceSame: pixels(twice).join() === pixels(source).join(),
+      };
+    });
+    assert.deepEqual(outcome, { turned: [20, 30], preview: [10, 15], mirroredOnceDiffers: true, mirroredTwiceSame: true });
   } finally {
     await context.close();
   }
