@@ -7,6 +7,8 @@ import type { DialogId } from '../document/store';
 import { registerSettingsTab } from '../document/thesisSettings/tabs';
 import { commitEditor } from '../editor/activeEditor';
 import { registerFrameFeatures } from '../editor/frameFeatures';
+import { setImageFileImporter } from '../editor/extensionPoints';
+import { addImageFiles } from '../editor/imageFiles';
 import { registerPanel } from '../editor/panels/panelRegistry';
 import { registerBackgroundJob } from './backgroundJobs';
 import { startUpdateSchedule } from './update';
@@ -26,10 +28,13 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   xref: later(() => import('../editor/dialogs/XrefDialog'), 'XrefDialog'),
   source: later(() => import('../research/SourceDialog'), 'SourceDialog'),
   cite: later(() => import('../research/CiteDialog'), 'CiteDialog'),
+  imageImport: later(() => import('../research/ImageSearchDialog'), 'ImageSearchDialog'),
+  imageEdit: later(() => import('../research/ImageEditorDialog'), 'ImageEditorDialog'),
 };
 
 registerPanel('notes', later(() => import('../editor/panels/NotesPanel'), 'NotesPanel'));
 registerPanel('resources', later(() => import('../editor/panels/ResourcesPanel'), 'ResourcesPanel'));
+registerPanel('images', later(() => import('../research/ImagesPanel'), 'ImagesPanel'));
 registerPanel('links', later(() => import('../editor/panels/LinksPanel'), 'LinksPanel'));
 registerPanel('sources', later(() => import('../research/SourcesPanel'), 'SourcesPanel'));
 
@@ -50,3 +55,4 @@ registerFrameFeatures({
 registerBackgroundJob('app', startUpdateSchedule);
 
 setCommitHook(commitEditor);
+setImageFileImporter(addImageFiles);

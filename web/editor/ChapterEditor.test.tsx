@@ -71,7 +71,8 @@ describe('the chapter editor', () => {
     });
 
     it('adopts a pasted picture into the image manager once it is downloaded', async () => {
-      const png = 'iVBORw0KGgo=';
+      // A PNG's signature and end, the least a picture file has.
+      const png = 'iVBORw0KGgoAAAAASUVORK5CYII=';
       const fetch = vi
         .spyOn(window, 'fetch')
         .mockResolvedValue(new Response(Uint8Array.from(atob(png), (c) => c.charCodeAt(0)), { headers: { 'Content-Type': 'image/png' } }));

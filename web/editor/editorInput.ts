@@ -11,7 +11,9 @@ import { selectionTouchesPdfPage } from './pdfPageLock';
 import { adoptFigureSources, isAdoptableSrc, type FigureSource } from './import/figureImages';
 
 export const NOTE_MIME = 'application/x-scriptor-note';
-export const IMAGE_MIME = 'application/x-scriptor-image';
+/** The data type of an image manager thumbnail dragged into the text. */
+export const IMAGE_DRAG_TYPE = 'application/x-scriptor-image';
+export const IMAGE_MIME = IMAGE_DRAG_TYPE;
 export const RESOURCE_MIME = 'application/x-scriptor-resource';
 
 const imageFilesOf = (data: DataTransfer | null) => Array.from(data?.files ?? []).filter((file) => file.type.startsWith('image/'));
@@ -91,7 +93,7 @@ export function handleEditorDrop(editor: Editor, view: EditorView, event: DragEv
   const store = useAppStore.getState();
   const project = store.project;
   const noteId = data.getData(NOTE_MIME);
-  const imageId = data.getData(IMAGE_MIME);
+  const imageId = data.getData(IMAGE_DRAG_TYPE);
   const resourceId = data.getData(RESOURCE_MIME);
 
   if (noteId && project) {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { imageCredit, licenseOf } from './imageLicenses';
+import { deedUrl, imageCredit, licenseOf, normalizeLicense } from './imageLicenses';
 
 describe('image credits', () => {
   it.each([
@@ -13,5 +13,24 @@ describe('image credits', () => {
 
   it('counts a missing image or a licence outside the catalogue as unknown', () => {
     expect([licenseOf(undefined), licenseOf({ license: 'gpl' })].map((l) => [l.id, l.level])).toEqual([['unknown', 'bad'], ['unknown', 'bad']]);
+  });
+});
+
+describe('licence texts from services and files', () => {
+  it.each([
+    ['CC-BY-SA', 'by-sa'],
+    ['cc0', 'cc0'],
+    ['CC 0', 'cc0'],
+    ['Public Domain', 'pdm'],
+    ['gpl', 'unknown'],
+    ['BY-NC-SA', 'by-nc-sa'],
+    ['cc-by', 'by'],
+    ['', 'unknown'],
+  ])('%j reads as %s', (text, id) => {
+    expect(normalizeLicense(text)).toBe(id);
+  });
+
+  it('gives the deed page only for licences that have one', () => {
+    expect([deedUrl('by-nc'), deedUrl('own'), deedUrl('unknown')]).toEqual(['https://creativecommons.org/licenses/by-nc/4.0/deed.it', '', '']);
   });
 });

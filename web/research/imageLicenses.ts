@@ -57,6 +57,23 @@ export function licenseOf(image: Pick<ImageAsset, 'license'> | null | undefined)
   return (image && IMAGE_LICENSES[image.license]) || IMAGE_LICENSES.unknown;
 }
 
+/** Where the Creative Commons site keeps its deed pages. */
+export const CC_DEED_BASE = 'https://creativecommons.org';
+
+/** The licence's deed page on the Creative Commons site; empty for a licence without one. */
+export function deedUrl(id: string): string {
+  const path = IMAGE_LICENSES[id]?.deedPath;
+  return path ? CC_DEED_BASE + path : '';
+}
+
+/** A licence id for a licence text as services and files write it ("CC BY-SA", "cc0", "Public Domain"). */
+export function normalizeLicense(text: string): string {
+  const key = text.trim().toLowerCase().replace(/^cc[ -]?/, '');
+  if (key === 'cc0' || key === '0' || key === 'zero') return 'cc0';
+  if (key === 'pdm' || key === 'publicdomain' || key === 'public domain') return 'pdm';
+  return LICENSE_IDS.includes(key) ? key : 'unknown';
+}
+
 function hostOf(url: string): string | null {
   try {
     return new URL(url).hostname.replace(/^www\./i, '') || null;

@@ -14,7 +14,8 @@ export interface RecordsSlice {
   updateResource(id: string, patch: Partial<LinkResource>): void;
   removeResource(id: string): void;
   addImage(fields: Omit<ImageAsset, 'id' | 'addedAt'>): ImageAsset | null;
-  updateImage(id: string, patch: Partial<ImageAsset>): void;
+  /** False when the thesis refused the change (frozen). */
+  updateImage(id: string, patch: Partial<ImageAsset>): boolean;
   removeImage(id: string): void;
   addAttachment(fields: Omit<Attachment, 'id' | 'addedAt'>): Attachment | null;
   addSurvey(survey: Survey): void;
@@ -77,7 +78,7 @@ export const createRecordsSlice: SliceCreator<RecordsSlice> = (_set, _get, { mut
     return mutateList('images', (images) => [image, ...images]) ? image : null;
   },
   updateImage(id, patch) {
-    mutateList('images', (images) => mergeById(images, id, patch));
+    return mutateList('images', (images) => mergeById(images, id, patch));
   },
   removeImage(id) {
     mutateList('images', (images) => withoutId(images, id));

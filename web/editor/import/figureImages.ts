@@ -7,26 +7,11 @@ import type { DocNode, ImageAsset } from '../../document/project';
 import { isSafeWebUrl } from '../../document/safeUrl';
 import { translate } from '../../i18n';
 import { fetchUrl, type FetchUrlResult } from '../../language/http';
-import { addImportedImage } from './importedImage';
+import { dataUrlToBytes } from '../../research/images';
+import { addImageFile } from '../imageFiles';
 
 export type ImageAdder = (name: string, bytes: Uint8Array, mime: string, sourceUrl?: string) => Promise<ImageAsset>;
 export type ImageFetcher = (url: string) => Promise<FetchUrlResult>;
-
-/** MIME type and bytes of a data URL; null when it is not one. */
-export function decodeDataUrl(url: string): { mime: string; bytes: Uint8Array } | null {
-  const match = /^data:([^;,]*)((?:;[^;,]*)*),(.*)$/s.exec(url.trim());
-  if (!match) return null;
-  const mime = match[1].trim() || 'image/png';
-  try {
-    if (/;base64$/i.test(match[2])) {
-      const binary = atob(match[3].replace(/\s+/g, ''));
-      return { mime, bytes: Uint8Array.from(binary, (ch) => ch.charCodeAt(0)) };
-    }
-    return { mime, bytes: new TextEncoder().encode(decodeURIComponent(match[3])) };
-  } catch {
-    return null;
-  }
-}
 
 /** A figure whose picture is not in the manager yet, by its src and caption. */
 export interface FigureSource {
@@ -55,14 +40,14 @@ async function download(url: string, fetchImage: ImageFetcher): Promise<{ mime: 
  */
 export async function adoptFigureSources(
   figures: FigureSource[],
-  addImage: ImageAdder = addImportedImage,
+  addImage: ImageAdder = addImageFile,
   fetchImage: ImageFetcher = fetchUrl,
 ): Promise<Map<string, string | null>> {
   const adopted = new Map<string, string | null>();
   for (const { src, caption } of figures) {
     if (adopted.has(src)) continue;
     const remote = !src.startsWith('data:');
-    const picture = remote ? await download(src, fetchImage) : decodeDataUrl(src);
+    const picture = remote ? await download(src, fetchImage) : dataUrlToBytes(src);
     const name = caption.trim() || translate('Immagine importata');
     const added = picture ? addImage(name, picture.bytes, picture.mime, remote ? src : undefined) : Promise.reject();
     adopted.set(src, await added.then((image) => image.id, () => null));
@@ -87,7 +72,7 @@ function rewrite(node: DocNode, adopted: Map<string, string | null>): DocNode {
 
 export async function adoptFigureImages(
   doc: DocNode,
-  addImage: ImageAdder = addImportedImage,
+  addImage: ImageAdder = addImageFile,
   fetchImage: ImageFetcher = fetchUrl,
 ): Promise<DocNode> {
   const figures: FigureSource[] = [];

@@ -16,10 +16,10 @@ vi.mock('../../document/fileAccess', () => ({
 }));
 
 // The page's image decoder stands in for the one a test environment lacks.
-vi.mock('./importedImage', async () => {
+vi.mock('../imageFiles', async () => {
   const { useAppStore: store } = await import('../../document/store');
   return {
-    addImportedImage: async (name: string, bytes: Uint8Array, mime: string) =>
+    addImageFile: async (name: string, bytes: Uint8Array, mime: string) =>
       store.getState().addImage({
         name, src: `data:${mime};base64,${bytes.length}`, width: 160, height: 90,
         license: 'unknown', author: '', sourceUrl: '', licenseUrl: '', licenseVerified: false,

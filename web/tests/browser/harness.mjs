@@ -122,3 +122,27 @@ export function setUpForTests() {
   });
   return env;
 }
+
+/**
+ * Builds the given front-end modules (paths relative to web/) for the page, with a blank
+ * index.html beside them, so that a test can import and call them in a real engine; resolves to
+ * the folder. Each module is named after its file ("research/images.ts" → "images.js").
+ */
+export async function bundleModules(entries) {
+  const { build } = await import('vite');
+  const outDir = fs.mkdtempSync(path.join(os.tmpdir(), 'scriptor-modules-'));
+  await build({
+    configFile: false,
+    logLevel: 'warn',
+    root: webDir,
+    define: { 'process.env.NODE_ENV': '"production"' },
+    build: {
+      outDir,
+      emptyOutDir: false,
+      minify: false,
+      lib: { entry: Object.fromEntries(entries.map((entry) => [path.basename(entry).replace(/\.tsx?$/, ''), path.join(webDir, entry)])), formats: ['es'] },
+    },
+  });
+  fs.writeFileSync(path.join(outDir, 'index.html'), '<!doctype html><meta charset="utf-8"><title>modules</title>');
+  return outDir;
+}
