@@ -11,19 +11,23 @@ const SRGB = new Uint8Array(fs.readFileSync(new URL('../../assets/sRGB.icc', imp
 const name = (key: string) => PDFName.of(key);
 
 async function converted(info: PdfAInfo = INFO, source?: Uint8Array) {
-  const doc = await PDFDocument.load(await toPdfA(source ?? (await activeContentPdf()), info), { updateMetadata: false });
+  const bytes = await toPdfA(source ?? (await activeContentPdf()), info);
+  const doc = await PDFDocument.load(bytes, { updateMetadata: false });
   const resolve = (value: PDFObject | undefined) => (value instanceof PDFRef ? doc.context.lookup(value) : value);
   const dict = (value: PDFObject | undefined) => resolve(value) as PDFDict;
   const infoDict = dict(doc.context.trailerInfo.Info);
   const xmpStream = resolve(doc.catalog.get(name('Metadata'))) as PDFRawStream;
-  return { doc, resolve, dict, infoDict, xmpStream, xmp: new TextDecoder().decode(xmpStream.contents) };
+  return { bytes, doc, resolve, dict, infoDict, xmpStream, xmp: new TextDecoder().decode(xmpStream.contents) };
 }
 
 const textOf = (value: PDFObject | undefined) => (value instanceof PDFHexString || value instanceof PDFString ? value.decodeText() : undefined);
 
 describe('toPdfA', () => {
   it('removes scripts, launch actions, the form and embedded files, and keeps URI and GoTo links', async () => {
-    const { doc, dict } = await converted();
+    const { bytes, doc, dict } = await converted();
+    // Not only unlinked: a removed script or attachment is not in the file at all.
+    const written = new TextDecoder('latin1').decode(bytes);
+    for (const gone of [FIXTURE_LINKS.script, FIXTURE_LINKS.launch, 'dati.txt']) expect(written).not.toContain(gone);
     for (const key of ['AA', 'OpenAction', 'AcroForm']) expect(doc.catalog.has(name(key)), key).toBe(false);
     const names = dict(doc.catalog.get(name('Names')));
     expect(names.has(name('JavaScript'))).toBe(false);
@@ -38,7 +42,7 @@ describe('toPdfA', () => {
       const action = annotation.get(name('A')) && dict(annotation.get(name('A')));
       return action ? String(action.get(name('S'))) : null;
     });
-    expect(actions).toEqual(['/URI', '/GoTo', null, null, null]);
+    expect(actions).toEqual(['/URI', '/GoTo', null, null]);
     expect(textOf(dict(annotations[0].get(name('A'))).get(name('URI')))).toBe(FIXTURE_LINKS.uri);
 
     expect(dict(first.node.get(name('Group'))).get(name('CS'))).toBe(name('DeviceRGB'));

@@ -130,6 +130,22 @@ function writeOutputIntent(doc: PDFDocument): void {
   doc.catalog.set(name('OutputIntents'), context.obj([intent]));
 }
 
+// Annotations print; fields lose their widgets (without its form a widget is a dead control,
+// and a button's appearance is not one PDF/A accepts); only link actions stay.
+function cleanAnnotations(context: PDFContext, annots: PDFArray): void {
+  for (let index = annots.size() - 1; index >= 0; index--) {
+    if (dictOf(context, annots.get(index))?.get(name('Subtype')) === name('Widget')) annots.remove(index);
+  }
+  for (const entry of annots.asArray()) {
+    const annotation = dictOf(context, entry);
+    if (!annotation) continue;
+    annotation.set(name('F'), PDFNumber.of(4));
+    annotation.delete(name('AA'));
+    const action = dictOf(context, annotation.get(name('A')));
+    if (action && !KEPT_ACTIONS.has(String(action.get(name('S'))))) annotation.delete(name('A'));
+  }
+}
+
 function removeActiveContent(doc: PDFDocument): void {
   const { context, catalog } = doc;
   for (const key of ['AA', 'OpenAction', 'AcroForm']) catalog.delete(name(key));
@@ -139,17 +155,31 @@ function removeActiveContent(doc: PDFDocument): void {
   for (const page of doc.getPages()) {
     const node = page.node;
     node.delete(name('AA'));
-    for (const entry of arrayOf(context, node.get(name('Annots')))?.asArray() ?? []) {
-      const annotation = dictOf(context, entry);
-      if (!annotation) continue;
-      annotation.set(name('F'), PDFNumber.of(4));
-      annotation.delete(name('AA'));
-      const action = dictOf(context, annotation.get(name('A')));
-      if (action && !KEPT_ACTIONS.has(String(action.get(name('S'))))) annotation.delete(name('A'));
-    }
+    const annots = arrayOf(context, node.get(name('Annots')));
+    if (annots) cleanAnnotations(context, annots);
     const group = dictOf(context, node.get(name('Group')));
     if (group && !group.has(name('CS'))) group.set(name('CS'), name('DeviceRGB'));
   }
+}
+
+// Everything the document no longer reaches from its catalog and information, so that removed
+// scripts and attached files are not written out with the rest.
+function dropUnreachable(context: PDFContext): void {
+  const reached = new Set<PDFRef>();
+  const visit = (value: PDFObject | undefined): void => {
+    if (value instanceof PDFRef) {
+      if (reached.has(value)) return;
+      reached.add(value);
+      visit(context.lookup(value));
+    } else if (value instanceof PDFDict || value instanceof PDFStream) {
+      for (const [, child] of (value instanceof PDFStream ? value.dict : value).entries()) visit(child);
+    } else if (value instanceof PDFArray) {
+      for (const child of value.asArray()) visit(child);
+    }
+  };
+  visit(context.trailerInfo.Root);
+  visit(context.trailerInfo.Info);
+  for (const [ref] of context.enumerateIndirectObjects()) if (!reached.has(ref)) context.delete(ref);
 }
 
 /** PDF/A-2b bytes of the PDF; throws with the reason when the PDF cannot become one. */
@@ -167,6 +197,7 @@ export async function toPdfA(pdfBytes: Uint8Array, info: PdfAInfo): Promise<Uint
   doc.catalog.set(name('Metadata'), doc.context.register(doc.context.stream(xmp, { Type: 'Metadata', Subtype: 'XML', Length: xmp.length })));
   writeOutputIntent(doc);
   removeActiveContent(doc);
+  dropUnreachable(doc.context);
 
   const hex = id.replace(/-/g, '');
   doc.context.trailerInfo.ID = doc.context.obj([PDFHexString.of(hex), PDFHexString.of(hex)]);
