@@ -7,7 +7,7 @@ DEB_PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev libbrotli-dev libasio-dev libgtest-dev
   xvfb xauth x11-utils dbus webkit2gtk-driver chromium curl ca-certificates
   zbar-tools librsvg2-bin fonts-crosextra-carlito
-  qpdf poppler-utils default-jre-headless icc-profiles-free libpdfbox2-java libactivation-java
+  qpdf poppler-utils default-jre-headless icc-profiles-free libpdfbox2-java libactivation-java libjaxb-api-java
 )
 BUILD_DIR="$ROOT/build"
 
