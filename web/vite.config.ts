@@ -9,6 +9,8 @@ export default defineConfig({
   publicDir: here('./assets/public'),
   base: '/',
   plugins: [react()],
+  // Colour profiles are embedded into the PDF/A copies; they reach the code as data addresses.
+  assetsInclude: ['**/*.icc'],
   build: {
     outDir: here('./dist'),
     emptyOutDir: true,

@@ -5,6 +5,7 @@ DEB_PACKAGES=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libdbus-1-dev
   nlohmann-json3-dev libcurl4-openssl-dev libbrotli-dev libasio-dev libgtest-dev
+  qpdf poppler-utils default-jre-headless icc-profiles-free libpdfbox2-java libactivation-java libjaxb-api-java
   xvfb xauth x11-utils dbus webkit2gtk-driver chromium curl ca-certificates
   zbar-tools librsvg2-bin fonts-crosextra-carlito imagemagick
 )

@@ -11,6 +11,7 @@ export async function bundleForPage(entry, globalName) {
   const result = await build({
     root: webDir,
     configFile: false,
+    assetsInclude: ['**/*.icc'],
     logLevel: 'warn',
     // Libraries that read the mode from Node's process object get it fixed, as the app build does.
     define: { 'process.env.NODE_ENV': JSON.stringify('production') },
