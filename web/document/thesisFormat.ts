@@ -17,14 +17,43 @@ function referencedAttachments(project: Project): Set<string> {
   return used;
 }
 
-/** Attachments no page refers to any more are dropped, so deleted PDF pages do not grow the file. */
+// The JSON of each chapter, image and attachment, kept by identity: the store replaces a record
+// it changes and never edits one in place, so an unchanged record is written from here, and a
+// thesis of many megabytes of images costs little more to save than its text.
+const recordJson = new WeakMap<object, string>();
+const CACHED_LISTS = new Set(['chapters', 'images', 'attachments']);
+
+function cachedJson(record: object): string {
+  let text = recordJson.get(record);
+  if (text === undefined) {
+    text = JSON.stringify(record);
+    recordJson.set(record, text);
+  }
+  return text;
+}
+
+/** JSON.stringify of a list whose records are objects, reusing each record's earlier form. */
+function listJson(list: readonly unknown[]): string {
+  return `[${list.map((item) => (typeof item === 'object' && item !== null ? cachedJson(item) : (JSON.stringify(item) ?? 'null'))).join(',')}]`;
+}
+
+/**
+ * The same text as JSON.stringify of the record with "format" first. Attachments no page refers
+ * to any more are dropped, so deleted PDF pages do not grow the file.
+ */
 export function serializeProject(project: Project): string {
   const used = referencedAttachments(project);
-  return JSON.stringify({
+  const record: Record<string, unknown> = {
     format: 'scriptor',
     ...project,
     attachments: project.attachments.filter((attachment) => used.has(attachment.id)),
-  });
+  };
+  const members: string[] = [];
+  for (const [key, value] of Object.entries(record)) {
+    const text = CACHED_LISTS.has(key) && Array.isArray(value) ? listJson(value) : JSON.stringify(value);
+    if (text !== undefined) members.push(`${JSON.stringify(key)}:${text}`);
+  }
+  return `{${members.join(',')}}`;
 }
 
 /** The project as stored, not yet normalised; the version is not checked. */
