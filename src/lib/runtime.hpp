@@ -1,6 +1,7 @@
 #pragma once
 // The asynchronous run time: one pool of worker threads for the commands that wait
-// on the network, on sockets or on the messaging client.
+// on the network, on sockets or on the messaging client, and one queue in it for the
+// writes that must not hold the main loop.
 #include <functional>
 
 namespace asio {
@@ -14,5 +15,9 @@ asio::thread_pool& runtime();
 
 // Runs `task` on a worker thread; returns at once.
 void spawn(std::function<void()> task);
+
+// Runs `task` on a worker thread after every task queued here before it has ended, so
+// writes to one file land in the order they were asked for; returns at once.
+void spawn_in_order(std::function<void()> task);
 
 }  // namespace scriptor

@@ -1,6 +1,6 @@
 // The autosave copy of the open thesis: a file of the application data directory on the
 // desktop, local storage in a plain browser; the thesis's own path is kept beside it.
-import { invoke } from '../shell/bridge';
+import { invoke, withTextSentOnce } from '../shell/bridge';
 import { isDesktopApp } from '../shell/platform';
 import { isEncrypted, type CryptoState } from './envelope';
 import { saveFile } from './fileAccess';
@@ -78,8 +78,13 @@ export async function autosaveThesis(project: Project): Promise<void> {
   const { filePath, crypto } = useAppStore.getState();
   const ticket = takeWriteTicket();
   const text = await thesisText(project, crypto);
-  await storeAutosave(text, filePath, ticket);
-  if (!isDesktopApp() || !filePath) return;
-  await saveFile({ path: filePath, defaultName: exportFileName(project, 'scriptor'), filters: [THESIS_FILE_FILTER], data: text, ticket });
-  if (useAppStore.getState().project === project) useAppStore.getState().markSaved();
+  const savesFile = isDesktopApp() && !!filePath;
+  // The copy and the file get the same text: it crosses to the shell once.
+  await withTextSentOnce(text, async () => {
+    await storeAutosave(text, filePath, ticket);
+    if (savesFile) {
+      await saveFile({ path: filePath, defaultName: exportFileName(project, 'scriptor'), filters: [THESIS_FILE_FILTER], data: text, ticket });
+    }
+  });
+  if (savesFile && useAppStore.getState().project === project) useAppStore.getState().markSaved();
 }

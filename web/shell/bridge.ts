@@ -24,12 +24,74 @@ export function hasShell(): boolean {
   return typeof window !== 'undefined' && window.__SCRIPTOR__ !== undefined;
 }
 
+// A command's string argument longer than this goes to the shell in parts first and the
+// command gets {staged: id} in its place: one message of tens of megabytes holds the page
+// for a tenth of a second while it is copied, a part of two megabytes for a few ms.
+const PART_LENGTH = 1 << 21;
+let lastStagedId = 0;
+/** Texts kept staged by withTextSentOnce, each with the id of its staging. */
+const sentOnce: Array<{ text: string; id: Promise<string> }> = [];
+
+const isHighSurrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
+
+async function stage(text: string): Promise<string> {
+  const id = `t${(lastStagedId += 1)}`;
+  for (let start = 0; start < text.length; ) {
+    let end = Math.min(text.length, start + PART_LENGTH);
+    // A pair stays in one part: half of one would not survive the trip.
+    if (end < text.length && isHighSurrogate(text.charCodeAt(end - 1))) end -= 1;
+    await bridge().invoke('stage_text', { id, part: text.slice(start, end) });
+    start = end;
+  }
+  return id;
+}
+
+function dropStaged(id: Promise<string>): void {
+  id.then((staged) => bridge().invoke('drop_staged', { id: staged })).catch(() => {
+    // The shell lets go of its texts when the window closes.
+  });
+}
+
+/** Commands (the shell's services have a colon in their names) with their long texts staged. */
+async function invokeStaging(name: string, args: Record<string, unknown>): Promise<unknown> {
+  const long = name.includes(':') ? [] : Object.entries(args).filter(([, value]) => typeof value === 'string' && value.length > PART_LENGTH);
+  if (long.length === 0) return bridge().invoke(name, args);
+  const own: Array<Promise<string>> = [];
+  try {
+    const sent = { ...args };
+    for (const [key, text] of long) {
+      let id = sentOnce.find((held) => held.text === text)?.id;
+      if (!id) own.push((id = stage(text as string)));
+      sent[key] = { staged: await id };
+    }
+    return await bridge().invoke(name, sent);
+  } finally {
+    own.forEach(dropStaged);
+  }
+}
+
 /** Calls a native command; rejects with the command's plain error text. */
 export async function invoke<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
   try {
-    return (await bridge().invoke(name, args)) as T;
+    return (await invokeStaging(name, args)) as T;
   } catch (e) {
     throw new Error(e instanceof Error ? e.message : String(e));
+  }
+}
+
+/** Runs `use`; every command given this very text meanwhile gets it from one trip to the shell. */
+export async function withTextSentOnce<T>(text: string, use: () => Promise<T>): Promise<T> {
+  if (text.length <= PART_LENGTH || !hasShell()) return use();
+  const held = { text, id: stage(text) };
+  held.id.catch(() => {
+    // The commands that wait for it report the failure.
+  });
+  sentOnce.push(held);
+  try {
+    return await use();
+  } finally {
+    sentOnce.splice(sentOnce.indexOf(held), 1);
+    dropStaged(held.id);
   }
 }
 

@@ -63,6 +63,7 @@ export async function invoke(name: string, args: Record<string, unknown> = {}): 
 
 export const frameworkMock = {
   invoke,
+  withTextSentOnce: <T>(_text: string, use: () => Promise<T>) => use(),
   listen: async () => () => {},
   hasShell: () => true,
   dialogOpen: async () => dialogAnswers.shift() ?? null,
