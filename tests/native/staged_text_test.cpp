@@ -36,6 +36,28 @@ TEST(StagedText, PartsJoinIntoOneArgumentUntilDropped) {
   EXPECT_FALSE(std::filesystem::exists(dir / "late.scriptor"));
 }
 
+TEST(StagedText, KeptPiecesJoinTextsWithoutCrossingAgain) {
+  const std::size_t before = staged_size();
+  ASSERT_TRUE(keep_part("k1", "IMA"));
+  ASSERT_TRUE(keep_part("k1", "GE"));
+  for (const char* id : {"t3", "t4"}) {
+    ASSERT_TRUE(stage_text(id, "["));
+    ASSERT_TRUE(stage_kept(id, "k1"));
+    ASSERT_TRUE(stage_kept(id, "k1"));  // the same image twice
+    ASSERT_TRUE(stage_text(id, "]"));
+  }
+  EXPECT_EQ(staged_text("t3"), "[IMAGEIMAGE]");
+  EXPECT_EQ(staged_size(), before + 5 + 4);
+  // Forgotten, the piece stays in the texts that hold it and cannot join another.
+  ASSERT_TRUE(dispatch("forget_kept", {{"keys", {"k1"}}}).answer().ok);
+  EXPECT_EQ(stage_kept("t4", "k1").error(), "kept text \"k1\" is not there");
+  EXPECT_EQ(staged_text("t4"), "[IMAGEIMAGE]");
+  drop_staged("t3");
+  EXPECT_EQ(staged_size(), before + 5 + 2);
+  drop_staged("t4");
+  EXPECT_EQ(staged_size(), before);
+}
+
 TEST(StagedText, OnlyAnObjectNamingAStagedTextStandsForAString) {
   const json refused[] = {{{"staged", 1}}, {{"staged", "t2"}, {"more", 1}}, json::object(), json::array({"t2"})};
   ASSERT_TRUE(dispatch("stage_text", {{"id", "t2"}, {"part", "x"}}).answer().ok);

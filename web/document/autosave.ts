@@ -1,13 +1,14 @@
 // The autosave copy of the open thesis: a file of the application data directory on the
 // desktop, local storage in a plain browser; the thesis's own path is kept beside it.
 import { invoke, withTextSentOnce } from '../shell/bridge';
+import type { PiecedText } from '../shell/piecedText';
 import { isDesktopApp } from '../shell/platform';
 import { isEncrypted, type CryptoState } from './envelope';
 import { saveFile } from './fileAccess';
 import { exportFileName } from './fileNames';
 import { normalizeProject, type Project } from './project';
 import { useAppStore } from './store';
-import { THESIS_FILE_FILTER, parseProject, thesisText } from './thesisFormat';
+import { THESIS_FILE_FILTER, parseProject, thesisPieces, thesisText } from './thesisFormat';
 import { claimWrite, takeWriteTicket, type WriteTicket } from './writeOrder';
 
 const AUTOSAVE_KEY = 'scriptor.autosave';
@@ -23,11 +24,11 @@ function rememberPath(path: string | null): void {
   }
 }
 
-async function storeAutosave(text: string, path: string | null, ticket: WriteTicket): Promise<void> {
+async function storeAutosave(text: string | PiecedText, path: string | null, ticket: WriteTicket): Promise<void> {
   if (!claimWrite(AUTOSAVE_TARGET, ticket)) return;
   rememberPath(path);
   if (isDesktopApp()) await invoke('autosave_write', { contents: text });
-  else localStorage.setItem(AUTOSAVE_KEY, text);
+  else localStorage.setItem(AUTOSAVE_KEY, String(text));
 }
 
 export async function writeAutosave(project: Project, path: string | null, crypto: CryptoState | null): Promise<void> {
@@ -77,7 +78,7 @@ export function getAutosavePath(): string | null {
 export async function autosaveThesis(project: Project): Promise<void> {
   const { filePath, crypto } = useAppStore.getState();
   const ticket = takeWriteTicket();
-  const text = await thesisText(project, crypto);
+  const text = await thesisPieces(project, crypto);
   const savesFile = isDesktopApp() && !!filePath;
   // The copy and the file get the same text: it crosses to the shell once.
   await withTextSentOnce(text, async () => {

@@ -2,12 +2,14 @@
 // Long texts reach a command whole, however they are cut for the trip, and are let go after.
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { invoke, withTextSentOnce } from './bridge';
+import { PiecedText } from './piecedText';
 
 const PART = 1 << 21;
 
 /** A shell that keeps staged parts and answers a command with what it was given, texts joined. */
 function fakeShell() {
   const staged = new Map<string, string[]>();
+  const kept = new Map<string, string[]>();
   const calls: Array<{ name: string; args: Record<string, unknown> }> = [];
   let failing = '';
   window.__SCRIPTOR__ = {
@@ -16,6 +18,20 @@ function fakeShell() {
       if (name === failing) throw new Error(`${name} failed`);
       if (name === 'stage_text') {
         staged.set(String(args.id), [...(staged.get(String(args.id)) ?? []), String(args.part)]);
+        return null;
+      }
+      if (name === 'keep_part') {
+        kept.set(String(args.key), [...(kept.get(String(args.key)) ?? []), String(args.part)]);
+        return null;
+      }
+      if (name === 'stage_kept') {
+        const piece = kept.get(String(args.key));
+        if (!piece) throw new Error('kept text not there');
+        staged.set(String(args.id), [...(staged.get(String(args.id)) ?? []), ...piece]);
+        return null;
+      }
+      if (name === 'forget_kept') {
+        for (const key of args.keys as string[]) kept.delete(key);
         return null;
       }
       if (name === 'drop_staged') {
@@ -31,7 +47,7 @@ function fakeShell() {
     listen: async () => () => {},
   };
   const named = (name: string) => calls.filter((call) => call.name === name);
-  return { staged, named, fail: (name: string) => (failing = name) };
+  return { staged, kept, named, fail: (name: string) => (failing = name) };
 }
 
 const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -80,6 +96,25 @@ describe('long texts to the shell', () => {
     // Outside it, the text is sent again.
     await invoke('write_text_file', { path: '/y', contents: text });
     expect(shell.named('stage_text')).toHaveLength(4);
+  });
+
+  it('keeps the long pieces of a pieced text for the next write and lets go of the ones it no longer has', async () => {
+    const image = (c: string) => `{"src":"${c.repeat(PART + 3)}"}`;
+    const [a, b, c] = [image('a'), image('b'), image('c')];
+    const write = async (pieces: string[]) => {
+      const before = shell.named('keep_part').length;
+      const answer = await invoke<{ contents: string }>('autosave_write', { contents: new PiecedText(pieces) });
+      expect(answer.contents === pieces.join('')).toBe(true);
+      return shell.named('keep_part').length - before;
+    };
+    expect(await write(['{"chapters":"uno",', a, ',', b, '}'])).toBe(4);
+    // A change in the text around them: the images stay in the shell; a new one crosses.
+    expect(await write(['{"chapters":"uno e due",', a, ',', b, ',', c, '}'])).toBe(2);
+    expect(shell.kept.size).toBe(3);
+    expect(await write(['{"chapters":"tre",', c, '}'])).toBe(0);
+    expect(shell.kept.size).toBe(1);
+    await settled();
+    expect(shell.staged.size).toBe(0);
   });
 
   it('reports a failed trip or command as the command failing, and lets the parts go', async () => {
