@@ -1,6 +1,6 @@
 // The autosave copy of the open thesis: a file of the application data directory on the
 // desktop, local storage in a plain browser; the thesis's own path is kept beside it.
-import { invoke, withTextSentOnce } from '../shell/bridge';
+import { invoke, sendAhead, withTextSentOnce } from '../shell/bridge';
 import type { PiecedText } from '../shell/piecedText';
 import { isDesktopApp } from '../shell/platform';
 import { isEncrypted, type CryptoState } from './envelope';
@@ -88,4 +88,15 @@ export async function autosaveThesis(project: Project): Promise<void> {
     }
   });
   if (savesFile && useAppStore.getState().project === project) useAppStore.getState().markSaved();
+}
+
+/**
+ * Sends the thesis's images and attached PDFs to the shell ahead of the next autosave, which
+ * then carries little more than the text: the first one after opening need not wait for them.
+ */
+export async function prepareAutosave(project: Project): Promise<void> {
+  if (!isDesktopApp()) return;
+  const { crypto } = useAppStore.getState();
+  // A sealed thesis is one new text every time: nothing to send ahead.
+  if (!crypto) await sendAhead(await thesisPieces(project, null));
 }

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // Long texts reach a command whole, however they are cut for the trip, and are let go after.
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { invoke, withTextSentOnce } from './bridge';
+import { invoke, sendAhead, withTextSentOnce } from './bridge';
 import { PiecedText } from './piecedText';
 
 const PART = 1 << 21;
@@ -113,6 +113,11 @@ describe('long texts to the shell', () => {
     expect(shell.kept.size).toBe(3);
     expect(await write(['{"chapters":"tre",', c, '}'])).toBe(0);
     expect(shell.kept.size).toBe(1);
+    // Sent ahead, a piece does not cross with the write that follows.
+    const d = image('d');
+    await sendAhead(new PiecedText(['{"chapters":"tre",', c, ',', d, '}']));
+    expect(await write(['{"chapters":"quattro",', c, ',', d, '}'])).toBe(0);
+    expect(shell.kept.size).toBe(2);
     await settled();
     expect(shell.staged.size).toBe(0);
   });

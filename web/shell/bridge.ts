@@ -56,6 +56,23 @@ async function inParts(text: string, send: (part: string) => Promise<unknown>): 
   }
 }
 
+/** The key under which the shell keeps `piece`, sent now when it does not keep it yet. */
+async function keep(piece: string): Promise<string> {
+  const known = kept.get(piece);
+  if (known !== undefined) return known;
+  const key = `${keyPrefix}-${(lastStagedId += 1)}`;
+  await inParts(piece, (part) => call('keep_part', { key, part }));
+  kept.set(piece, key);
+  return key;
+}
+
+/** One pieced staging or sending ahead at a time, in the order asked. */
+function queuePieced<T>(run: () => Promise<T>): Promise<T> {
+  const done = piecedQueue.then(run);
+  piecedQueue = done.catch(() => {});
+  return done;
+}
+
 async function stagePieces(id: string, text: PiecedText): Promise<void> {
   const used = new Map<string, string>();
   let short = '';
@@ -70,12 +87,7 @@ async function stagePieces(id: string, text: PiecedText): Promise<void> {
       continue;
     }
     await flush();
-    let key = kept.get(piece);
-    if (key === undefined) {
-      const fresh = `${keyPrefix}-${(lastStagedId += 1)}`;
-      await inParts(piece, (part) => call('keep_part', { key: fresh, part }));
-      kept.set(piece, (key = fresh));
-    }
+    const key = await keep(piece);
     used.set(piece, key);
     await call('stage_kept', { id, key });
   }
@@ -88,9 +100,7 @@ async function stagePieces(id: string, text: PiecedText): Promise<void> {
 function stage(text: LongText): Promise<string> {
   const id = `t${(lastStagedId += 1)}`;
   if (typeof text === 'string') return inParts(text, (part) => call('stage_text', { id, part })).then(() => id);
-  const staged = piecedQueue.then(() => stagePieces(id, text)).then(() => id);
-  piecedQueue = staged.catch(() => {});
-  return staged;
+  return queuePieced(() => stagePieces(id, text)).then(() => id);
 }
 
 function dropStaged(id: Promise<string>): void {
@@ -127,6 +137,14 @@ export async function invoke<T = unknown>(name: string, args: Record<string, unk
   } catch (e) {
     throw new Error(e instanceof Error ? e.message : String(e));
   }
+}
+
+/** Sends ahead the long pieces of `text` the shell does not keep yet, for a coming write. */
+export async function sendAhead(text: PiecedText): Promise<void> {
+  if (!hasShell()) return;
+  await queuePieced(async () => {
+    for (const piece of text.pieces) if (piece.length >= KEPT_LENGTH) await keep(piece);
+  });
 }
 
 /** Runs `use`; every command given this very text meanwhile gets it from one trip to the shell. */
