@@ -61,13 +61,9 @@ async function measure(folder, name, text) {
     const ready = await app.waitFor(() => app.run('return !!document.querySelector(".thesis-body p:nth-of-type(4)");'), 60000);
     if (!ready) throw new Error(`${name}: the thesis did not open`);
     await app.run(FRAME_PROBE);
-    const element = async (selector) => {
-      const { ELEMENT, ...rest } = await app.webdriver('POST', '/element', { using: 'css selector', value: selector });
-      return ELEMENT ?? Object.values(rest)[0];
-    };
-    await app.webdriver('POST', `/element/${await element('.thesis-body p:nth-of-type(4)')}/click`, {});
+    await app.webdriver('POST', `/element/${await app.element('.thesis-body p:nth-of-type(4)')}/click`, {});
     // Keys go to the focused body, where the click put the caret.
-    const body = await element('.thesis-body');
+    const body = await app.element('.thesis-body');
     const edits = [];
     for (let i = 0; i < EDITS; i += 1) {
       await sleep(1000);

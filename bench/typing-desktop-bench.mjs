@@ -28,13 +28,9 @@ async function measure(root, launch) {
     const ready = await app.waitFor(() => app.run('return !!document.querySelector(".thesis-body p:nth-of-type(4)");'), 30000);
     if (!ready) throw new Error('the chapter did not open');
     await app.run(PROBE);
-    const element = async (selector) => {
-      const { ELEMENT, ...rest } = await app.webdriver('POST', '/element', { using: 'css selector', value: selector });
-      return ELEMENT ?? Object.values(rest)[0];
-    };
-    await app.webdriver('POST', `/element/${await element('.thesis-body p:nth-of-type(4)')}/click`, {});
+    await app.webdriver('POST', `/element/${await app.element('.thesis-body p:nth-of-type(4)')}/click`, {});
     // Keys go to the focused body, where the click put the caret.
-    const body = await element('.thesis-body');
+    const body = await app.element('.thesis-body');
     await app.webdriver('POST', `/element/${body}/value`, { text: KEY_END });
     const passes = [];
     for (let pass = 0; pass < 2; pass += 1) {

@@ -183,6 +183,11 @@ export async function startApp({ args = [], env = {}, setup, frontEnd = true, ro
     webdriver(method, route, body) {
       return request(base, method, `/session/${sid}${route}`, body);
     },
+    /** The WebDriver id of the first element matching a CSS selector. */
+    async element(selector) {
+      const { ELEMENT, ...rest } = await app.webdriver('POST', '/element', { using: 'css selector', value: selector });
+      return ELEMENT ?? Object.values(rest)[0];
+    },
     async stderr() {
       return readFile(path.join(dirs.runDir, 'stderr'), 'utf8').catch(() => '');
     },
