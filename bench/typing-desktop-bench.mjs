@@ -6,8 +6,8 @@
 // engine's caches). The typing runs twice in each window, a first pass at once after opening
 // and a settled pass, and each is reported against the bare window as a ratio.
 // Needs the built application and bench_bare_webview (SCRIPTOR_BUILD_DIR, default build/) and
-// an X display. Run from the repository root:
-//   dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" node bench/typing-desktop-bench.mjs
+// an X display. Run from the repository root (an argument keeps the scenarios whose name has it):
+//   bench/desktop.sh typing-desktop-bench.mjs [100,000]
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -53,7 +53,9 @@ async function measure(root, launch) {
 
 const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-typing-'));
 try {
+  const only = process.argv[2] ?? '';
   for (const [i, scenario] of SCENARIOS.entries()) {
+    if (!scenario.name.includes(only)) continue;
     const text = scenario.file();
     const file = path.join(folder, `bench-${i}.scriptor`);
     const page = path.join(folder, `bench-${i}.html`);
