@@ -1,6 +1,8 @@
 // Reference for the shell benchmark: the least a WebKitGTK window needs to load a page
 // from a custom scheme and answer a script message (its page sends one at once). With
 // --automation the benchmark drives it through WebKitWebDriver exactly like the application.
+// A further argument names an HTML file served instead of the built-in page (the typing
+// benchmark's contenteditable holding the same text as the thesis).
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -15,10 +17,11 @@ const char kPage[] =
     "</script>";
 
 WebKitWebView* view = nullptr;
+GBytes* page = nullptr;
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
-  GInputStream* stream = g_memory_input_stream_new_from_data(kPage, sizeof kPage - 1, nullptr);
-  webkit_uri_scheme_request_finish(request, stream, sizeof kPage - 1, "text/html");
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(page);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(page)), "text/html");
   g_object_unref(stream);
 }
 
@@ -43,7 +46,16 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
 
 int main(int argc, char** argv) {
   const bool automation = argc > 1 && std::strcmp(argv[1], "--automation") == 0;
+  const char* page_file = argc > (automation ? 2 : 1) ? argv[automation ? 2 : 1] : nullptr;
   gtk_init(&argc, &argv);
+  if (page_file) {
+    gchar* text = nullptr;
+    gsize size = 0;
+    if (!g_file_get_contents(page_file, &text, &size, nullptr)) return 1;
+    page = g_bytes_new_take(text, size);
+  } else {
+    page = g_bytes_new_static(kPage, sizeof kPage - 1);
+  }
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(context, "bare", serve, nullptr, nullptr);
   if (automation) {

@@ -97,7 +97,8 @@ async function startup() {
     `(a) exec -> first invoke answer (median of ${RUNS}): scriptor ${ms(a)}, bare web view ${ms(b)},` +
       ` ratio ${(a / b).toFixed(2)}x (aim <= 1.3x)\n` +
       `    of which exec -> page served: scriptor ${ms(pa)}, bare web view ${ms(pb)}, ratio ${(pa / pb).toFixed(2)}x;` +
-      ` page served -> first answer: scriptor ${ms(a - pa)}, bare web view ${ms(b - pb)}`,
+      ` page served -> first answer: scriptor ${ms(a - pa)}, bare web view ${ms(b - pb)},` +
+      ` ratio ${((a - pa) / (b - pb)).toFixed(2)}x`,
   );
 }
 

@@ -1,33 +1,36 @@
 // Keystroke-to-frame latency of the chapter editor in the real WebKitGTK window, for the theses
-// of typing-scenarios.mjs, opened from the command line. The typing runs twice in each window:
-// in its first seconds the window drops frames for up to 1.5 s (key events still reach the page
-// on time, only painting waits), so the first pass and the settled second pass are reported apart.
-// Needs the built application and an X display. Run from the repository root:
-//   dbus-run-session -- xvfb-run -a -s "-screen 0 1920x1080x24" node bench/typing-desktop-bench.mjs
+// of typing-scenarios.mjs opened from the command line, each beside a bare WebKitGTK window
+// (bench/bare_webview.cpp) holding a contenteditable of the same chapter, in the same run.
+// Every window is launched twice on the same home: a first launch (fresh home and caches) and
+// a second one that finds what the first left (settings, recent files, the autosave copy, the
+// engine's caches). The typing runs twice in each window, a first pass at once after opening
+// and a settled pass, and each is reported against the bare window as a ratio.
+// Needs the built application and bench_bare_webview (SCRIPTOR_BUILD_DIR, default build/) and
+// an X display. Run from the repository root (an argument keeps the scenarios whose name has it):
+//   bench/desktop.sh typing-desktop-bench.mjs [100,000]
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { startApp } from '../tests/desktop/harness.mjs';
-import { PROBE, SCENARIOS, TYPING, report } from './typing-scenarios.mjs';
+import { repoRoot, startApp } from '../tests/desktop/harness.mjs';
+import { PROBE, SCENARIOS, TYPING, chapterPage, latencyFigures } from './typing-scenarios.mjs';
 
 const KEY_END = '\uE010';
+// Longer than the autosave's wait, so the first launch leaves its copy for the second.
+const AFTER_TYPING_MS = 3000;
+const build = process.env.SCRIPTOR_BUILD_DIR ?? path.join(repoRoot, 'build');
+const BARE = path.join(build, 'bench_bare_webview');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-async function measure(folder, scenario, index) {
-  const file = path.join(folder, `bench-${index}.scriptor`);
-  await writeFile(file, scenario.file());
-  const app = await startApp({ args: [file] });
+/** Both typing passes in one launch of a window; `root` keeps its home from launch to launch. */
+async function measure(root, launch) {
+  const app = await startApp({ root, ...launch });
   try {
     const ready = await app.waitFor(() => app.run('return !!document.querySelector(".thesis-body p:nth-of-type(4)");'), 30000);
-    if (!ready) throw new Error(`${scenario.name}: the thesis did not open`);
+    if (!ready) throw new Error('the chapter did not open');
     await app.run(PROBE);
-    const element = async (selector) => {
-      const { ELEMENT, ...rest } = await app.webdriver('POST', '/element', { using: 'css selector', value: selector });
-      return ELEMENT ?? Object.values(rest)[0];
-    };
-    await app.webdriver('POST', `/element/${await element('.thesis-body p:nth-of-type(4)')}/click`, {});
+    await app.webdriver('POST', `/element/${await app.element('.thesis-body p:nth-of-type(4)')}/click`, {});
     // Keys go to the focused body, where the click put the caret.
-    const body = await element('.thesis-body');
+    const body = await app.element('.thesis-body');
     await app.webdriver('POST', `/element/${body}/value`, { text: KEY_END });
     const passes = [];
     for (let pass = 0; pass < 2; pass += 1) {
@@ -41,6 +44,7 @@ async function measure(folder, scenario, index) {
       }
       passes.push(await app.run('return window.__latencies;'));
     }
+    await sleep(AFTER_TYPING_MS);
     return passes;
   } finally {
     await app.close();
@@ -49,14 +53,34 @@ async function measure(folder, scenario, index) {
 
 const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-typing-'));
 try {
-  const [first, settled] = [[], []];
+  const only = process.argv[2] ?? '';
   for (const [i, scenario] of SCENARIOS.entries()) {
-    const [a, b] = await measure(folder, scenario, i);
-    first.push({ name: scenario.name, latencies: a });
-    settled.push({ name: scenario.name, latencies: b });
+    if (!scenario.name.includes(only)) continue;
+    const text = scenario.file();
+    const file = path.join(folder, `bench-${i}.scriptor`);
+    const page = path.join(folder, `bench-${i}.html`);
+    await writeFile(file, text);
+    await writeFile(page, chapterPage(text));
+    const windows = {
+      scriptor: { root: await mkdtemp(path.join(folder, 'app-')), launch: { args: [file] } },
+      bare: { root: await mkdtemp(path.join(folder, 'bare-')), launch: { args: [page], env: { SCRIPTOR_BIN: BARE } } },
+    };
+    const rows = [];
+    for (const launch of ['first launch', 'second launch']) {
+      const [app, bare] = [await measure(windows.scriptor.root, windows.scriptor.launch), await measure(windows.bare.root, windows.bare.launch)];
+      rows.push({ name: `${launch}, first pass`, app: app[0], bare: bare[0] });
+      rows.push({ name: `${launch}, settled pass`, app: app[1], bare: bare[1] });
+    }
+    console.log(`keystroke-to-frame latency, WebKitGTK window against a bare one: ${scenario.name}`);
+    for (const row of rows) {
+      const [a, b] = [latencyFigures(row.app), latencyFigures(row.bare)];
+      console.log(
+        `  ${row.name.padEnd(28)} p50 ${a.p50.toFixed(1).padStart(6)} / ${b.p50.toFixed(1).padStart(6)} ms` +
+          `  p95 ${a.p95.toFixed(1).padStart(6)} / ${b.p95.toFixed(1).padStart(6)} ms` +
+          `  ratio p50 x${(a.p50 / b.p50).toFixed(2)}, p95 x${(a.p95 / b.p95).toFixed(2)} (aim p95 <= x1.20; ${a.n} keys)`,
+      );
+    }
   }
-  report('keystroke-to-frame latency, WebKitGTK window, first pass after opening', first);
-  report('keystroke-to-frame latency, WebKitGTK window, second pass', settled);
 } finally {
   await rm(folder, { recursive: true, force: true });
 }

@@ -13,7 +13,7 @@ function paragraph(words, footnote) {
 }
 
 /** A chapter of about `words` words in 50-word paragraphs, every few with a footnote, and a heading every 20. */
-function chapter(title, words, footnotes) {
+export function chapter(title, words, footnotes) {
   const paragraphs = Math.ceil(words / 50);
   const every = footnotes ? Math.floor(paragraphs / footnotes) : Infinity;
   const content = [];
@@ -52,12 +52,29 @@ export const TYPING = { bursts: 12, burst: 'parola ', keyDelayMs: 70, pauseMs: 4
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 
+/** p50 and p95 of one pass's latencies. */
+export function latencyFigures(latencies) {
+  const sorted = [...latencies].sort((a, b) => a - b);
+  return { n: sorted.length, p50: percentile(sorted, 50), p95: percentile(sorted, 95) };
+}
+
+const escapeHtml = (text) => text.replace(/[&<>"]/g, (c) => `&${{ '&': 'amp', '<': 'lt', '>': 'gt', '"': 'quot' }[c]};`);
+
+function inlineHtml(nodes = []) {
+  return nodes.map((node) => (node.type === 'footnote' ? '<sup>1</sup>' : escapeHtml(node.text ?? ''))).join('');
+}
+
+/** The first chapter of a thesis text as a bare page: one contenteditable with its headings and paragraphs. */
+export function chapterPage(fileText) {
+  const blocks = JSON.parse(fileText).chapters[0].content.content.map((node) =>
+    node.type === 'heading' ? `<h2>${inlineHtml(node.content)}</h2>` : `<p>${inlineHtml(node.content)}</p>`,
+  );
+  return `<!doctype html><meta charset="utf-8"><title>bare</title><div class="thesis-body" contenteditable="true">${blocks.join('')}</div>`;
+}
+
 /** Prints p50 and p95 of each scenario's latencies with its ratio to the first scenario. */
 export function report(title, results) {
-  const rows = results.map(({ name, latencies }) => {
-    const sorted = [...latencies].sort((a, b) => a - b);
-    return { name, n: sorted.length, p50: percentile(sorted, 50), p95: percentile(sorted, 95) };
-  });
+  const rows = results.map(({ name, latencies }) => ({ name, ...latencyFigures(latencies) }));
   const [base] = rows;
   console.log(title);
   for (const r of rows) {

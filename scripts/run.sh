@@ -4,5 +4,5 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/lib/setup.sh"
 
-prepare
+prepare scriptor
 with_desktop "$BUILD_DIR/scriptor" "$@"

@@ -5,6 +5,7 @@ set -uo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$ROOT/scripts/lib/setup.sh"
 set -e
+ensure_packages "${APP_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 prepare
 set +e
 
@@ -13,6 +14,7 @@ trap 'rm -rf "$LOGS"' EXIT
 PASSED=0
 FAILED=0
 STATUS=0
+TIMES=()
 
 # Adds a suite's counts from its log; a suite that failed without counting anything
 # counts as one failure.
@@ -42,10 +44,12 @@ suite() {
   local name="$1"
   shift
   echo "== $name"
-  local log="$LOGS/$name.log"
+  local log="$LOGS/$name.log" started=$SECONDS
   "$@" 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   [ "$rc" -ne 0 ] && STATUS=1 && echo "== $name FAILED"
+  echo "== $name took $((SECONDS - started)) s"
+  TIMES+=("$name $((SECONDS - started)) s")
   count "$log" "$rc"
 }
 
@@ -54,5 +58,7 @@ suite web npm --prefix "$ROOT/web" test
 suite browser npm --prefix "$ROOT/web" run test:browser
 suite desktop with_desktop node --test --test-concurrency=1 "$ROOT/tests/desktop/"
 
+echo "Time per suite:"
+printf '  %s\n' "${TIMES[@]}"
 echo "$PASSED passed, $FAILED failed"
 exit "$STATUS"

@@ -1,14 +1,27 @@
-# Shared steps of run.sh and test.sh: system packages, Node, the web build and the
-# native build. Sourced; expects ROOT to be the repository root.
+# Shared steps of run.sh, test.sh and the benchmark scripts: system packages, Node, the web
+# build and the native build. Sourced; expects ROOT to be the repository root.
 
-DEB_PACKAGES=(
+# What building and running the application needs (curl fetches Node where the system's is old).
+APP_PACKAGES=(
   build-essential cmake pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libdbus-1-dev
-  nlohmann-json3-dev libcurl4-openssl-dev libbrotli-dev libasio-dev libgtest-dev
-  qpdf poppler-utils default-jre-headless icc-profiles-free libpdfbox2-java libactivation-java libjaxb-api-java
-  xvfb xauth x11-utils dbus webkit2gtk-driver chromium curl ca-certificates
-  zbar-tools librsvg2-bin fonts-crosextra-carlito imagemagick
+  nlohmann-json3-dev libcurl4-openssl-dev libbrotli-dev libasio-dev
+  dbus curl ca-certificates
 )
+# Without a display the application runs on a virtual screen.
+SCREEN_PACKAGES=(xvfb xauth)
+# What only the suites use: the native test framework, the web view's WebDriver for the
+# desktop tests, the browser of the browser tests, and the independent readers the tests
+# check our output with: xwininfo (native windows), zbarimg and rsvg-convert (QR codes), a
+# metric-compatible font (text measuring), ImageMagick's identify (encoded pictures), and
+# qpdf, poppler's tools and the PDF/A validator with its Java libraries (PDF/A files).
+TEST_PACKAGES=(
+  libgtest-dev webkit2gtk-driver chromium "${SCREEN_PACKAGES[@]}" x11-utils
+  zbar-tools librsvg2-bin fonts-crosextra-carlito imagemagick
+  qpdf poppler-utils default-jre-headless libpdfbox2-java libactivation-java libjaxb-api-java
+)
+# The desktop benchmarks drive the real window through the web view's WebDriver.
+DESKTOP_BENCH_PACKAGES=(webkit2gtk-driver "${SCREEN_PACKAGES[@]}")
 BUILD_DIR="$ROOT/build"
 
 # Debian bookworm ships Node.js 18 and the front-end tools need 20, so an older system Node
@@ -27,10 +40,11 @@ missing_packages() {
   done
 }
 
-# Installs what is missing when we are root; otherwise says exactly what to run.
+# Installs what is missing of the packages named when we are root; otherwise says exactly
+# what to run.
 ensure_packages() {
   local missing
-  missing=$(missing_packages "${DEB_PACKAGES[@]}" | tr '\n' ' ')
+  missing=$(missing_packages "$@" | tr '\n' ' ')
   [ -z "$missing" ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: $missing"
@@ -94,16 +108,30 @@ build_web() {
   npm --prefix "$ROOT/web" run build
 }
 
+# Builds the targets named, or all of them.
 build_native() {
   cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$BUILD_DIR" -j "$(nproc)"
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$BUILD_DIR" -j "$(nproc)" "${targets[@]}"
 }
 
+# The packages the application needs to build and run, and the virtual screen when there is
+# no display.
+ensure_app_packages() {
+  if [ -n "${DISPLAY:-}" ]; then
+    ensure_packages "${APP_PACKAGES[@]}"
+  else
+    ensure_packages "${APP_PACKAGES[@]}" "${SCREEN_PACKAGES[@]}"
+  fi
+}
+
+# Packages, Node, the web build and the native targets named (all of them when none is).
 prepare() {
-  ensure_packages
+  ensure_app_packages
   ensure_node
   build_web
-  build_native
+  build_native "$@"
 }
 
 # Runs a command under a session bus and a virtual screen when there is no display.

@@ -9,6 +9,7 @@
 #include "framework/asset_scheme.hpp"
 #include "framework/invoke_key.hpp"
 #include "framework/main_thread.hpp"
+#include "framework/painting.hpp"
 #include "framework/permissions.hpp"
 #include "framework/services/core.hpp"
 
@@ -101,6 +102,7 @@ void App::on_startup(GApplication*, gpointer self) {
 }
 
 void App::create_web_context() {
+  choose_painting();
   context_ = webkit_web_context_new();
   register_asset_schemes(*this);
   if (automation_) {

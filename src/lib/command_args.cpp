@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "lib/staged_text.hpp"
+
 namespace scriptor {
 namespace {
 
@@ -82,8 +84,12 @@ std::string invalid_arg(std::string_view command, std::string_view key, std::str
 }
 
 Outcome<std::string> read_json(const json& value, ArgType<std::string>) {
-  if (!value.is_string()) return fail(invalid_type(value, "a string"));
-  return value.get<std::string>();
+  if (value.is_string()) return value.get<std::string>();
+  const auto id = value.is_object() && value.size() == 1 ? value.find("staged") : value.end();
+  if (id == value.end() || !id->is_string()) return fail(invalid_type(value, "a string"));
+  auto text = staged_text(id->get_ref<const std::string&>());
+  if (!text) return fail("staged text " + id->dump() + " is not there");
+  return std::move(*text);
 }
 
 Outcome<std::int32_t> read_json(const json& value, ArgType<std::int32_t>) {

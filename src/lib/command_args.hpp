@@ -21,7 +21,8 @@ namespace scriptor {
 template <class T>
 struct ArgType {};
 
-// Each failure text is the description D alone.
+// Each failure text is the description D alone. A string is also given as {"staged": id},
+// a text the page sent in parts (lib/staged_text.hpp).
 Outcome<std::string> read_json(const nlohmann::json& value, ArgType<std::string>);
 Outcome<std::int32_t> read_json(const nlohmann::json& value, ArgType<std::int32_t>);
 Outcome<std::uint64_t> read_json(const nlohmann::json& value, ArgType<std::uint64_t>);

@@ -55,7 +55,9 @@ bool CommandTable::dispatch(framework::Invocation& invocation) const {
     return true;
   }
   try {
-    spawn([command = *command, invocation] { answer(command, invocation); });
+    auto task = [command = *command, invocation] { answer(command, invocation); };
+    if (command->mode == CommandMode::ordered) spawn_in_order(std::move(task));
+    else spawn(std::move(task));
   } catch (const std::exception& thrown) {
     invocation.resolver->reject(thrown.what());
   }

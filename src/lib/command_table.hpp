@@ -1,6 +1,6 @@
 #pragma once
 // A table of named commands and how one is found and answered. Adding a command is
-// one line: `sync("name", function, "argKey", ...)` or `async(...)`, one key per
+// one line: `sync("name", function, "argKey", ...)`, `async(...)` or `ordered(...)`, one key per
 // argument the function takes from the call; the argument types are the function's
 // own parameter types (a `framework::App*` parameter takes the running application
 // and no key). The function returns a value, an `Outcome`, or a `Deferred` for work
@@ -36,9 +36,10 @@ struct CommandName {
 };
 
 enum class CommandMode {
-  sync,   // runs inside the dispatch on the main thread and answers before it returns
-  async,  // a task of the run time reads the arguments, runs and answers (a Deferred
-          // answers when its work ends, and the task is free as soon as it has started it)
+  sync,     // runs inside the dispatch on the main thread and answers before it returns
+  async,    // a task of the run time reads the arguments, runs and answers (a Deferred
+            // answers when its work ends, and the task is free as soon as it has started it)
+  ordered,  // like async, but after every ordered command dispatched before it has ended
 };
 
 using CommandBody = std::function<Deferred<nlohmann::json>(const framework::Invocation&)>;
@@ -154,6 +155,11 @@ Command sync(CommandName name, R (*function)(P...), Keys... keys) {
 template <class R, class... P, class... Keys>
 Command async(CommandName name, R (*function)(P...), Keys... keys) {
   return command_detail::bind(name, CommandMode::async, function, keys...);
+}
+
+template <class R, class... P, class... Keys>
+Command ordered(CommandName name, R (*function)(P...), Keys... keys) {
+  return command_detail::bind(name, CommandMode::ordered, function, keys...);
 }
 
 }  // namespace scriptor

@@ -5,6 +5,7 @@
 #include "lib/http/http_commands.hpp"
 #include "lib/open_files.hpp"
 #include "lib/selftest.hpp"
+#include "lib/staged_text.hpp"
 #include "lib/storage/file_commands.hpp"
 #include "lib/storage/stores.hpp"
 #include "pdfprint/print_to_pdf.hpp"
@@ -20,17 +21,22 @@ const CommandTable& command_table() {
       sync("selftest_log", selftest_log, "message"),
       sync("selftest_target", selftest_answer),
       sync("selftest_whisper", selftest_answer),
-      sync("read_text_file", read_text_file, "path"),
-      sync("read_binary_file", read_binary_file, "path"),
-      sync("write_text_file", write_text_file, "path", "contents"),
-      sync("write_binary_file", write_binary_file, "path", "base64"),
-      sync("make_dirs", make_dirs, "path"),
-      sync("paths_exist", paths_exist, "paths"),
-      sync("write_files_in_dir", write_files_in_dir, "dir", "files"),
-      sync("file_size", file_size, "path"),
-      sync("copy_file", copy_file, "from", "to"),
-      sync("autosave_read", autosave_read),
-      sync("autosave_write", autosave_write, "contents"),
+      ordered("read_text_file", read_text_file, "path"),
+      ordered("read_binary_file", read_binary_file, "path"),
+      ordered("write_text_file", write_text_file, "path", "contents"),
+      ordered("write_binary_file", write_binary_file, "path", "base64"),
+      ordered("make_dirs", make_dirs, "path"),
+      ordered("paths_exist", paths_exist, "paths"),
+      ordered("write_files_in_dir", write_files_in_dir, "dir", "files"),
+      ordered("file_size", file_size, "path"),
+      ordered("copy_file", copy_file, "from", "to"),
+      ordered("autosave_read", autosave_read),
+      ordered("autosave_write", autosave_write, "contents"),
+      sync("stage_text", stage_text, "id", "part"),
+      ordered("drop_staged", drop_staged, "id"),
+      sync("keep_part", keep_part, "key", "part"),
+      sync("stage_kept", stage_kept, "id", "key"),
+      ordered("forget_kept", forget_kept, "keys"),
       sync("settings_read", settings_read),
       sync("settings_write", settings_write, "contents"),
       sync("dict_read", dict_read, "id"),

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <asio/post.hpp>
+#include <asio/strand.hpp>
 #include <asio/thread_pool.hpp>
 
 namespace scriptor {
@@ -15,5 +16,10 @@ asio::thread_pool& runtime() {
 }
 
 void spawn(std::function<void()> task) { asio::post(runtime(), std::move(task)); }
+
+void spawn_in_order(std::function<void()> task) {
+  static auto* queue = new asio::strand<asio::thread_pool::executor_type>(asio::make_strand(runtime()));
+  asio::post(*queue, std::move(task));
+}
 
 }  // namespace scriptor

@@ -96,14 +96,16 @@ function alive(pid) {
  * the temporary dirs giving them), env (extra environment), setup(dirs) (runs before
  * launch, e.g. to place files in the data folder), frontEnd (false: once started, move
  * to a page of the app's origin that has the shell bridge but no front end, so that the
- * shell's own behaviour is seen without the front end answering its events).
+ * shell's own behaviour is seen without the front end answering its events), root (a folder
+ * of an earlier launch to run in again, with the data it left; close() then keeps it).
  */
-export async function startApp({ args = [], env = {}, setup, frontEnd = true } = {}) {
+export async function startApp({ args = [], env = {}, setup, frontEnd = true, root: reused } = {}) {
   if (!process.env.DISPLAY) throw new Error('no DISPLAY: run the desktop tests under xvfb-run');
-  const root = await mkdtemp(path.join(tmpdir(), 'scriptor-e2e-'));
+  const root = reused ?? (await mkdtemp(path.join(tmpdir(), 'scriptor-e2e-')));
   const dirs = { root, home: path.join(root, 'home'), dataHome: path.join(root, 'data'), runDir: path.join(root, 'run') };
   dirs.appData = path.join(dirs.dataHome, 'app.scriptor.desktop');
   for (const dir of [dirs.home, dirs.dataHome, dirs.runDir]) await mkdir(dir, { recursive: true });
+  await rm(path.join(dirs.runDir, 'status'), { force: true });
   if (setup) await setup(dirs);
   const extraArgs = typeof args === 'function' ? args(dirs) : args;
   const wrapper = path.join(dirs.runDir, 'launch.sh');
@@ -181,6 +183,11 @@ export async function startApp({ args = [], env = {}, setup, frontEnd = true } =
     webdriver(method, route, body) {
       return request(base, method, `/session/${sid}${route}`, body);
     },
+    /** The WebDriver id of the first element matching a CSS selector. */
+    async element(selector) {
+      const { ELEMENT, ...rest } = await app.webdriver('POST', '/element', { using: 'css selector', value: selector });
+      return ELEMENT ?? Object.values(rest)[0];
+    },
     async stderr() {
       return readFile(path.join(dirs.runDir, 'stderr'), 'utf8').catch(() => '');
     },
@@ -223,7 +230,7 @@ export async function startApp({ args = [], env = {}, setup, frontEnd = true } =
       driver.kill('SIGKILL');
       bus.kill('SIGKILL');
       // The web process outlives the killed window for a moment and may still write its caches.
-      await rm(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+      if (!reused) await rm(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
   if (!frontEnd) {

@@ -14,14 +14,20 @@ import { languageOptions } from '../language/languages';
 import { frameFeature } from '../editor/frameFeatures';
 import { Field } from '../ui/Modal';
 import { isDesktopApp } from '../shell/platform';
+import { launchFilesTaken } from './useOpenFiles';
 
 interface Autosaved extends AutosaveCopy {
   path: string | null;
 }
 
-/** Read once each time the screen appears; a failed read just hides its card or list. */
-async function loadStartData(): Promise<{ recent: RecentFile[]; autosaved: Autosaved }> {
+/**
+ * Read once each time the screen appears, on the desktop after the files of the launch are
+ * open (null when the screen has gone meanwhile); a failed read just hides its card or list.
+ */
+async function loadStartData(shown: () => boolean): Promise<{ recent: RecentFile[]; autosaved: Autosaved } | null> {
   const desktop = isDesktopApp();
+  if (desktop) await launchFilesTaken;
+  if (!shown()) return null;
   const [recent, copy] = await Promise.all([
     desktop ? listRecent().catch(() => []) : Promise.resolve([]),
     readAutosaveCopy(),
@@ -190,7 +196,7 @@ export function StartScreen() {
 
   useEffect(() => {
     let current = true;
-    void loadStartData().then((loaded) => current && setData(loaded));
+    void loadStartData(() => current).then((loaded) => current && loaded && setData(loaded));
     return () => {
       current = false;
     };

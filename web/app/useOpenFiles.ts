@@ -6,6 +6,16 @@ import { isDesktopApp } from '../shell/platform';
 
 export const OPEN_FILES_EVENT = 'scriptor://open-files';
 
+let firstTakeDone: () => void = () => {};
+/**
+ * Settles once the files handed over at launch were taken and the last of them opened. The
+ * start screen waits for it rather than read and repair an autosave copy (of many megabytes,
+ * maybe) while a thesis opens in its place.
+ */
+export const launchFilesTaken = new Promise<void>((resolve) => {
+  firstTakeDone = resolve;
+});
+
 /**
  * Takes the pending files one take at a time. An event that arrives during a take asks
  * for one more take afterwards, so files handed over meanwhile are not left waiting.
@@ -51,8 +61,8 @@ export function useOpenFiles(): void {
         return;
       }
       stop = unlisten;
-      void takeOpenFiles();
-    });
+      void takeOpenFiles().finally(firstTakeDone);
+    }, firstTakeDone);
     return () => {
       unmounted = true;
       stop?.();

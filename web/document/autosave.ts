@@ -1,6 +1,7 @@
 // The autosave copy of the open thesis: a file of the application data directory on the
 // desktop, local storage in a plain browser; the thesis's own path is kept beside it.
-import { invoke } from '../shell/bridge';
+import { invoke, sendAhead, withTextSentOnce } from '../shell/bridge';
+import type { PiecedText } from '../shell/piecedText';
 import { isDesktopApp } from '../shell/platform';
 import { isEncrypted, type CryptoState } from './envelope';
 import { saveFile } from './fileAccess';
@@ -8,7 +9,7 @@ import { exportFileName } from './fileNames';
 import type { Project } from './project';
 import { normalizeProject } from './normalizeProject';
 import { useAppStore } from './store';
-import { THESIS_FILE_FILTER, parseProject, thesisText } from './thesisFormat';
+import { THESIS_FILE_FILTER, parseProject, thesisPieces, thesisText } from './thesisFormat';
 import { claimWrite, takeWriteTicket, type WriteTicket } from './writeOrder';
 
 const AUTOSAVE_KEY = 'scriptor.autosave';
@@ -24,11 +25,11 @@ function rememberPath(path: string | null): void {
   }
 }
 
-async function storeAutosave(text: string, path: string | null, ticket: WriteTicket): Promise<void> {
+async function storeAutosave(text: string | PiecedText, path: string | null, ticket: WriteTicket): Promise<void> {
   if (!claimWrite(AUTOSAVE_TARGET, ticket)) return;
   rememberPath(path);
   if (isDesktopApp()) await invoke('autosave_write', { contents: text });
-  else localStorage.setItem(AUTOSAVE_KEY, text);
+  else localStorage.setItem(AUTOSAVE_KEY, String(text));
 }
 
 export async function writeAutosave(project: Project, path: string | null, crypto: CryptoState | null): Promise<void> {
@@ -78,9 +79,25 @@ export function getAutosavePath(): string | null {
 export async function autosaveThesis(project: Project): Promise<void> {
   const { filePath, crypto } = useAppStore.getState();
   const ticket = takeWriteTicket();
-  const text = await thesisText(project, crypto);
-  await storeAutosave(text, filePath, ticket);
-  if (!isDesktopApp() || !filePath) return;
-  await saveFile({ path: filePath, defaultName: exportFileName(project, 'scriptor'), filters: [THESIS_FILE_FILTER], data: text, ticket });
-  if (useAppStore.getState().project === project) useAppStore.getState().markSaved();
+  const text = await thesisPieces(project, crypto);
+  const savesFile = isDesktopApp() && !!filePath;
+  // The copy and the file get the same text: it crosses to the shell once.
+  await withTextSentOnce(text, async () => {
+    await storeAutosave(text, filePath, ticket);
+    if (savesFile) {
+      await saveFile({ path: filePath, defaultName: exportFileName(project, 'scriptor'), filters: [THESIS_FILE_FILTER], data: text, ticket });
+    }
+  });
+  if (savesFile && useAppStore.getState().project === project) useAppStore.getState().markSaved();
+}
+
+/**
+ * Sends the thesis's images and attached PDFs to the shell ahead of the next autosave, which
+ * then carries little more than the text: the first one after opening need not wait for them.
+ */
+export async function prepareAutosave(project: Project): Promise<void> {
+  if (!isDesktopApp()) return;
+  const { crypto } = useAppStore.getState();
+  // A sealed thesis is one new text every time: nothing to send ahead.
+  if (!crypto) await sendAhead(await thesisPieces(project, null));
 }

@@ -1,6 +1,7 @@
 // File routines shared by every subsystem: the desktop dialogs and file commands, with
 // downloads and a file input standing in for them in a plain browser.
 import { dialogOpen, dialogSave, invoke, openUrl, type DialogFilter } from '../shell/bridge';
+import type { PiecedText } from '../shell/piecedText';
 import { isDesktopApp } from '../shell/platform';
 import { translate } from '../i18n';
 import { base64ToBytes, bytesToBase64 } from './base64';
@@ -10,7 +11,7 @@ import { claimWrite, type WriteTicket } from './writeOrder';
 /** A dialog filter whose name is the Italian label; it is translated when the dialog is shown. */
 export type FileFilter = DialogFilter;
 
-export type FileData = string | Uint8Array;
+export type FileData = string | Uint8Array | PiecedText;
 
 export interface OpenedText {
   name: string;
@@ -30,7 +31,7 @@ export const DOWNLOADED = 'downloaded';
 const encoder = new TextEncoder();
 
 function dataBytes(data: FileData): Uint8Array {
-  return typeof data === 'string' ? encoder.encode(data) : data;
+  return data instanceof Uint8Array ? data : encoder.encode(String(data));
 }
 
 function dialogFilters(filters: FileFilter[]): FileFilter[] {
@@ -119,7 +120,7 @@ export async function openBinaryFile(filters: FileFilter[]): Promise<OpenedBinar
 // --- writing ---------------------------------------------------------------------------
 
 async function writeFile(path: string, data: FileData): Promise<void> {
-  if (typeof data === 'string') await invoke('write_text_file', { path, contents: data });
+  if (!(data instanceof Uint8Array)) await invoke('write_text_file', { path, contents: data });
   else await invoke('write_binary_file', { path, base64: bytesToBase64(data) });
 }
 

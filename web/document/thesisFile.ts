@@ -10,7 +10,7 @@ import { askUnlock, finishUnlock } from './lock';
 import type { Project } from './project';
 import { addRecent, removeRecent } from './recent';
 import { useAppStore } from './store';
-import { THESIS_FILE_FILTER, parseProject, thesisText } from './thesisFormat';
+import { THESIS_FILE_FILTER, parseProject, thesisPieces } from './thesisFormat';
 import { takeWriteTicket } from './writeOrder';
 
 function errorText(error: unknown): string {
@@ -28,7 +28,7 @@ export async function saveThesis(saveAs = false): Promise<boolean> {
       path: saveAs ? null : filePath,
       defaultName: exportFileName(project, 'scriptor'),
       filters: [THESIS_FILE_FILTER],
-      data: await thesisText(project, crypto),
+      data: await thesisPieces(project, crypto),
       mime: 'application/json',
       ticket,
     });

@@ -43,6 +43,28 @@ describe('thesis file format', () => {
     expect(value.extraKey).toEqual({ kept: true });
   });
 
+  it('writes exactly what JSON.stringify writes, members without a JSON form left out', () => {
+    const project = { ...fixture(), reviewLog: undefined, images: [{ id: 'i1', src: 'data:,x', note: undefined }] } as unknown as Project;
+    const expected = JSON.stringify({ format: 'scriptor', ...project, attachments: [project.attachments[1]] });
+    expect(serializeProject(project)).toBe(expected);
+    expect(serializeProject(project)).toBe(expected);
+  });
+
+  // The store replaces the records it changes, and a saved record must never come back stale.
+  it.each([
+    ['an image', (p: Project): Project => ({ ...p, images: [{ ...p.images[0], license: 'cc0' }] })],
+    ['a chapter', (p: Project): Project => ({ ...p, chapters: [{ ...p.chapters[0], title: 'Premessa' }, p.chapters[1]] })],
+    ['an attachment', (p: Project): Project => ({ ...p, attachments: [p.attachments[0], { ...p.attachments[1], name: 'c.pdf' }] })],
+    ['the list of chapters', (p: Project): Project => ({ ...p, chapters: [p.chapters[1], p.chapters[0]] })],
+  ])('writes the new form after a change to %s', (_, change) => {
+    const before = { ...fixture(), images: [{ id: 'i1', src: 'data:,x', license: 'cc-by' }] } as unknown as Project;
+    serializeProject(before);
+    const after = change(before);
+    const used = after.attachments.filter((a) => a.id === 'used');
+    expect(serializeProject(after)).toBe(JSON.stringify({ format: 'scriptor', ...after, attachments: used }));
+    expect(serializeProject(after)).not.toBe(serializeProject(before));
+  });
+
   it('reads back what it wrote', () => {
     const project = fixture();
     const back = parseProject(serializeProject(project));

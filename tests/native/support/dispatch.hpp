@@ -16,8 +16,9 @@ struct Dispatched {
   bool handled = false;
   std::shared_ptr<RecordingResolver> resolver;
 
-  // The one answer of a synchronous command (it answers before the dispatch returns).
+  // The one answer of the command, waited for when it answers from a worker.
   RecordedAnswer answer() const {
+    resolver->wait_for_answer();
     auto all = resolver->answers();
     if (all.size() != 1) throw std::logic_error(std::to_string(all.size()) + " answers instead of one");
     return all.front();

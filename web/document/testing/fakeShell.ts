@@ -63,6 +63,8 @@ export async function invoke(name: string, args: Record<string, unknown> = {}): 
 
 export const frameworkMock = {
   invoke,
+  withTextSentOnce: <T>(_text: unknown, use: () => Promise<T>) => use(),
+  sendAhead: async () => {},
   listen: async () => () => {},
   hasShell: () => true,
   dialogOpen: async () => dialogAnswers.shift() ?? null,
