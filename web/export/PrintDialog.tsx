@@ -8,7 +8,8 @@ import { buildOutline } from '../document/text';
 import { useTranslate } from '../i18n';
 import { commitEditor } from '../editor/activeEditor';
 import { LanguageSelect } from './LanguageSelect';
-import { PrintPreviewDialog, type PrintSelection } from './PrintPreviewDialog';
+import { PrintPreviewDialog } from './PrintPreviewDialog';
+import type { PrintSelection } from './print/printDocument';
 
 type Scope = 'all' | 'current' | 'some';
 

@@ -1,23 +1,14 @@
 // The preview of a project in one of its languages: builds the HTML and the stylesheet, names
 // the window after the file the system's save-as-PDF should propose, and measures the chapters.
 import { useEffect, useMemo, useState } from 'react';
-import { escapeHtml } from '../document/html';
 import type { Project } from '../document/project';
 import { useAppStore } from '../document/store';
 import { useTranslate } from '../i18n';
-import { renderContext, renderThesisHtml } from './html';
 import { LanguageSelect } from './LanguageSelect';
-import { languageExportFileName, projectForExport, thesisLanguages } from './prepare';
+import { languageExportFileName, thesisLanguages } from './prepare';
 import { PrintPreview } from './PrintPreview';
 import { measuredPagesFromPreview } from './print/measuredPages';
-import { pageCss } from './print/pageCss';
-import { printCss } from './print/printCss';
-
-export interface PrintSelection {
-  chapters: ReadonlySet<string>;
-  front: boolean;
-  back: boolean;
-}
+import { printDocument, type PrintSelection } from './print/printDocument';
 
 export interface PrintPreviewDialogProps {
   project: Project;
@@ -26,12 +17,6 @@ export interface PrintPreviewDialogProps {
   selection?: PrintSelection;
   lang?: string;
   languages?: readonly string[];
-}
-
-export function printDocument(project: Project, lang: string, selection?: PrintSelection): { html: string; css: string } {
-  const prepared = projectForExport(project, lang, { print: true });
-  const body = renderThesisHtml(renderContext(prepared, 'print'), { toc: prepared.meta.includeToc, tocPages: true, ...selection });
-  return { html: `<div class="gx-doc" lang="${escapeHtml(lang)}">${body}</div>`, css: printCss(prepared) + pageCss(prepared) };
 }
 
 /** The window title while the preview is open, so that saving as PDF proposes the export name. */
