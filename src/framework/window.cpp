@@ -1,8 +1,11 @@
 #include "framework/window.hpp"
 
+#include <cstdlib>
+
 #include "framework/app.hpp"
 #include "framework/ipc_bridge.hpp"
 #include "framework/navigation.hpp"
+#include "framework/printing.hpp"
 #include "framework/services/opener.hpp"
 
 namespace scriptor::framework {
@@ -43,6 +46,12 @@ WebKitSettings* page_settings(bool automation) {
   return settings;
 }
 
+// Tests collect real printed PDFs through a file named for the run; a user always gets the dialog.
+PrintTarget print_target(bool automation) {
+  const char* file = automation ? std::getenv("SCRIPTOR_TEST_PRINT_TO_FILE") : nullptr;
+  return file && *file ? PrintTarget{file} : PrintTarget{};
+}
+
 }  // namespace
 
 Window::Window(App& app, WindowBuilder builder)
@@ -79,6 +88,7 @@ Window::Window(App& app, WindowBuilder builder)
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_page_gone), this);
+  connect_printing(view_, print_target(app.automation()));
 
   load_page();
   if (config_.maximized) gtk_window_maximize(window_);
