@@ -15,6 +15,21 @@ globalThis.DOMParser = new JSDOM('').window.DOMParser;
 const TUGBOAT = '/usr/share/texlive/texmf-dist/bibtex/bib/beebe/tugboat.bib';
 const RUNS = 5;
 
+const missing = [fs.existsSync(TUGBOAT) ? '' : 'texlive-bibtex-extra', commandExists('pandoc') ? '' : 'pandoc'].filter(Boolean);
+if (missing.length) {
+  console.error(`This benchmark needs: apt-get install ${missing.join(' ')}`);
+  process.exit(1);
+}
+
+function commandExists(name: string): boolean {
+  try {
+    execFileSync(name, ['--version'], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 const bib = fs.readFileSync(TUGBOAT, 'utf8');
 const json = execFileSync('pandoc', ['-f', 'bibtex', '-t', 'csljson', TUGBOAT], { encoding: 'utf8', maxBuffer: 64 << 20 });
 
