@@ -6,7 +6,7 @@ DEB_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libdbus-1-dev
   nlohmann-json3-dev libcurl4-openssl-dev libbrotli-dev libasio-dev libgtest-dev
   xvfb xauth x11-utils dbus webkit2gtk-driver chromium curl ca-certificates
-  zbar-tools librsvg2-bin fonts-crosextra-carlito
+  zbar-tools librsvg2-bin fonts-crosextra-carlito pandoc default-jre-headless
 )
 BUILD_DIR="$ROOT/build"
 
