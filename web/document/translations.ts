@@ -94,6 +94,42 @@ export function translatedChapterContent(chapter: Chapter, lang: string, forView
   return { ...chapter.content, content: out };
 }
 
+export interface ChapterTranslationStats {
+  total: number;
+  done: number;
+  manual: number;
+  outdated: number;
+  pending: number;
+}
+
+/**
+ * How far one language's translation of a chapter has come, over its top-level blocks: a stored
+ * translation of the current source counts as done, a hand-made one as done even when its
+ * source changed since; everything else (and a title still to translate) is pending.
+ */
+export function chapterTranslationStats(chapter: Chapter, lang: string): ChapterTranslationStats {
+  const translation = chapter.translations?.[lang];
+  const stored = translation?.blocks ?? {};
+  const stats: ChapterTranslationStats = { total: 0, done: 0, manual: 0, outdated: 0, pending: 0 };
+  for (const block of docBlocks(chapter)) {
+    stats.total += 1;
+    const id = blockId(block);
+    const entry = id ? stored[id] : undefined;
+    const current = entry !== undefined && entry.hash === blockHash(block);
+    if (entry?.manual) {
+      stats.done += 1;
+      stats.manual += 1;
+      if (!current) stats.outdated += 1;
+    } else if (current) stats.done += 1;
+    else stats.pending += 1;
+  }
+  if (chapter.title.trim() !== '') {
+    const title = translation?.title;
+    if (!title || (!translation.titleManual && translation.titleHash !== fnv1aHash(chapter.title))) stats.pending += 1;
+  }
+  return stats;
+}
+
 /** The project as read in one language; the reference language only gains docLang. */
 export function projectInLanguage(project: Project, lang: string): Project {
   const meta = { ...project.meta, docLang: lang };
