@@ -26,6 +26,7 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   xref: later(() => import('../editor/dialogs/XrefDialog'), 'XrefDialog'),
   source: later(() => import('../research/SourceDialog'), 'SourceDialog'),
   cite: later(() => import('../research/CiteDialog'), 'CiteDialog'),
+  export: later(() => import('../export/ExportDialog'), 'ExportDialog'),
 };
 
 registerPanel('notes', later(() => import('../editor/panels/NotesPanel'), 'NotesPanel'));
