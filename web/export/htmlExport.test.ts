@@ -30,8 +30,8 @@ describe('single-page HTML export', () => {
   it('is a valid document in which the typed text stays text', () => {
     const html = exportHtml(smallThesis({ font: 'garamond' }));
     expect(vnuErrors(html)).toEqual([]);
-    expect(html).not.toMatch(/<img src=x/);
-    expect(html).toContain('&lt;img src=x onerror=alert(1)&gt; &amp; &quot;virgolette&quot;');
+    expect(html).not.toMatch(/<img src=x|<script>alert/);
+    expect(html).toContain('&lt;img src=x onerror=alert(1)&gt; &lt;script&gt;alert(2)&lt;/script&gt; &amp; &quot;virgolette&quot;');
     expect(html).toContain('<title>La lingua &amp; la rete — Anna &quot;Nina&quot; Bianchi</title>');
     expect(html).toContain('https://fonts.googleapis.com/css2?family=EB+Garamond:ital,wght@0,400..700;1,400..700&amp;display=swap');
     expect(html.match(/<li class="l\d"><a href="#[^"]+">/g)).toEqual([

@@ -50,6 +50,7 @@ describe('Markdown export', () => {
     expect(collect(tree, 'RawBlock')).toEqual([]);
     const text = strings(tree);
     expect(text).toContain('<img src=x onerror=alert(1)>');
+    expect(text).toContain('<script>alert(2)</script>');
     expect(text).toContain('#hashtag');
     expect(text).toContain('1. non');
     expect(text).toContain('- neanche');

@@ -35,7 +35,7 @@ export function smallThesis(patch: Partial<Project['meta']> = {}): Project {
             { type: 'footnote', attrs: { id: 'fn1', text: 'Nota con * e [parentesi].' } },
             { type: 'cite', attrs: { id: 'k1', sourceId: 's1', locator: '23' } },
           ),
-          para(text('#hashtag non è un titolo; <img src=x onerror=alert(1)> & "virgolette" \u0007 \u202eRTL\u202c.')),
+          para(text('#hashtag non è un titolo; <img src=x onerror=alert(1)> <script>alert(2)</script> & "virgolette" \u0007 \u202eRTL\u202c.')),
           para(text('1. non è un elenco'), { type: 'hardBreak' }, text('- neanche questo')),
           para(text('Un indirizzo strano'), text(' qui', link(SPACED_URL)), text('.')),
           { type: 'heading', attrs: { id: 'h2', level: 3 }, content: [text('Dettagli')] },
