@@ -31,7 +31,7 @@ export function htmlAttrs(attrs: Record<string, string | number | null | undefin
 }
 
 /** An address as an attribute value: characters a URL may not hold literally are percent-encoded. */
-export function hrefValue(url: string): string {
+function hrefValue(url: string): string {
   return url.trim().replace(/[\s<>"`{}|\\^]/g, (c) => encodeURIComponent(c));
 }
 
