@@ -26,6 +26,9 @@ function vnuErrors(html: string): VnuMessage[] {
   return (JSON.parse(stderr) as { messages: VnuMessage[] }).messages;
 }
 
+// The checker runs in a Java VM of its own: its start alone takes a second or two.
+const CHECKER_TIME = 30_000;
+
 describe('single-page HTML export', () => {
   it('is a valid document in which the typed text stays text', () => {
     const html = exportHtml(smallThesis({ font: 'garamond' }));
@@ -38,7 +41,7 @@ describe('single-page HTML export', () => {
       '<li class="l1"><a href="#g-intro">', '<li class="l1"><a href="#g-c1">', '<li class="l2"><a href="#g-h1">', '<li class="l1"><a href="#bibliografia">',
     ]);
     expect(html).toContain('<iframe src="https://www.youtube-nocookie.com/embed/dQw4w9WgXcQ"');
-  });
+  }, CHECKER_TIME);
 
   it('keeps a right-to-left thesis right to left and a thesis without author free of empty fields', () => {
     const html = exportHtml(smallThesis({ author: '', university: '', languages: { primary: 'ar', secondary: [] } }));
@@ -46,7 +49,7 @@ describe('single-page HTML export', () => {
     expect(html).not.toContain('name="author"');
     expect(html).toContain('<p class="colophon">A.A. 2024/25</p>');
     expect(vnuErrors(html)).toEqual([]);
-  });
+  }, CHECKER_TIME);
 
   it('shows a dark export paper whatever the reader prefers', () => {
     const project = smallThesis();
