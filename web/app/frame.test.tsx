@@ -157,7 +157,7 @@ describe('shortcuts', () => {
     useAppStore.getState().load(createProject({ title: 'Tesi' }), null);
     act(() => root.render(<DialogRouter />));
     shortcut('F', { shiftKey: true });
-    act(() => void shortcut('e'));
+    act(() => useAppStore.getState().openDialog('typography'));
     expect(useAppStore.getState().dialog).toBeNull();
     handleShortcut(new KeyboardEvent('keydown', { key: 'Escape' }));
     expect(useAppStore.getState().focusMode).toBe(false);

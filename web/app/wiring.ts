@@ -31,6 +31,7 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   imageImport: later(() => import('../research/ImageSearchDialog'), 'ImageSearchDialog'),
   imageEdit: later(() => import('../research/ImageEditorDialog'), 'ImageEditorDialog'),
   print: later(() => import('../export/PrintDialog'), 'PrintDialog'),
+  export: later(() => import('../export/ExportDialog'), 'ExportDialog'),
 };
 
 registerPanel('notes', later(() => import('../editor/panels/NotesPanel'), 'NotesPanel'));

@@ -6,11 +6,11 @@ const SPACE_RUN = /\s+/g;
 // A name on Linux holds at most 255 bytes of UTF-8; a component leaves room for a suffix such as
 // ".scriptor". Titles in Chinese or Russian reach these limits well before 100 characters.
 const NAME_BYTES = 255;
-const COMPONENT_BYTES = 240;
+export const COMPONENT_BYTES = 240;
 const utf8 = new TextEncoder();
 
 /** Cuts to at most `maxChars` characters and `maxBytes` bytes of UTF-8, never inside a character. */
-function cut(text: string, maxChars: number, maxBytes: number): string {
+export function cutToLimits(text: string, maxChars: number, maxBytes: number): string {
   let bytes = 0;
   let end = 0;
   let count = 0;
@@ -29,7 +29,7 @@ function cut(text: string, maxChars: number, maxBytes: number): string {
  * parent, so their dots become dashes too.
  */
 export function sanitizeFileName(name: string): string {
-  const clean = cut(name.replace(FORBIDDEN_RUN, '-').replace(SPACE_RUN, ' ').trim(), 100, COMPONENT_BYTES);
+  const clean = cutToLimits(name.replace(FORBIDDEN_RUN, '-').replace(SPACE_RUN, ' ').trim(), 100, COMPONENT_BYTES);
   if (clean === '') return 'Tesi';
   return clean === '.' || clean === '..' ? clean.replace(/\./g, '-') : clean;
 }
@@ -44,7 +44,7 @@ export function thesisFolderName(meta: { title?: string; author?: string }, tag?
   const author = (meta.author ?? '').trim();
   const suffix = tag ? ` (${sanitizeFileName(tag)})` : '';
   const base = author ? `${title} - ${sanitizeFileName(author)}` : title;
-  const name = cut(base, Infinity, NAME_BYTES - utf8.encode(suffix).length) + suffix;
+  const name = cutToLimits(base, Infinity, NAME_BYTES - utf8.encode(suffix).length) + suffix;
   return /^[.\s]*$/.test(name) ? name.replace(/\./g, '-') : name;
 }
 

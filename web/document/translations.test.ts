@@ -60,6 +60,27 @@ describe('translated chapter', () => {
     expect(english.chapters[0].title).toBe('Title');
     expect(projectInLanguage(project, 'it').chapters).toBe(project.chapters);
   });
+
+  it('counts each block state of a language once', () => {
+    const blocks = [para('ok', { id: 'ok' }), para('auto vecchio', { id: 'old' }), para('a mano', { id: 'man' }),
+      para('a mano vecchio', { id: 'mold' }), para('mancante', { id: 'miss' }), para('senza id')];
+    const stored = (block: DocNode, hash: string, manual: boolean) => ({ nodes: [block], hash, manual, engine: 'x', at: 0 });
+    const counted = (title: Chapter['translations']) => chapterTranslationStats({
+      id: 'c', title: 'Titolo', numbered: true, content: { type: 'doc', content: blocks }, translations: title,
+    }, 'en');
+    const blockStates = {
+      ok: stored(blocks[0], blockHash(blocks[0]), false),
+      old: stored(blocks[1], 'stale', false),
+      man: stored(blocks[2], blockHash(blocks[2]), true),
+      mold: stored(blocks[3], 'stale', true),
+    };
+    const withTitle = (titleHash: string, titleManual: boolean) => ({ en: { title: 'Title', titleHash, titleManual, blocks: blockStates } });
+    expect(counted(withTitle(fnv1aHash('Titolo'), false))).toEqual({ total: 6, done: 3, manual: 2, outdated: 1, pending: 3 });
+    // A title translated automatically from an older title is pending again; a hand-made one is not.
+    expect(counted(withTitle('stale', false)).pending).toBe(4);
+    expect(counted(withTitle('stale', true)).pending).toBe(3);
+    expect(counted(undefined)).toEqual({ total: 6, done: 0, manual: 0, outdated: 0, pending: 7 });
+  });
 });
 
 describe('translation progress', () => {

@@ -3,7 +3,7 @@ import type { Project } from '../document/project';
 import { translationPercent } from '../document/translations';
 import { useTranslate } from '../i18n';
 import { languageName } from '../language/languages';
-import { thesisLanguages } from './prepare';
+import { thesisLanguages } from './exportNames';
 
 export const ALL_LANGUAGES = 'all';
 

@@ -5,7 +5,7 @@ import type { Project } from '../document/project';
 import { useAppStore } from '../document/store';
 import { useTranslate } from '../i18n';
 import { LanguageSelect } from './LanguageSelect';
-import { languageExportFileName, thesisLanguages } from './prepare';
+import { languageExportFileName, thesisLanguages } from './exportNames';
 import { PrintPreview } from './PrintPreview';
 import { measuredPagesFromPreview } from './print/measuredPages';
 import { printDocument, type PrintSelection } from './print/printDocument';
@@ -17,6 +17,8 @@ export interface PrintPreviewDialogProps {
   selection?: PrintSelection;
   lang?: string;
   languages?: readonly string[];
+  /** Opened from the PDF/A card: the preview offers saving as PDF/A first. */
+  pdfaFirst?: boolean;
 }
 
 /** The window title while the preview is open, so that saving as PDF proposes the export name. */

@@ -1,42 +1,40 @@
-// Export file names: the thesis title and, for a multilingual thesis, the language version.
+// The languages a thesis is exported in and the names its export files get.
 import type { Project } from '../document/project';
+import { COMPONENT_BYTES, cutToLimits } from '../document/fileNames';
 import { nativeLanguageName } from '../language/languages';
 
-const UNSAFE = /[\\/:*?"<>|\u0000-\u001F]/g;
-// Room left under the 255-byte limit of a Linux name for a suffix such as " (PDF-A)".
-const NAME_BYTES = 240;
+const FORBIDDEN = /[\\/:*?"<>|\u0000-\u001f]/g;
+const SPACE_RUN = /\s+/g;
+const TRAILING_DOTS_AND_SPACES = /[.\s]+$/;
+const MAX_CHARS = 120;
 const utf8 = new TextEncoder();
 
-function cutCodePoints(text: string, max: number): string {
-  return Array.from(text).slice(0, max).join('');
+/** The primary language, then the secondary ones in their order. */
+export function thesisLanguages(project: Pick<Project, 'meta'>): string[] {
+  const { primary, secondary } = project.meta.languages;
+  return [primary, ...secondary];
 }
 
-function cutBytes(text: string, max: number): string {
-  let out = '';
-  let bytes = 0;
-  for (const char of text) {
-    bytes += utf8.encode(char).length;
-    if (bytes > max) break;
-    out += char;
-  }
-  return out;
+/**
+ * A title made safe as the stem of an export file name: at most 120 characters and `maxBytes`
+ * bytes of UTF-8. The cut comes before the trailing dots and spaces are removed, so a cut that
+ * ends on a space cannot leave "Titolo .docx".
+ */
+export function sanitizeExportName(text: string, maxBytes = COMPONENT_BYTES): string {
+  const clean = text.normalize('NFC').replace(FORBIDDEN, ' ').replace(SPACE_RUN, ' ').trim();
+  return cutToLimits(clean, MAX_CHARS, maxBytes).replace(TRAILING_DOTS_AND_SPACES, '') || 'Tesi';
 }
 
-// Trailing dots and spaces go after every cut: a cut can expose them again ("Titolo .docx").
-const trimEnd = (text: string) => text.replace(/[.\s]+$/u, '');
-
-export function sanitizeExportName(text: string): string {
-  const clean = text.normalize('NFC').replace(UNSAFE, ' ').replace(/\s+/g, ' ').trim();
-  return trimEnd(cutCodePoints(clean, 120)) || 'Tesi';
-}
-
-/** "La città.docx", or "La città - English.docx" for a language version of a multilingual thesis. */
+/**
+ * "Title.ext", or "Title - Language.ext" for a thesis in several languages. The whole name stays
+ * within the bytes a path component may take, so that the shell can write it and its
+ * temporary sibling.
+ */
 export function languageExportFileName(project: Pick<Project, 'meta'>, lang: string, extension: string): string {
-  const name = nativeLanguageName(lang);
-  const language = project.meta.languages.secondary.length
-    ? ` - ${sanitizeExportName(name.charAt(0).toLocaleUpperCase(lang) + name.slice(1))}`
-    : '';
-  const suffix = `${language}.${extension}`;
-  const title = sanitizeExportName(project.meta.title || 'Tesi');
-  return (trimEnd(cutBytes(title, NAME_BYTES - utf8.encode(suffix).length)) || 'Tesi') + suffix;
+  const title = project.meta.title || 'Tesi';
+  if (project.meta.languages.secondary.length === 0) {
+    return `${sanitizeExportName(title, COMPONENT_BYTES - utf8.encode(`.${extension}`).length)}.${extension}`;
+  }
+  const suffix = ` - ${sanitizeExportName(nativeLanguageName(lang))}.${extension}`;
+  return sanitizeExportName(title, COMPONENT_BYTES - utf8.encode(suffix).length) + suffix;
 }

@@ -59,6 +59,7 @@ export function runsToHtml(runs: readonly TextRun[]): string {
     .join('');
 }
 
-export function runsToMarkdown(runs: readonly TextRun[]): string {
-  return runs.map((run) => (run.i && run.t.trim() ? `*${run.t}*` : run.t)).join('');
+/** Italic runs between asterisks; `escape` makes each run's own text safe for the reader of the output. */
+export function runsToMarkdown(runs: readonly TextRun[], escape: (text: string) => string = (text) => text): string {
+  return runs.map((run) => (run.i && run.t.trim() ? `*${escape(run.t)}*` : escape(run.t))).join('');
 }

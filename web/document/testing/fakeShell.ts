@@ -50,6 +50,9 @@ export async function invoke(name: string, args: Record<string, unknown> = {}): 
       return write(path, String(args.contents));
     case 'write_binary_file':
       return write(path, decode(String(args.base64)));
+    case 'write_files_in_dir':
+      for (const [name, base64] of args.files as [string, string][]) write(`${String(args.dir)}/${name}`, decode(base64));
+      return null;
     case 'make_dirs':
       if (path.startsWith('/unwritable')) throw new Error('Permission denied (os error 13)');
       files.set(`${path}/`, '');

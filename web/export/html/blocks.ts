@@ -30,6 +30,11 @@ export function htmlAttrs(attrs: Record<string, string | number | null | undefin
     .join('');
 }
 
+/** An address as an attribute value: characters a URL may not hold literally are percent-encoded. */
+function hrefValue(url: string): string {
+  return url.trim().replace(/[\s<>"`{}|\\^]/g, (c) => encodeURIComponent(c));
+}
+
 const idOf = (node: DocNode): string | null => textAttr(node, 'id') || null;
 const anchorOf = (node: DocNode): string | null => {
   const id = idOf(node);
@@ -143,7 +148,7 @@ const MARK_TAGS: Record<string, string> = { bold: 'strong', italic: 'em', underl
 function wrapInMark(html: string, mark: DocMark): string {
   if (mark.type === 'link') {
     const href = mark.attrs?.href;
-    return typeof href === 'string' && isSafeLinkUrl(href) ? `<a${htmlAttrs({ href: href.trim() })}>${html}</a>` : html;
+    return typeof href === 'string' && isSafeLinkUrl(href) ? `<a${htmlAttrs({ href: hrefValue(href) })}>${html}</a>` : html;
   }
   const tag = Object.hasOwn(MARK_TAGS, mark.type) ? MARK_TAGS[mark.type] : null;
   return tag ? `<${tag}>${html}</${tag}>` : html;
@@ -178,7 +183,7 @@ function youtubeHtml(node: DocNode, context: RenderContext): string {
     return `<div class="gx-video"><iframe${htmlAttrs({ src: embed, title: translate('Video'), loading: 'lazy' })} allowfullscreen></iframe></div>`;
   }
   const shown = escapeHtml(shortUrl(src, 70));
-  const link = isSafeWebUrl(src) ? `<a${htmlAttrs({ href: src.trim() })}>${shown}</a>` : shown;
+  const link = isSafeWebUrl(src) ? `<a${htmlAttrs({ href: hrefValue(src) })}>${shown}</a>` : shown;
   return `<p class="gx-video-link">▶ ${escapeHtml(docLabel(context.lang, 'video'))}: ${link}${qrCallHtml(src, context)}${flushQrBoxes(context)}</p>`;
 }
 

@@ -1,0 +1,160 @@
+// Trial exports of the thesis: one format, in one thesis language or in all of them. Nothing in
+// the thesis changes and nothing is recorded; the definitive copies come from the typography dialog.
+import { lazy, Suspense, useState } from 'react';
+import { Loader2 } from 'lucide-react';
+import type { Project } from '../document/project';
+import { useAppStore } from '../document/store';
+import { DOWNLOADED, saveFile, saveFilesToFolder, type NamedData } from '../document/fileAccess';
+import { walkNodes } from '../document/text';
+import { licenseOf } from '../research/imageLicenses';
+import { commitEditor } from '../editor/activeEditor';
+import { Field, Modal } from '../ui/Modal';
+import { i18nMark, translate, useTranslate } from '../i18n';
+import { TranscriptAppendixPicker } from '../voice/transcription/TranscriptAppendixPicker';
+import { EXPORT_FORMATS, type ExportFormat, type FileWriter } from './formats';
+import { languageExportFileName, thesisLanguages } from './exportNames';
+import { projectForExport } from './prepare';
+import { LanguageSelect } from './LanguageSelect';
+import './exportDialog.css';
+
+/** Figures whose picture is missing from the image list or whose licence still needs checking. */
+export function figuresToCheck(project: Project): number {
+  const images = new Map(project.images.map((image) => [image.id, image]));
+  const ids = new Set<unknown>();
+  for (const chapter of project.chapters) {
+    walkNodes(chapter.content, (node) => {
+      if (node.type !== 'figure') return;
+      const image = images.get(String(node.attrs?.imageId ?? ''));
+      if (!image || licenseOf(image).level === 'bad') ids.add(node.attrs?.id ?? node);
+    });
+  }
+  return ids.size;
+}
+
+/** Every file of one export, written only once every language has been produced. */
+async function writeExport(project: Project, format: ExportFormat & { writer: FileWriter }, lang: string): Promise<string | null> {
+  const { writer } = format;
+  const write = await writer.load();
+  const languages = lang === 'all' ? thesisLanguages(project) : [lang];
+  const files: NamedData[] = [];
+  for (const language of languages) {
+    files.push({ name: languageExportFileName(project, language, format.id), data: await write(projectForExport(project, language)), mime: writer.mime });
+  }
+  if (lang === 'all') return saveFilesToFolder(files);
+  const [file] = files;
+  return saveFile({ defaultName: file.name, filters: [writer.filter], data: file.data, mime: writer.mime });
+}
+
+// The paginated preview loads its paginator only when a PDF card is chosen.
+const PrintPreviewDialog = lazy(async () => ({ default: (await import('./PrintPreviewDialog')).PrintPreviewDialog }));
+
+const hasFileWriter = (format: ExportFormat): format is ExportFormat & { writer: FileWriter } => format.writer?.kind === 'file';
+
+function startLanguage(project: Project, viewLang: string | null): string {
+  return viewLang && project.meta.languages.secondary.includes(viewLang) ? viewLang : project.meta.languages.primary;
+}
+
+const QR_CHOICES = [
+  ['footer', i18nMark('A piè di pagina, accanto al link')],
+  ['appendix', i18nMark('In appendice, tutti insieme')],
+  ['off', i18nMark('Nessun codice QR')],
+] as const;
+
+export function ExportDialog() {
+  const t = useTranslate();
+  const project = useAppStore((s) => s.project);
+  const viewLang = useAppStore((s) => s.viewLang);
+  const closeDialog = useAppStore((s) => s.closeDialog);
+  const openDialog = useAppStore((s) => s.openDialog);
+  const updateMeta = useAppStore((s) => s.updateMeta);
+  const notify = useAppStore((s) => s.notify);
+  const [lang, setLang] = useState(() => (project ? startLanguage(project, viewLang) : 'it'));
+  const [busy, setBusy] = useState<string | null>(null);
+  const [preview, setPreview] = useState<{ pdfaFirst: boolean } | null>(null);
+  if (!project) return null;
+
+  const formats = EXPORT_FORMATS.filter((format) => !!format.writer);
+  const toCheck = figuresToCheck(project);
+
+  const choose = async (format: ExportFormat) => {
+    commitEditor();
+    if (format.writer?.kind === 'preview') {
+      setPreview({ pdfaFirst: format.writer.pdfaFirst });
+      return;
+    }
+    if (!hasFileWriter(format)) return;
+    setBusy(format.id);
+    try {
+      const saved = await writeExport(useAppStore.getState().project ?? project, format, lang);
+      if (saved !== null) notify(saved === DOWNLOADED ? translate('File esportato nei download') : translate('Esportazione di prova completata'));
+    } catch (error) {
+      console.error('esportazione', error);
+      notify(translate('Esportazione non riuscita: {msg}', { msg: error instanceof Error ? error.message : String(error) }), 'error');
+    } finally {
+      setBusy(null);
+    }
+  };
+
+  if (preview) {
+    const committed = useAppStore.getState().project ?? project;
+    return (
+      <Suspense fallback={null}>
+        <PrintPreviewDialog
+          project={committed}
+          title={t('Esporta (prova) — anteprima')}
+          onClose={() => setPreview(null)}
+          lang={lang === 'all' ? undefined : lang}
+          languages={lang === 'all' ? thesisLanguages(committed) : undefined}
+          pdfaFirst={preview.pdfaFirst}
+        />
+      </Suspense>
+    );
+  }
+
+  return (
+    <Modal title={t('Esporta (prova)')} onClose={closeDialog} wide>
+      <p className="field-hint">
+        {t('Le esportazioni di prova servono per bozze, revisioni e controlli: non modificano la tesi e non entrano nelle statistiche.')}
+      </p>
+      {toCheck > 0 && (
+        <div className="notice warn" role="status">
+          {t('{n} figure hanno la licenza ancora da verificare. Controlla nel gestore immagini prima della consegna.', { n: toCheck })}
+        </div>
+      )}
+      <div className="export-options">
+        <LanguageSelect project={project} value={lang} onChange={setLang} allowAll />
+        <Field label={t('Codici QR dei link (PDF e Word)')} hint={t('Chi legge la tesi stampata inquadra il codice con il telefono e apre il link o il video.')}>
+          <select
+            value={project.meta.qrCodes}
+            disabled={!!project.frozen}
+            onChange={(event) => updateMeta({ qrCodes: event.target.value as Project['meta']['qrCodes'] })}
+          >
+            {QR_CHOICES.map(([value, label]) => (
+              <option key={value} value={value}>{t(label)}</option>
+            ))}
+          </select>
+        </Field>
+        <TranscriptAppendixPicker />
+        <button type="button" className="export-card" onClick={() => openDialog('typography')}>
+          <strong>{t('Tipografia (versione definitiva)')}</strong>
+          <span>{t('Doppia conferma, salvataggio e congelamento della tesi. Registra la fine della tesi nelle statistiche.')}</span>
+        </button>
+      </div>
+      <div className="export-cards">
+        {formats.map((format) => (
+          <button key={format.id} type="button" className="export-card" disabled={busy !== null} onClick={() => void choose(format)}>
+            <strong>
+              {busy === format.id && <Loader2 size={14} className="spin" aria-hidden />}
+              {t(format.title)}
+            </strong>
+            <span>{t(format.description)}</span>
+          </button>
+        ))}
+        <button type="button" className="export-card" disabled>
+          <strong>{t('In arrivo')}</strong>
+          <span>{t('LaTeX · RTF · FB2. Nel frattempo esporta in Word, ODT o EPUB.')}</span>
+        </button>
+      </div>
+    </Modal>
+  );
+}
