@@ -9,6 +9,8 @@ export default defineConfig({
   publicDir: here('./assets/public'),
   base: '/',
   plugins: [react()],
+  // The export worker loads chunks of its own (translation tables), which only module workers can.
+  worker: { format: 'es' },
   build: {
     outDir: here('./dist'),
     emptyOutDir: true,

@@ -263,7 +263,9 @@ export class DocxContentWriter {
     const href = node.marks?.find((mark) => mark.type === 'link')?.attrs?.href;
     const target = linkTarget(href);
     const runs = textRuns(node.text ?? '', {
-      bold: marks.has('bold'), italics: marks.has('italic'), strike: marks.has('strike'),
+      ...(marks.has('bold') ? { bold: true } : {}),
+      ...(marks.has('italic') ? { italics: true } : {}),
+      ...(marks.has('strike') ? { strike: true } : {}),
       ...(marks.has('underline') ? { underline: { type: 'single' } } : {}),
       ...(target ? { style: 'Hyperlink' } : {}),
     });
