@@ -11,6 +11,8 @@ export default defineConfig({
   plugins: [react()],
   // Colour profiles are embedded into the PDF/A copies; they reach the code as data addresses.
   assetsInclude: ['**/*.icc'],
+  // The export worker loads chunks of its own (translation tables), which only module workers can.
+  worker: { format: 'es' },
   build: {
     outDir: here('./dist'),
     emptyOutDir: true,

@@ -15,11 +15,13 @@ SCREEN_PACKAGES=(xvfb xauth)
 # check our output with: xwininfo (native windows), zbarimg and rsvg-convert (QR codes), a
 # metric-compatible font (text measuring), ImageMagick's identify (encoded pictures), and
 # qpdf, poppler's tools and the PDF/A validator with its Java libraries (PDF/A files), the
-# HTML checker's Java and pandoc (HTML and Markdown exports).
+# HTML checker's Java and pandoc (HTML and Markdown exports), LibreOffice and python-docx
+# (Word files).
 TEST_PACKAGES=(
   libgtest-dev webkit2gtk-driver chromium "${SCREEN_PACKAGES[@]}" x11-utils
   zbar-tools librsvg2-bin fonts-crosextra-carlito imagemagick
   qpdf poppler-utils default-jre-headless libpdfbox2-java libactivation-java libjaxb-api-java pandoc
+  libreoffice-writer-nogui python3-docx
 )
 # The desktop benchmarks drive the real window through the web view's WebDriver.
 DESKTOP_BENCH_PACKAGES=(webkit2gtk-driver "${SCREEN_PACKAGES[@]}")

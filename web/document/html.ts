@@ -1,5 +1,6 @@
 // HTML from imported files is only ever read inside an inert document: its scripts never run
 // and its images, frames and style sheets never load.
+import { plainTextParagraphs } from './plainParagraphs';
 
 export function parseInertHtml(html: string): Document {
   return new DOMParser().parseFromString(html, 'text/html');
@@ -19,11 +20,7 @@ export function escapeHtml(value: unknown): string {
 
 /** Blank-line separated paragraphs; single line breaks inside one become hard breaks. */
 export function plainTextParagraphsHtml(text: string): string {
-  return text
-    .replace(/\r\n?/g, '\n')
-    .split(/\n\s*\n/)
-    .map((paragraph) => paragraph.trim())
-    .filter((paragraph) => paragraph !== '')
-    .map((paragraph) => `<p>${escapeHtml(paragraph).replace(/\n/g, '<br>')}</p>`)
+  return plainTextParagraphs(text)
+    .map((lines) => `<p>${lines.map(escapeHtml).join('<br>')}</p>`)
     .join('\n');
 }

@@ -1,0 +1,69 @@
+// What the library has no option for: mirrored margins in the document settings, footnote
+// numbers that restart in each section, and the mark that makes a contents block one (without
+// it LibreOffice prints the contents' field instruction as text). All are passes, so that every
+// later pass (and the pagination engine that reads the trees) sees them as part of the document.
+import type { IXmlableObject } from 'docx';
+import {
+  documentFacts, element, elementChildren, elementName, mapElements, registerWriterPass, type PassContext,
+} from './writerPasses';
+
+const REFERENCES = new Set(['w:headerReference', 'w:footerReference']);
+
+const footnoteRestart = (): IXmlableObject =>
+  element('w:footnotePr', [element('w:numRestart', [{ _attr: { 'w:val': 'eachSect' } }])]);
+
+/** After the section's header and footer references, where the schema puts note properties. */
+function withFootnoteRestart(sectPr: IXmlableObject): IXmlableObject {
+  const children = elementChildren(sectPr);
+  let at = 0;
+  children.forEach((child, i) => {
+    if ('_attr' in child || REFERENCES.has(elementName(child))) at = i + 1;
+  });
+  return element('w:sectPr', [...children.slice(0, at), footnoteRestart(), ...children.slice(at)]);
+}
+
+export function restartFootnotesPass(tree: IXmlableObject, context: PassContext): IXmlableObject {
+  if (context.part !== 'body') return tree;
+  const restart = documentFacts(context.document)?.notesRestart ?? [];
+  if (!restart.includes(true)) return tree;
+  // Section properties stand in document order, the last one at the end of the body.
+  let section = 0;
+  return mapElements(tree, (node) => {
+    if (elementName(node) !== 'w:sectPr') return undefined;
+    return restart[section++] ? withFootnoteRestart(node) : node;
+  });
+}
+
+export function mirrorMarginsPass(tree: IXmlableObject, context: PassContext): IXmlableObject {
+  if (context.part !== 'settings' || !documentFacts(context.document)?.mirrored) return tree;
+  const children = elementChildren(tree);
+  const after = children.findIndex((child) => elementName(child) === 'w:displayBackgroundShape');
+  const at = after + 1;
+  return element(elementName(tree), [...children.slice(0, at), element('w:mirrorMargins', []), ...children.slice(at)]);
+}
+
+const contentsGallery = (): IXmlableObject => element('w:docPartObj', [
+  element('w:docPartGallery', [{ _attr: { 'w:val': 'Table of Contents' } }]),
+  element('w:docPartUnique', []),
+]);
+
+/** The contents block is the one block whose field is a TOC field. */
+function isContentsBlock(sdt: IXmlableObject): boolean {
+  return JSON.stringify(sdt).includes('"TOC ');
+}
+
+export function contentsGalleryPass(tree: IXmlableObject, context: PassContext): IXmlableObject {
+  if (context.part !== 'body') return tree;
+  return mapElements(tree, (node) => {
+    if (elementName(node) !== 'w:sdt' || !isContentsBlock(node)) return undefined;
+    return element('w:sdt', elementChildren(node).map((child) => {
+      if (elementName(child) !== 'w:sdtPr') return child;
+      const properties = elementChildren(child).filter((property) => elementName(property) !== 'w:docPartObj');
+      return element('w:sdtPr', [...properties, contentsGallery()]);
+    }));
+  });
+}
+
+registerWriterPass(contentsGalleryPass);
+registerWriterPass(restartFootnotesPass);
+registerWriterPass(mirrorMarginsPass);
