@@ -7,9 +7,11 @@ import type { DialogId } from '../document/store';
 import { registerSettingsTab } from '../document/thesisSettings/tabs';
 import { commitEditor } from '../editor/activeEditor';
 import { registerFrameFeatures } from '../editor/frameFeatures';
+import { fileWriter, registerExportWriter } from '../export/formats';
 import { setImageFileImporter } from '../editor/extensionPoints';
 import { addImageFiles } from '../editor/imageFiles';
 import { registerPanel } from '../editor/panels/panelRegistry';
+import { i18nMark } from '../i18n';
 import { registerBackgroundJob } from './backgroundJobs';
 import { startUpdateSchedule } from './update';
 
@@ -48,6 +50,13 @@ registerSettingsTab('obiettivi', later(() => import('../export/settings/GoalsSet
 registerSettingsTab('bibliografia', later(() => import('../research/BibliographySettings'), 'BibliographySettings'));
 // The application's tab is also the thesis settings' last tab.
 registerSettingsTab('app', later(() => import('./ServicesSettings'), 'ServicesSettings'));
+
+registerExportWriter('pdf', { kind: 'preview', pdfaFirst: false });
+registerExportWriter('pdfa', { kind: 'preview', pdfaFirst: true });
+registerExportWriter('docx', fileWriter('docx', 'application/vnd.openxmlformats-officedocument.wordprocessingml.document', 'Word', async () => (await import('../export/docx')).exportDocx));
+registerExportWriter('html', fileWriter('html', 'text/html', 'HTML', async () => (await import('../export/htmlExport')).exportHtml));
+registerExportWriter('md', fileWriter('md', 'text/markdown', 'Markdown', async () => (await import('../export/markdown')).exportMarkdown));
+registerExportWriter('txt', fileWriter('txt', 'text/plain', i18nMark('Testo'), async () => (await import('../export/plainText')).exportText));
 
 registerFrameFeatures({
   importDocument: (font) =>

@@ -6,6 +6,7 @@ import { createProject } from '../document/newProject';
 import type { Project } from '../document/project';
 import { useAppStore } from '../document/store';
 import { dialogAnswers, reset, writes } from '../document/testing/fakeShell';
+import '../app/wiring';
 import { ExportDialog, figuresToCheck } from './ExportDialog';
 import type { LanguageSelectProps } from './LanguageSelect';
 import type { PrintPreviewDialogProps } from './PrintPreviewDialog';
@@ -74,7 +75,7 @@ describe('export dialog', () => {
   it('offers only formats whose writer is in the build', () => {
     open();
     expect(cardTitles()).toEqual([
-      'Tipografia (versione definitiva)', 'PDF e stampa', 'PDF/A (archiviazione)', 'Sito web (.html)', 'Markdown (.md)', 'Solo testo (.txt)', 'In arrivo',
+      'Tipografia (versione definitiva)', 'PDF e stampa', 'PDF/A (archiviazione)', 'Word (.docx)', 'Sito web (.html)', 'Markdown (.md)', 'Solo testo (.txt)', 'In arrivo',
     ]);
     expect(container.querySelector('select[aria-label="Lingua"]')).toBeNull();
   });

@@ -11,7 +11,7 @@ import { commitEditor } from '../editor/activeEditor';
 import { Field, Modal } from '../ui/Modal';
 import { i18nMark, translate, useTranslate } from '../i18n';
 import { TranscriptAppendixPicker } from '../voice/transcription/TranscriptAppendixPicker';
-import { EXPORT_FORMATS, type ExportFormat, type FileWriter } from './formats';
+import { EXPORT_FORMATS, exportWriter, type ExportFormat, type FileWriter } from './formats';
 import { languageExportFileName, thesisLanguages } from './exportNames';
 import { projectForExport } from './prepare';
 import { LanguageSelect } from './LanguageSelect';
@@ -32,8 +32,7 @@ export function figuresToCheck(project: Project): number {
 }
 
 /** Every file of one export, written only once every language has been produced. */
-async function writeExport(project: Project, format: ExportFormat & { writer: FileWriter }, lang: string): Promise<string | null> {
-  const { writer } = format;
+async function writeExport(project: Project, format: ExportFormat, writer: FileWriter, lang: string): Promise<string | null> {
   const write = await writer.load();
   const languages = lang === 'all' ? thesisLanguages(project) : [lang];
   const files: NamedData[] = [];
@@ -48,7 +47,6 @@ async function writeExport(project: Project, format: ExportFormat & { writer: Fi
 // The paginated preview loads its paginator only when a PDF card is chosen.
 const PrintPreviewDialog = lazy(async () => ({ default: (await import('./PrintPreviewDialog')).PrintPreviewDialog }));
 
-const hasFileWriter = (format: ExportFormat): format is ExportFormat & { writer: FileWriter } => format.writer?.kind === 'file';
 
 function startLanguage(project: Project, viewLang: string | null): string {
   return viewLang && project.meta.languages.secondary.includes(viewLang) ? viewLang : project.meta.languages.primary;
@@ -73,19 +71,20 @@ export function ExportDialog() {
   const [preview, setPreview] = useState<{ pdfaFirst: boolean } | null>(null);
   if (!project) return null;
 
-  const formats = EXPORT_FORMATS.filter((format) => !!format.writer);
+  const formats = EXPORT_FORMATS.filter((format) => !!exportWriter(format.id));
   const toCheck = figuresToCheck(project);
 
   const choose = async (format: ExportFormat) => {
     commitEditor();
-    if (format.writer?.kind === 'preview') {
-      setPreview({ pdfaFirst: format.writer.pdfaFirst });
+    const writer = exportWriter(format.id);
+    if (writer?.kind === 'preview') {
+      setPreview({ pdfaFirst: writer.pdfaFirst });
       return;
     }
-    if (!hasFileWriter(format)) return;
+    if (!writer) return;
     setBusy(format.id);
     try {
-      const saved = await writeExport(useAppStore.getState().project ?? project, format, lang);
+      const saved = await writeExport(useAppStore.getState().project ?? project, format, writer, lang);
       if (saved !== null) notify(saved === DOWNLOADED ? translate('File esportato nei download') : translate('Esportazione di prova completata'));
     } catch (error) {
       console.error('esportazione', error);

@@ -1,6 +1,6 @@
-// The formats of the export dialog. Each file format names its writer (loaded when first used),
-// media type and save-dialog filter; a format without a writer in this build shows no card.
-// "pdf" and "pdfa" write nothing themselves: they open the paginated preview.
+// The formats of the export dialog. The app's wiring registers each format's writer: a file
+// writer (loaded when first used) with its media type and save-dialog filter, or, for "pdf" and
+// "pdfa", the paginated preview. A format without a writer in this build shows no card.
 import type { Project } from '../document/project';
 import type { FileFilter } from '../document/fileAccess';
 import { i18nMark } from '../i18n';
@@ -23,29 +23,38 @@ export interface PreviewWriter {
   pdfaFirst: boolean;
 }
 
+export type ExportWriter = FileWriter | PreviewWriter;
+
 export interface ExportFormat {
   id: ExportFormatId;
   title: string;
   description: string;
-  writer?: FileWriter | PreviewWriter;
 }
 
-const fileWriter = (id: ExportFormatId, mime: string, filterName: string, load: () => Promise<ThesisWriter>): FileWriter => ({
+export const fileWriter = (id: ExportFormatId, mime: string, filterName: string, load: () => Promise<ThesisWriter>): FileWriter => ({
   kind: 'file', load, mime, filter: { name: filterName, extensions: [id] },
 });
+
+const writers = new Map<ExportFormatId, ExportWriter>();
+
+export function registerExportWriter(id: ExportFormatId, writer: ExportWriter): void {
+  writers.set(id, writer);
+}
+
+export function exportWriter(id: ExportFormatId): ExportWriter | undefined {
+  return writers.get(id);
+}
 
 export const EXPORT_FORMATS: readonly ExportFormat[] = [
   {
     id: 'pdf',
     title: i18nMark('PDF e stampa'),
     description: i18nMark('Anteprima impaginata con intestazioni e numeri di pagina reali, da salvare in PDF.'),
-    writer: { kind: 'preview', pdfaFirst: false },
   },
   {
     id: 'pdfa',
     title: i18nMark('PDF/A (archiviazione)'),
     description: i18nMark('PDF/A-2b, il formato d’archivio chiesto dalle università per il deposito: caratteri incorporati, colori e metadati standard.'),
-    writer: { kind: 'preview', pdfaFirst: true },
   },
   {
     id: 'docx',
@@ -66,18 +75,15 @@ export const EXPORT_FORMATS: readonly ExportFormat[] = [
     id: 'html',
     title: i18nMark('Sito web (.html)'),
     description: i18nMark('Un’unica pagina con indice laterale, immagini e video incorporati, pronta da pubblicare online.'),
-    writer: fileWriter('html', 'text/html', 'HTML', async () => (await import('./htmlExport')).exportHtml),
   },
   {
     id: 'md',
     title: i18nMark('Markdown (.md)'),
     description: i18nMark('Testo strutturato per Pandoc, Obsidian, GitHub o la conversione in LaTeX.'),
-    writer: fileWriter('md', 'text/markdown', 'Markdown', async () => (await import('./markdown')).exportMarkdown),
   },
   {
     id: 'txt',
     title: i18nMark('Solo testo (.txt)'),
     description: i18nMark('Senza formattazione: utile per i controlli antiplagio e i conteggi.'),
-    writer: fileWriter('txt', 'text/plain', i18nMark('Testo'), async () => (await import('./plainText')).exportText),
   },
 ];
