@@ -7,6 +7,7 @@
 #include "lib/selftest.hpp"
 #include "lib/storage/file_commands.hpp"
 #include "lib/storage/stores.hpp"
+#include "pdfprint/print_to_pdf.hpp"
 
 namespace scriptor {
 namespace {
@@ -38,6 +39,7 @@ const CommandTable& command_table() {
       async("fetch_url", http::fetch_url, "url"),
       async("http_request", http::http_request, "method", "url", "headers", "body"),
       async("http_binary", http::http_binary, "method", "url", "headers", "bodyBase64"),
+      async("print_to_pdf", pdfprint::print_to_pdf, "widthPt", "heightPt"),
   };
   return table;
 }
