@@ -30,6 +30,7 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   cite: later(() => import('../research/CiteDialog'), 'CiteDialog'),
   imageImport: later(() => import('../research/ImageSearchDialog'), 'ImageSearchDialog'),
   imageEdit: later(() => import('../research/ImageEditorDialog'), 'ImageEditorDialog'),
+  print: later(() => import('../export/PrintDialog'), 'PrintDialog'),
 };
 
 registerPanel('notes', later(() => import('../editor/panels/NotesPanel'), 'NotesPanel'));

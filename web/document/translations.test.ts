@@ -1,6 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { Chapter, DocNode } from './project';
-import { blockHash, canonicalJson, fnv1aHash, projectInLanguage, translatedChapterContent } from './translations';
+import {
+  blockHash, canonicalJson, chapterTranslationStats, fnv1aHash, projectInLanguage, translatedChapterContent, translationPercent,
+} from './translations';
 import { createProject } from './newProject';
 
 const para = (text: string, attrs: Record<string, unknown> = {}): DocNode => ({
@@ -57,5 +59,45 @@ describe('translated chapter', () => {
     expect(english.meta).toMatchObject({ docLang: 'en', title: 'Thesis', subtitle: '' });
     expect(english.chapters[0].title).toBe('Title');
     expect(projectInLanguage(project, 'it').chapters).toBe(project.chapters);
+  });
+});
+
+describe('translation progress', () => {
+  const para = (id: string | null, text: string): DocNode => ({ type: 'paragraph', attrs: id ? { id } : {}, content: [{ type: 'text', text }] });
+  const blocks = [para('a', 'uno'), para('b', 'due'), para('c', 'tre'), para('d', 'quattro'), para('e', 'cinque'), para(null, 'sei')];
+  const translated = (block: DocNode, manual: boolean, stale = false) => ({
+    nodes: [{ type: 'paragraph', content: [{ type: 'text', text: 'x' }] }],
+    hash: stale ? 'stale' : blockHash(block),
+    manual,
+  });
+  const chapter = (title: string, titleTranslation?: { title: string; titleHash: string; titleManual: boolean }): Chapter => ({
+    id: 'ch', title, content: { type: 'doc', content: blocks },
+    translations: {
+      en: {
+        title: '', titleHash: '', titleManual: false, ...titleTranslation,
+        // a: ok, b: outdated automatic, c: manual, d: manual and outdated, e and the block without id: missing
+        blocks: { a: translated(blocks[0], false), b: translated(blocks[1], false, true), c: translated(blocks[2], true), d: translated(blocks[3], true, true) },
+      },
+    },
+  } as unknown as Chapter);
+
+  it.each([
+    ['blank title', '  ', undefined, 0],
+    ['untranslated title', 'Titolo', undefined, 1],
+    ['current automatic title', 'Titolo', { title: 'Title', titleHash: fnv1aHash('Titolo'), titleManual: false }, 0],
+    ['stale automatic title', 'Titolo', { title: 'Title', titleHash: 'old', titleManual: false }, 1],
+    ['stale manual title', 'Titolo', { title: 'Title', titleHash: 'old', titleManual: true }, 0],
+  ])('counts every block state, with a %s', (_, title, titleTranslation, titlePending) => {
+    expect(chapterTranslationStats(chapter(title, titleTranslation), 'en')).toEqual({
+      total: 6, done: 3, manual: 2, outdated: 1, pending: 3 + titlePending,
+    });
+  });
+
+  it('gives the primary language, and a thesis without blocks, a full percentage', () => {
+    const project = createProject({ title: 'T' });
+    const thesis = { ...project, meta: { ...project.meta, languages: { primary: 'it', secondary: ['en'] } }, chapters: [chapter('T')] };
+    expect(translationPercent(thesis, 'it')).toBe(100);
+    expect(translationPercent(thesis, 'en')).toBe(50);
+    expect(translationPercent({ ...thesis, chapters: [] }, 'en')).toBe(100);
   });
 });

@@ -116,3 +116,45 @@ export function shownLanguage(project: Project | null, viewLang: string | null):
   if (!project || !viewLang) return null;
   return project.meta.languages.secondary.includes(viewLang) ? viewLang : null;
 }
+
+export interface TranslationStats {
+  total: number;
+  done: number;
+  manual: number;
+  outdated: number;
+  pending: number;
+}
+
+/** How far a chapter's translation has come, block by block, its title counting as one more pending unit when untranslated or stale. */
+export function chapterTranslationStats(chapter: Chapter, lang: string): TranslationStats {
+  const stored = chapter.translations?.[lang];
+  const stats: TranslationStats = { total: 0, done: 0, manual: 0, outdated: 0, pending: 0 };
+  for (const block of docBlocks(chapter)) {
+    stats.total++;
+    const id = blockId(block);
+    const translation = id ? stored?.blocks[id] : undefined;
+    const current = translation !== undefined && translation.hash === blockHash(block);
+    if (translation?.manual) {
+      stats.done++;
+      stats.manual++;
+      if (!current) stats.outdated++;
+    } else if (current) stats.done++;
+    else stats.pending++;
+  }
+  const title = typeof chapter.title === 'string' ? chapter.title : '';
+  if (title.trim() !== '' && (!stored?.title || (!stored.titleManual && stored.titleHash !== fnv1aHash(title)))) stats.pending++;
+  return stats;
+}
+
+/** 100 for the primary language; otherwise the floor of the translated share of all blocks, 100 without blocks. */
+export function translationPercent(project: Pick<Project, 'meta' | 'chapters'>, lang: string): number {
+  if (lang === project.meta.languages.primary) return 100;
+  let total = 0;
+  let done = 0;
+  for (const chapter of project.chapters) {
+    const stats = chapterTranslationStats(chapter, lang);
+    total += stats.total;
+    done += stats.done;
+  }
+  return total === 0 ? 100 : Math.floor((100 * done) / total);
+}

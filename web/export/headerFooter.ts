@@ -1,6 +1,7 @@
 // The running heads and feet of the printed thesis: the placeholders a template may hold.
 import { i18nMark } from '../i18n';
 import type { Project } from '../document/project';
+import { placeholderMeaning, templatePieces } from './headerFooterTemplate';
 
 export const HEADER_FOOTER_TOKENS: readonly { token: string; label: string }[] = [
   { token: '{titolo}', label: i18nMark('Titolo tesi') },
@@ -24,18 +25,18 @@ export function fillHeaderFooter(
   project: Pick<Project, 'meta'>,
   { chapter, page, pages }: HeaderFooterContext,
 ): string {
-  const { meta } = project;
-  const values = new Map<string, string>([
-    ['titolo', meta.title],
-    ['sottotitolo', meta.subtitle],
-    ['autore', meta.author],
-    ['università', meta.university],
-    ['universita', meta.university],
-    ['anno', meta.academicYear],
-    ['relatore', meta.supervisor],
-    ['capitolo', chapter ?? ''],
-    ['pagina', page === undefined ? '' : String(page)],
-    ['pagine', pages === undefined ? '' : String(pages)],
-  ]);
-  return template.replace(/\{([^{}]*)\}/g, (whole, name: string) => values.get(name.toLowerCase()) ?? whole);
+  const counter = (value: number | string | undefined) => (value === undefined ? '' : String(value));
+  return templatePieces(template)
+    .map((piece) => {
+      if (piece.kind === 'text') return piece.text;
+      const meaning = placeholderMeaning(piece.name, project.meta);
+      switch (meaning.kind) {
+        case 'page': return counter(page);
+        case 'pages': return counter(pages);
+        case 'chapter': return chapter ?? '';
+        case 'meta': return meaning.value;
+        case 'unknown': return piece.written;
+      }
+    })
+    .join('');
 }

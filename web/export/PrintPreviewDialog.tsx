@@ -1,0 +1,52 @@
+// The preview of a project in one of its languages: builds the HTML and the stylesheet, names
+// the window after the file the system's save-as-PDF should propose, and measures the chapters.
+import { useEffect, useMemo, useState } from 'react';
+import type { Project } from '../document/project';
+import { useAppStore } from '../document/store';
+import { useTranslate } from '../i18n';
+import { LanguageSelect } from './LanguageSelect';
+import { languageExportFileName, thesisLanguages } from './prepare';
+import { PrintPreview } from './PrintPreview';
+import { measuredPagesFromPreview } from './print/measuredPages';
+import { printDocument, type PrintSelection } from './print/printDocument';
+
+export interface PrintPreviewDialogProps {
+  project: Project;
+  onClose: () => void;
+  title?: string;
+  selection?: PrintSelection;
+  lang?: string;
+  languages?: readonly string[];
+}
+
+/** The window title while the preview is open, so that saving as PDF proposes the export name. */
+function useDocumentTitle(title: string): void {
+  useEffect(() => {
+    const previous = document.title;
+    document.title = title;
+    return () => {
+      document.title = previous;
+    };
+  }, [title]);
+}
+
+export function PrintPreviewDialog({ project, onClose, title, selection, lang, languages }: PrintPreviewDialogProps) {
+  const t = useTranslate();
+  const setMeasuredPages = useAppStore((state) => state.setMeasuredPages);
+  const [shown, setShown] = useState(() => lang ?? languages?.[0] ?? project.meta.languages.primary);
+  const { html, css } = useMemo(() => printDocument(project, shown, selection), [project, shown, selection]);
+  useDocumentTitle(languageExportFileName(project, shown, 'pdf').replace(/\.pdf$/, ''));
+  const measures = !selection && shown === project.meta.languages.primary;
+  const choices = languages ?? thesisLanguages(project);
+  return (
+    <PrintPreview
+      key={shown}
+      title={title ?? t('Anteprima di stampa')}
+      html={html}
+      css={css}
+      onClose={onClose}
+      onRendered={measures ? (host) => setMeasuredPages(measuredPagesFromPreview(host, project)) : undefined}
+      extraToolbar={choices.length > 1 && <LanguageSelect project={project} value={shown} onChange={setShown} />}
+    />
+  );
+}
