@@ -7,6 +7,7 @@ DEB_PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev libbrotli-dev libasio-dev libgtest-dev
   xvfb xauth x11-utils dbus webkit2gtk-driver chromium curl ca-certificates
   zbar-tools librsvg2-bin fonts-crosextra-carlito imagemagick
+  epubcheck libreoffice-writer-nogui libxml2-utils default-jre-headless unzip
 )
 BUILD_DIR="$ROOT/build"
 
