@@ -54,6 +54,8 @@ registerSettingsTab('app', later(() => import('./ServicesSettings'), 'ServicesSe
 registerExportWriter('pdf', { kind: 'preview', pdfaFirst: false });
 registerExportWriter('pdfa', { kind: 'preview', pdfaFirst: true });
 registerExportWriter('docx', fileWriter('docx', 'application/vnd.openxmlformats-officedocument.wordprocessingml.document', 'Word', async () => (await import('../export/docx')).exportDocx));
+registerExportWriter('odt', fileWriter('odt', 'application/vnd.oasis.opendocument.text', 'OpenDocument', async () => (await import('../export/odt')).exportOdt));
+registerExportWriter('epub', fileWriter('epub', 'application/epub+zip', 'EPUB', async () => (await import('../export/epub')).exportEpub));
 registerExportWriter('html', fileWriter('html', 'text/html', 'HTML', async () => (await import('../export/htmlExport')).exportHtml));
 registerExportWriter('md', fileWriter('md', 'text/markdown', 'Markdown', async () => (await import('../export/markdown')).exportMarkdown));
 registerExportWriter('txt', fileWriter('txt', 'text/plain', i18nMark('Testo'), async () => (await import('../export/plainText')).exportText));

@@ -75,7 +75,7 @@ describe('export dialog', () => {
   it('offers only formats whose writer is in the build', () => {
     open();
     expect(cardTitles()).toEqual([
-      'Tipografia (versione definitiva)', 'PDF e stampa', 'PDF/A (archiviazione)', 'Word (.docx)', 'Sito web (.html)', 'Markdown (.md)', 'Solo testo (.txt)', 'In arrivo',
+      'Tipografia (versione definitiva)', 'PDF e stampa', 'PDF/A (archiviazione)', 'Word (.docx)', 'LibreOffice (.odt)', 'eBook (.epub)', 'Sito web (.html)', 'Markdown (.md)', 'Solo testo (.txt)', 'In arrivo',
     ]);
     expect(container.querySelector('select[aria-label="Lingua"]')).toBeNull();
   });

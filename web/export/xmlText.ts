@@ -15,3 +15,10 @@ export function xmlSafeText(text: string, lineBreak?: string): string {
   const kept = lineBreak === undefined ? text : text.replace(PAGE_BREAKS, lineBreak);
   return kept.replace(FORBIDDEN, '');
 }
+
+const XML_ESCAPES: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
+
+/** Text for an XML part, in content and in double-quoted attribute values alike. */
+export function escapeXml(text: string): string {
+  return xmlSafeText(text).replace(/[&<>"]/g, (ch) => XML_ESCAPES[ch]);
+}

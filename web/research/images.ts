@@ -1,6 +1,6 @@
 // The road every new picture takes into the thesis: decoded by the page, downscaled when it is
 // a large photograph, re-encoded, and its author read from the file's own metadata.
-import { bytesToBase64 } from '../document/base64';
+import { base64ToBytes, bytesToBase64 } from '../document/base64';
 import { translate } from '../i18n';
 
 /** The longer side of a stored raster picture, in pixels. */
@@ -73,8 +73,8 @@ export function dataUrlToBytes(url: string): { mime: string; bytes: Uint8Array }
   const mime = match[1].trim() || 'image/png';
   try {
     if (/;base64$/i.test(match[2])) {
-      const binary = atob(match[3].replace(/\s+/g, ''));
-      return { mime, bytes: Uint8Array.from(binary, (ch) => ch.charCodeAt(0)) };
+      const text = match[3].replace(/\s+/g, '');
+      return { mime, bytes: base64ToBytes(text.padEnd(Math.ceil(text.length / 4) * 4, '=')) };
     }
     return { mime, bytes: new TextEncoder().encode(decodeURIComponent(match[3])) };
   } catch {

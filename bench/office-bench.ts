@@ -1,0 +1,97 @@
+// ODT and EPUB of the generated 300-page thesis with 40 distinct photographs, one of them in
+// three figures, beside the web-mode render of the same thesis measured in the same run; and
+// the EPUB's size beside the sum of its distinct pictures.
+// Run from the repository root:
+//   node -e "import('./web/node_modules/vite/dist/node/index.js').then((v) => v.runnerImport('./bench/office-bench.ts'))"
+import { deflateSync } from 'node:zlib';
+import { createRequire } from 'node:module';
+import type { DocNode, Project } from '../web/document/project';
+import { renderContext, renderThesisHtml } from '../web/export/html';
+import { exportOdt } from '../web/export/odt';
+import { exportEpub } from '../web/export/epub';
+import { generatedThesis } from './generated-thesis';
+
+const PICTURES = 40;
+const RUNS = 3;
+
+// The EPUB writer parses HTML as the page does; jsdom stands in for the page here.
+const { JSDOM } = createRequire(new URL('../web/package.json', import.meta.url))('jsdom');
+const { window } = new JSDOM('');
+Object.assign(globalThis, { DOMParser: window.DOMParser, XMLSerializer: window.XMLSerializer });
+
+function crc32(bytes: Uint8Array): number {
+  let crc = ~0;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let k = 0; k < 8; k++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  return ~crc >>> 0;
+}
+
+function chunk(type: string, data: Uint8Array): Buffer {
+  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+  const length = Buffer.alloc(4);
+  length.writeUInt32BE(data.length);
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(body));
+  return Buffer.concat([length, body, crc]);
+}
+
+// A photograph stands in as 320 × 240 pixels of noise: it compresses no better than a JPEG.
+function noisePng(seed: number): string {
+  const width = 320;
+  const height = 240;
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const rows = Buffer.alloc((width * 3 + 1) * height);
+  let state = Math.imul(seed, 2654435761);
+  for (let i = 0; i < rows.length; i++) {
+    state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+    rows[i] = i % (width * 3 + 1) === 0 ? 0 : state >>> 24;
+  }
+  const png = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+    chunk('IDAT', deflateSync(rows)), chunk('IEND', new Uint8Array())]);
+  return `data:image/png;base64,${png.toString('base64')}`;
+}
+
+const pictures = Array.from({ length: PICTURES }, (_, i) => noisePng(i + 1));
+const pictureBytes = pictures.reduce((sum, src) => sum + Buffer.from(src.split(',')[1], 'base64').length, 0);
+
+function withPictures(project: Project): Project {
+  const sources = [...pictures, pictures[0], pictures[0]];
+  const every = Math.floor(project.chapters.length * 10 / sources.length);
+  let placed = 0;
+  const chapters = project.chapters.map((chapter, c) => {
+    const blocks = [...chapter.content.content!];
+    for (let slot = 0; slot < 10; slot++) {
+      const n = c * 10 + slot;
+      if (n % every !== 0 || placed >= sources.length) continue;
+      const node: DocNode = { type: 'figure', attrs: { id: `fig${placed}`, imageId: null, src: sources[placed], caption: `Foto ${placed}`, width: 80 } };
+      blocks.splice(Math.floor((blocks.length * slot) / 10), 0, node);
+      placed++;
+    }
+    return { ...chapter, content: { ...chapter.content, content: blocks } };
+  });
+  return { ...project, chapters };
+}
+
+async function timedAsync(runs: number, work: () => Promise<unknown>): Promise<number> {
+  await work();
+  const start = performance.now();
+  for (let i = 0; i < runs; i++) await work();
+  return (performance.now() - start) / runs;
+}
+
+const project = withPictures(generatedThesis());
+const html = await timedAsync(RUNS, async () => renderThesisHtml(renderContext(project, 'web'), { toc: false }));
+const odt = await timedAsync(RUNS, () => exportOdt(project, { decodeSize: async () => null }));
+const epub = await timedAsync(RUNS, () => exportEpub(project));
+const epubSize = (await exportEpub(project)).length;
+
+console.log(`thesis: ${project.chapters.length} chapters, ${PICTURES} distinct pictures (${(pictureBytes / 1e6).toFixed(1)} MB), one in three figures`);
+console.log(`renderThesisHtml, web (baseline): ${html.toFixed(0)} ms`);
+console.log(`exportOdt:  ${odt.toFixed(0)} ms   ratio ${(odt / html).toFixed(2)}   (aim ≤ 3)`);
+console.log(`exportEpub: ${epub.toFixed(0)} ms   ratio ${(epub / html).toFixed(2)}   (aim ≤ 3)`);
+console.log(`EPUB size / distinct pictures: ${(epubSize / pictureBytes).toFixed(3)}   (aim ≤ 1.1)`);
