@@ -381,7 +381,7 @@ export function writePicture(picture: string, n: number, decimalSymbol = '.'): s
  * zeros pad, and a number shorter than the picture's places is refused rather than padded with blanks.
  */
 export function writeDigitPicture(picture: string, n: number): string | undefined {
-  if (!isDigitPicture(picture) || !Number.isInteger(n) || n < 0) return undefined;
+  if (!isDigitPicture(picture) || !Number.isSafeInteger(n) || n < 0) return undefined;
   const zeros = picture.split('0').length - 1;
   const places = zeros + picture.split('#').length - 1;
   if (zeros === 0 && n === 0) return undefined;

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { fillPageFields, fillPartPageFields, partPageCounts, type PageEstimate, type WalkContext } from './fields';
 import { walkFields } from './fieldWalk';
+import { numberSequenceFields } from './sequenceFields';
 import { body, complexField, paragraph, run } from './testing/fixtures';
 import { writerTree, writerXml } from './testing/writerXml';
 import { tree } from './writerTree';
@@ -106,6 +107,23 @@ describe('the body pass', () => {
     const footer = writerTree(`<w:ftr>${paragraph(complexField('NUMPAGES'))}</w:ftr>`);
     fillPartPageFields(footer, failing, 'rId1');
     expect(writerXml(footer)).toContain('<w:t xml:space="preserve">0</w:t>');
+  });
+});
+
+describe('odd instructions', () => {
+  // [instruction, what the field shows after both passes]
+  const cases: [string, string][] = [
+    ['', 'old'], ['\\', 'old'], ['PAGEREF "', 'old'], ['PAGEREF "b', 'old'], ['NUMPAGES \\#', 'old'],
+    ['NUMPAGES \\* ', '12'], ['numpages\\*roman', 'xii'], ['SECTIONPAGES \\* arabic \\* arabic', 'old'],
+    ['PAGEREF b \\# "0', 'old'], ['TOC \\o "1-', 'old'], ['SEQ', 'old'], ['SEQ "" \\r', 'old'], ['SEQ F \\r x', 'old'],
+    ['SEQ F \\s 99', '1'],
+  ];
+  it('never throw, and keep their old results unless they can be written', () => {
+    const node = writerTree(body(...cases.map(([instruction]) => paragraph(complexField(instruction, 'old')))));
+    numberSequenceFields(node, {});
+    fillPageFields(node, { file: {} }, () => estimate({ bookmarkPageNumbers: new Map([['b', 1e21]]) }));
+    const shown = [...writerXml(node).matchAll(/<w:t xml:space="preserve">([^<]*)<\/w:t>/g)].map((m) => m[1]);
+    expect(shown).toEqual(cases.map(([, expected]) => expected));
   });
 });
 

@@ -47,6 +47,7 @@ describe('page field results', () => {
     ['roman above 32767', 'NUMPAGES \\* roman', { count: 32768 }, undefined],
     ['firstcap of a number in letters', 'PAGEREF b \\* alphabetic \\* firstcap', { page: 2 }, 'B'],
     ['a section count', 'SECTIONPAGES', {}, '3'],
+    ['a page count past exact whole numbers', 'NUMPAGES', { count: 1e21 }, undefined],
     ['a page count that is not a number', 'NUMPAGES', { count: Number.NaN }, undefined],
     ['a bookmark the estimate does not hold', 'PAGEREF missing', {}, undefined],
     ['a formatted reference to a missing bookmark', 'PAGEREF missing \\* roman', {}, undefined],

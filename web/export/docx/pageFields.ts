@@ -34,7 +34,9 @@ const IGNORED_FORMATS = new Set(['', 'mergeformat', 'charformat', 'mergeformatin
 
 /** A number in a field's `\*` format; the first letter's case sets the letters' case. */
 export function formatPageNumber(format: string, n: number): string | undefined {
-  return RESULT_FORMATS.has(format.toLowerCase()) ? writeFieldFormat(format, n) : undefined;
+  // Past the whole numbers a double holds exactly, the decimal text would be an exponent.
+  if (!Number.isSafeInteger(n) || !RESULT_FORMATS.has(format.toLowerCase())) return undefined;
+  return writeFieldFormat(format, n);
 }
 
 const PAGE_FIELD = /^\s*(PAGEREF|NUMPAGES|SECTIONPAGES)(?![\p{L}\p{N}_])/iu;
