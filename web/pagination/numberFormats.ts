@@ -375,3 +375,19 @@ export function writePicture(picture: string, n: number, decimalSymbol = '.'): s
   const fraction = decimals === undefined ? '' : decimalSymbol + decimals;
   return before + ' '.repeat(Math.max(0, places - digits.length)) + grouped + fraction + after;
 }
+
+/**
+ * A number under a picture of "#", "0" and "," alone, as the writer's own field results take it:
+ * zeros pad, and a number shorter than the picture's places is refused rather than padded with blanks.
+ */
+export function writeDigitPicture(picture: string, n: number): string | undefined {
+  if (!isDigitPicture(picture) || !Number.isSafeInteger(n) || n < 0) return undefined;
+  const zeros = picture.split('0').length - 1;
+  const places = zeros + picture.split('#').length - 1;
+  if (zeros === 0 && n === 0) return undefined;
+  const digits = String(n).padStart(zeros, '0');
+  if (digits.length < places) return undefined;
+  return picture.includes(',') ? digits.replace(/\B(?=(\d{3})+$)/g, ',') : digits;
+}
+
+export const isDigitPicture = (picture: string) => /^[#0,]*[#0][#0,]*$/.test(picture);

@@ -19,11 +19,12 @@ const TYPES = new Set<FieldType>(['PAGEREF', 'NUMPAGES', 'SECTIONPAGES', 'PAGE',
 const CAPITALS = new Set(['upper', 'lower', 'firstcap', 'caps']);
 const IGNORED_FORMATS = new Set(['', 'mergeformat', 'charformat', 'mergeformatinet']);
 
-const tokens = (text: string) => Array.from(text.matchAll(/"([^"]*)"|(\S+)/g), (m) => m[1] ?? m[2]);
+/** An instruction's words: each double-quoted string (without its quotes) or run of non-blanks. */
+export const instructionTokens = (text: string) => Array.from(text.matchAll(/"([^"]*)"|(\S+)/g), (m) => m[1] ?? m[2]);
 
 /** The field the instruction names, when it is one the layout writes; undefined for any other. */
 export function readFieldInstruction(instruction: string): FieldInstruction | undefined {
-  const words = tokens(instruction.trim());
+  const words = instructionTokens(instruction.trim());
   const type = words.shift()?.toUpperCase() as FieldType;
   if (!TYPES.has(type)) return undefined;
   const field: FieldInstruction = { type };
