@@ -55,6 +55,20 @@ describe('the page estimate of a package', () => {
     check(createPageEstimator({ guess })(await pkg(body)));
   });
 
+  describe('keeping lines together on a page that holds ten lines of 20 points', () => {
+    const exact = '<w:spacing w:line="400" w:lineRule="exact" w:before="0" w:after="0"/>';
+    const page = '<w:sectPr><w:pgSz w:w="12240" w:h="6880"/><w:pgMar w:top="1440" w:bottom="1440" w:left="1440" w:right="1440" w:header="0" w:footer="0"/></w:sectPr>';
+    const filler = (n: number) => Array.from({ length: n }, () => p(run('riga'), exact)).join('');
+    const lines = (n: number) => Array.from({ length: n }, (_, i) => run(`riga ${i}`)).join('<w:r><w:br/></w:r>');
+    it.each<[string, string, string]>([
+      ['a three-line paragraph of which two lines fit moves whole under widow control', filler(8) + p(bookmark('para') + lines(3), exact + '<w:widowControl/>'), '2'],
+      ['without widow control its first two lines stay', filler(8) + p(bookmark('para') + lines(3), exact), '1'],
+      ['a heading kept with a paragraph whose first two lines do not fit moves with it', filler(8) + p(bookmark('para') + run('Titolo'), exact + '<w:keepNext/>') + p(lines(4), exact + '<w:widowControl/>'), '2'],
+    ])('%s', async (_, body, expected) => {
+      expect(createPageEstimator()(await pkg(body + page)).bookmarks.get('para')).toBe(expected);
+    });
+  });
+
   it('gives equal estimates for equal input', async () => {
     const document = await pkg(p(run('Indice ') + pageRef('_Toc1')) + p(pageBreak) + p(bookmark('_Toc1') + run('Capitolo')));
     const estimator = createPageEstimator({ guess: true });
