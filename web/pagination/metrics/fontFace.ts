@@ -106,7 +106,7 @@ function findRange(ranges: number[][], c: number): number[] | undefined {
   return undefined;
 }
 
-function readFace(font: SfntFont, name?: string): FontFace {
+export function readFace(font: SfntFont, name?: string): FontFace {
   const head = font.requireTable('head');
   const hhea = font.requireTable('hhea');
   const hmtx = font.requireTable('hmtx');

@@ -1,9 +1,10 @@
 // The parts of the GPOS, GSUB and kern tables the measurer follows: pair kerning and ligatures.
 import type { FontData } from './fontFile';
 
-type Coverage = (glyph: number) => number;
+/** A coverage table as a lookup from glyph to its coverage index, −1 when not covered. */
+export type Coverage = (glyph: number) => number;
 
-function readCoverage(data: FontData): Coverage {
+export function readCoverage(data: FontData): Coverage {
   const format = data.u16(0);
   const count = data.u16(2);
   if (format === 1) {

@@ -30,6 +30,8 @@ export interface Section {
   headers: Partial<Record<HeaderKind, string>>;
   footers: Partial<Record<HeaderKind, string>>;
   textRunsDown?: 'fromLeft' | 'fromRight';
+  /** the document grid's line pitch, points */
+  linePitch?: number;
   footnotesBeneathText?: boolean;
   /** the section's endnotes wait for the next section that prints them */
   noEndnote?: boolean;
@@ -117,6 +119,9 @@ export function readSection(sectPr: XmlElement | undefined, previous: Section | 
   }
   if (endnotePr) section.endnotePr = endnotePr;
   if (isOn(childNamed(sectPr, 'w:noEndnote'))) section.noEndnote = true;
+  const grid = childNamed(sectPr, 'w:docGrid');
+  const pitch = twips(grid, 'w:linePitch');
+  if (['lines', 'linesAndChars', 'snapToChars'].includes(attributeOf(grid, 'w:type') ?? '') && pitch && pitch > 0) section.linePitch = pitch;
   return section;
 }
 

@@ -1,0 +1,131 @@
+// @vitest-environment node
+import { describe, expect, it } from 'vitest';
+import { breakLines, nextStop, paragraphWidths, type LineContext } from './lines';
+import { FONT_TABLES } from './metrics/fontTables';
+import { createTableMeasurer } from './metrics/tableMeasurer';
+import type { InlineItem, Paragraph } from './model/content';
+import type { ParagraphProperties, RunProperties } from './model/properties';
+
+const measurer = createTableMeasurer(FONT_TABLES);
+const TIMES: RunProperties = { font: 'Times New Roman', size: 12 };
+const ctx: LineContext = { fieldText: () => '', defaultTabStop: 36 };
+const text = (t: string, run: RunProperties = TIMES): InlineItem => ({
+  kind: 'text', text: t, slot: 'ascii', font: run.font ?? 'Times New Roman', size: run.size ?? 10, lineSize: run.size ?? 10, bold: false, italic: false, run,
+});
+const paragraph = (content: InlineItem[], properties: ParagraphProperties = {}): Paragraph => ({ kind: 'paragraph', section: 0, properties, mark: TIMES, content });
+const width = (t: string) => measurer.measureWidth(t, { font: 'Times New Roman', size: 12 });
+const lineTexts = (p: Paragraph, room: number, context = ctx) => breakLines(p, room, measurer, context).map((l) => l.text);
+
+describe('tab stops', () => {
+  it.each([[40, 72], [71.995, 108], [72, 108], [0, 36]])('a tab at %s points goes to %s', (position, stop) => {
+    expect(nextStop(position, [], 36).position).toBe(stop);
+  });
+
+  it('takes the paragraph\'s own stop, and the hanging indent on the first line', () => {
+    expect(nextStop(10, [{ position: 50, alignment: 'right' }], 36)).toEqual({ position: 50, alignment: 'right' });
+    expect(nextStop(60, [{ position: 50, alignment: 'right' }], 36)).toEqual({ position: 72, alignment: 'left' });
+    expect(nextStop(5, [], 36, 18).position).toBe(18);
+  });
+
+  it('right-aligns the text after a right stop at the stop', () => {
+    const p = paragraph([text('Capitolo'), { kind: 'tab', run: TIMES }, text('12')], { tabs: [{ position: 400, alignment: 'right' }] });
+    const [line] = breakLines(p, 400, measurer, ctx);
+    expect(line.textWidth).toBeCloseTo(400, 6);
+  });
+});
+
+describe('breaking lines', () => {
+  const words = 'alpha beta gamma';
+  it('keeps a word of exactly the remaining width, within 0.01 point, and spaces hang past the end', () => {
+    const exact = width('alpha beta');
+    expect(lineTexts(paragraph([text(words)]), exact + 0.009)).toEqual(['alpha beta ', 'gamma']);
+    expect(lineTexts(paragraph([text(words)]), exact - 0.02)).toEqual(['alpha ', 'beta ', 'gamma']);
+  });
+
+  it('breaks a word longer than the line between characters', () => {
+    const lines = lineTexts(paragraph([text('precipitevolissimevolmente')]), width('precipitevo') + 0.5);
+    expect(lines.join('')).toBe('precipitevolissimevolmente');
+    expect(lines[0]).toBe('precipitevo');
+  });
+
+  it('splits at a soft hyphen whose first part fits with its hyphen', () => {
+    const lines = lineTexts(paragraph([text('una preci\u00adpitazione')]), width('una preci-') + 0.5);
+    expect(lines).toEqual(['una preci', 'pitazione']);
+  });
+
+  it('breaks after a hyphen but not before a full stop Japanese keeps with the text before', () => {
+    expect(lineTexts(paragraph([text('socio-economico')]), width('economico') + 1)).toEqual(['socio-', 'economico']);
+    const japanese: RunProperties = { ...TIMES, language: 'ja-JP' };
+    const p = paragraph([text('日本語。', japanese)]);
+    const lines = breakLines(p, measurer.measureWidth('日本語', { font: 'Times New Roman', size: 12 }) + 0.5, measurer, ctx);
+    expect(lines.map((l) => l.text)).toEqual(['日本', '語。']);
+  });
+
+  it('ends a line at a page break and carries the markers of the words they stand before', () => {
+    const p = paragraph([text('uno '), { kind: 'bookmark', name: '_Toc1' }, text('due'), { kind: 'break', type: 'page', run: TIMES }, text('tre')]);
+    const lines = breakLines(p, 500, measurer, ctx);
+    expect(lines.map((l) => [l.text, l.markers, l.breakAfter])).toEqual([['uno due', ['_Toc1'], 'page'], ['tre', [], undefined]]);
+  });
+
+  describe('squeezing a justified line', () => {
+    const p = (alignment: ParagraphProperties['alignment']) => paragraph([text('aa bb cc dd ee ff')], { alignment });
+    const natural = width('aa bb cc dd ee ff');
+    const spaces = 5 * width(' ');
+    it.each([
+      ['a small overflow stays', 'justified', natural - 0.1 * spaces, 1],
+      ['an overflow past a quarter of the spaces moves', 'justified', natural - 0.3 * spaces, 2],
+      ['a left-aligned paragraph never squeezes', 'left', natural - 0.1 * spaces, 2],
+    ] as const)('%s', (_, alignment, room, count) => {
+      expect(breakLines(p(alignment), room, measurer, ctx)).toHaveLength(count);
+    });
+  });
+});
+
+describe('line heights', () => {
+  it.each<[string, ParagraphProperties, number | undefined, number, number | undefined]>([
+    ['single spacing', {}, undefined, 13.8, undefined],
+    ['multiple 1.5: 13.80 + 6.90 below the text', { lineSpacing: { rule: 'multiple', multiple: 1.5 } }, undefined, 20.7, 6.9],
+    ['exactly 10 points', { lineSpacing: { rule: 'exact', height: 10 } }, undefined, 10, undefined],
+    ['at least 20 points', { lineSpacing: { rule: 'atLeast', height: 20 } }, undefined, 20, undefined],
+    ['an 18-point grid: 2.1 below the text', {}, 18, 18, 2.1],
+  ])('%s', (_, properties, linePitch, height, below) => {
+    const [line] = breakLines(paragraph([text('Tesi')], properties), 400, measurer, { ...ctx, linePitch });
+    expect(line.height).toBeCloseTo(height, 2);
+    if (below === undefined) expect(line.spacingBelow).toBeUndefined();
+    else expect(line.spacingBelow).toBeCloseTo(below, 2);
+  });
+
+  it('measures an empty paragraph in its mark\'s font', () => {
+    expect(breakLines(paragraph([]), 400, measurer, ctx)[0].height).toBeCloseTo(13.8, 2);
+  });
+
+  it('refuses a room that is not a finite width', () => {
+    expect(() => breakLines(paragraph([text('x')]), Number.NaN, measurer, ctx)).toThrow();
+  });
+});
+
+describe('caching and widths', () => {
+  it('reuses the lines of a paragraph for the same room, but not those of a paragraph with fields', () => {
+    const plain = paragraph([text('uno due')]);
+    expect(breakLines(plain, 300, measurer, ctx)).toBe(breakLines(plain, 300, measurer, ctx));
+    let shown = '9';
+    const withField = paragraph([text('pagina '), { kind: 'field', type: 'PAGE', index: 1, run: TIMES }]);
+    const fieldCtx = { ...ctx, fieldText: () => shown };
+    const first = breakLines(withField, 300, measurer, fieldCtx)[0];
+    shown = '10';
+    const second = breakLines(withField, 300, measurer, fieldCtx)[0];
+    expect(second.textWidth).toBeGreaterThan(first.textWidth);
+    expect(second.markers).toEqual(['field 1']);
+  });
+
+  it('gives the widest word as the smallest width and the whole text as the largest', () => {
+    const widths = paragraphWidths(paragraph([text('a breve lunghissima')], { indentLeft: 10 }), measurer, ctx);
+    expect(widths.min).toBeCloseTo(width('lunghissima') + 10, 6);
+    expect(widths.max).toBeCloseTo(width('a breve lunghissima') + 10, 6);
+  });
+
+  it('records a font it has no widths for', () => {
+    const [line] = breakLines(paragraph([text('x', { font: 'Nessuna Font', size: 12 })]), 300, measurer, ctx);
+    expect(line.reasons).toContain('fontNotWidthTables');
+  });
+});
