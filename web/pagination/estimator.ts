@@ -1,5 +1,6 @@
 // The page estimate: lays a document out until two passes agree on where every bookmark, page
 // field and note lands, and answers with the page numbers the field results are written from.
+import type { Document } from 'docx';
 import { readMathFonts, type MathFont } from './equations/mathFont';
 import { layOutPass, type Place, type PassResult } from './layout';
 import { createMeasurer } from './metrics';
@@ -8,7 +9,9 @@ import type { MeasureWidth } from './metrics/widthFunctionMeasurer';
 import type { PackageRecord } from './model/package';
 import { partsFromPackage, type PartsRecord } from './model/parts';
 import { readDocumentModel } from './model/readModel';
+import { partsFromWriter } from './model/writerParts';
 import { REASON_TEXTS } from './reasons';
+import type { WriterNode } from './xmlTree';
 
 export interface EstimatorOptions {
   measureWidth?: MeasureWidth;
@@ -25,9 +28,19 @@ export interface PageEstimate {
   guesses?: { reason: string; page: number }[];
 }
 
-/** The writer's own form of the document: its parts read from its document object. */
-export interface WriterDocument {
-  parts(): PartsRecord;
+/** What the writer's serialisation hands the estimator with the body tree it has just built. */
+export interface WriterContext {
+  /** the writer's document object, whose other parts are serialised from it */
+  file: object;
+}
+
+const isPackage = (document: PackageRecord | WriterNode): document is PackageRecord =>
+  typeof document === 'object' && document.parts instanceof Map;
+
+function partsOf(document: PackageRecord | WriterNode, context: WriterContext | undefined): PartsRecord {
+  if (isPackage(document)) return partsFromPackage(document);
+  if (!context) throw new Error("The writer's body needs the writer's context to be read");
+  return partsFromWriter(document, context.file as Document);
 }
 
 const MAX_PASSES = 3;
@@ -76,9 +89,9 @@ export function createPageEstimator(options: EstimatorOptions = {}) {
   const measurer = createMeasurer(FONT_TABLES, { ...options, fonts });
   const givenMathFont = mathFontOf(fonts, false);
 
-  return function estimate(document: PackageRecord | WriterDocument): PageEstimate {
-    const parts = 'parts' in document && document.parts instanceof Map ? partsFromPackage(document as PackageRecord) : (document as WriterDocument).parts();
-    const model = readDocumentModel(parts, { guess });
+  /** The estimate of a package, or of the writer's body tree with the writer's context. */
+  return function estimate(document: PackageRecord | WriterNode, context?: WriterContext): PageEstimate {
+    const model = readDocumentModel(partsOf(document, context), { guess });
     const mathFont = givenMathFont ?? mathFontOf(model.fonts.map((f) => ({ data: f.data, name: f.name })), true);
     const earlier = new Map<string, Place>();
     const passes: PassResult[] = [];

@@ -4,7 +4,8 @@
 import {
   AlignmentType, Bookmark, Document, Footer, Header, HeadingLevel, ImageRun, PageBreak, Paragraph, Tab, TabStopType,
   Table, TableCell, TableLayoutType, TableOfContents, TableRow, TextRun, VerticalAlignTable, WidthType,
-  BorderStyle, type FileChild, type ISectionOptions, type ParagraphChild,
+  BorderStyle, type FileChild, type IContext, type ISectionOptions, type ITableOfContentsOptions, type IXmlableObject,
+  type ParagraphChild,
 } from 'docx';
 import type { DocNode, Project } from '../../document/project';
 import { chapterLabel, docLabel, type DocLabelKey } from '../../document/labels';
@@ -24,14 +25,16 @@ import { documentNumbering, documentStyles, STYLE } from './styles';
 import { safeText, textRuns } from './text';
 import { setDocumentFacts } from './writerPasses';
 import './ownSettings';
+import './fieldPasses';
+import { registerTableOfContents, type PageEstimator } from './fields';
 
 export interface DocxBuildOptions {
   /**
-   * The pagination engine's page numbers, handed to the field passes while the document is
-   * packed. Without it the contents are written empty and Word fills them when it updates the
-   * fields on opening.
+   * The page estimator the field passes ask while the document is packed. Without it the contents
+   * list the headings without page numbers, and Word fills them when it updates the fields on
+   * opening.
    */
-  pageNumbers?: unknown;
+  pageNumbers?: PageEstimator;
 }
 
 const hex6 = (color: string) => color.replace(/^#/, '').toUpperCase();
@@ -116,6 +119,21 @@ function titlePage({ context, page }: Built): FileChild[] {
   return blocks;
 }
 
+/** The library's contents block, handed to the field passes to be filled with the headings. */
+class ContentsBlock extends TableOfContents {
+  constructor(alias: string, private readonly switches: ITableOfContentsOptions, private readonly textWidth: number) {
+    super(alias, switches);
+  }
+
+  prepForXml(context: IContext): IXmlableObject | undefined {
+    const sdt = super.prepForXml(context);
+    if (sdt) registerTableOfContents(sdt, { properties: this.switches, textWidth: this.textWidth });
+    return sdt;
+  }
+}
+
+const CONTENTS_SWITCHES: ITableOfContentsOptions = { hyperlink: true, headingStyleRange: '1-3' };
+
 function plainParagraphs(text: string, alignment: (typeof AlignmentType)[keyof typeof AlignmentType], italics = false): Paragraph[] {
   return plainTextParagraphs(text).map((lines) => new Paragraph({
     alignment,
@@ -146,7 +164,7 @@ function frontMatter(built: Built): FileChild[] {
   if (meta.includeToc) {
     const contents = docLabel(context.lang, 'contents');
     blocks.push(new Paragraph({ pageBreakBefore: true, style: STYLE.tocHeading, children: textRuns(contents) }));
-    blocks.push(new TableOfContents(safeText(contents), { hyperlink: true, headingStyleRange: '1-3' }));
+    blocks.push(new ContentsBlock(safeText(contents), CONTENTS_SWITCHES, built.page.textWidth));
   }
   return blocks;
 }

@@ -24,8 +24,8 @@ afterAll(() => rmSync(dir, { recursive: true, force: true }));
 describe('the Word files read elsewhere', () => {
   it('mammoth finds the headings, notes, links, pictures and the text after a vertical tab in A', async () => {
     const { value: html } = await mammoth.convertToHtml({ buffer: Buffer.from(bytesA) });
-    expect(html).toContain('<h1><a id="g_c_metodo"></a>1. Metodo</h1>');
-    expect(html).toMatch(/<h2><a id="g_h_fonti"><\/a>1\.1\s+Fonti<\/h2>/);
+    expect(html).toMatch(/<h1><a id="_Toc\d+"><\/a><a id="g_c_metodo"><\/a>1\. Metodo<\/h1>/);
+    expect(html).toMatch(/<h2><a id="_Toc\d+"><\/a><a id="g_h_fonti"><\/a>1\.1\s+Fonti<\/h2>/);
     expect(html).toContain('Prima nota.');
     expect(html).toContain('href="https://example.org/a%20b"');
     expect(html).not.toContain('javascript:');

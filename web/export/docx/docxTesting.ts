@@ -3,6 +3,7 @@ import JSZip from 'jszip';
 import { js2xml, xml2js } from 'xml-js';
 import type { Project } from '../../document/project';
 import type { PreparedDocx } from './blocks';
+import { createPageEstimator } from '../../pagination/estimator';
 import { packDocx } from './pack';
 
 /** A part's XML indented, with what changes from run to run (dates, counters, media names) replaced by fixed marks. */
@@ -11,6 +12,7 @@ export function normalisedXml(xml: string): string {
   return pretty
     .replace(/(<dcterms:(?:created|modified)[^>]*>)[^<]*/g, '$1DATE')
     .replace(/(<w:bookmark(?:Start|End)\b[^>]*w:id=")\d+/g, '$1N')
+    .replace(/_Toc\d+/g, '_TocN')
     .replace(/(<wp:docPr\b[^>]*\bid=")\d+/g, '$1N')
     .replace(/r:embed="rId\d+"/g, 'r:embed="rIdN"')
     .replace(/r:id="rId[A-Za-z0-9_-]{12,}"/g, 'r:id="rIdLINK"')
@@ -18,8 +20,9 @@ export function normalisedXml(xml: string): string {
     .replace(/\b[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\.(png|jpg)/g, 'IMAGE.$1');
 }
 
+/** The thesis packed as the export packs it, with its page numbers. */
 export async function packedParts(project: Project, prepared: PreparedDocx): Promise<{ bytes: Uint8Array; zip: JSZip; part(path: string): Promise<string> }> {
-  const bytes = await packDocx(project, prepared);
+  const bytes = await packDocx(project, prepared, { pageNumbers: createPageEstimator({ guess: true }) });
   const zip = await JSZip.loadAsync(bytes);
   return {
     bytes,

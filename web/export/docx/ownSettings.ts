@@ -1,7 +1,6 @@
-// What the library has no option for: mirrored margins in the document settings, footnote
-// numbers that restart in each section, and the mark that makes a contents block one (without
-// it LibreOffice prints the contents' field instruction as text). All are passes, so that every
-// later pass (and the pagination engine that reads the trees) sees them as part of the document.
+// What the library has no option for: mirrored margins in the document settings and footnote
+// numbers that restart in each section. Both are passes, so that every later pass (and the
+// pagination engine that reads the trees) sees them as part of the document.
 import type { IXmlableObject } from 'docx';
 import {
   documentFacts, element, elementChildren, elementName, mapElements, registerWriterPass, type PassContext,
@@ -42,28 +41,5 @@ export function mirrorMarginsPass(tree: IXmlableObject, context: PassContext): I
   return element(elementName(tree), [...children.slice(0, at), element('w:mirrorMargins', []), ...children.slice(at)]);
 }
 
-const contentsGallery = (): IXmlableObject => element('w:docPartObj', [
-  element('w:docPartGallery', [{ _attr: { 'w:val': 'Table of Contents' } }]),
-  element('w:docPartUnique', []),
-]);
-
-/** The contents block is the one block whose field is a TOC field. */
-function isContentsBlock(sdt: IXmlableObject): boolean {
-  return JSON.stringify(sdt).includes('"TOC ');
-}
-
-export function contentsGalleryPass(tree: IXmlableObject, context: PassContext): IXmlableObject {
-  if (context.part !== 'body') return tree;
-  return mapElements(tree, (node) => {
-    if (elementName(node) !== 'w:sdt' || !isContentsBlock(node)) return undefined;
-    return element('w:sdt', elementChildren(node).map((child) => {
-      if (elementName(child) !== 'w:sdtPr') return child;
-      const properties = elementChildren(child).filter((property) => elementName(property) !== 'w:docPartObj');
-      return element('w:sdtPr', [...properties, contentsGallery()]);
-    }));
-  });
-}
-
-registerWriterPass(contentsGalleryPass);
 registerWriterPass(restartFootnotesPass);
 registerWriterPass(mirrorMarginsPass);

@@ -2,19 +2,10 @@
 // gives it. Whatever cannot be settled gets no result, so the field keeps its old one.
 import { instructionTokens } from '../../pagination/model/fields';
 import { isDigitPicture, withCapitals, writeDigitPicture, writeFieldFormat, type Capitals } from '../../pagination/numberFormats';
+import type { PageEstimate } from '../../pagination/estimator';
 import type { WalkContext } from './fieldWalk';
 
-/** The pages the layout found: display texts and numbers per bookmark, counts per document and section. */
-export interface PageEstimate {
-  /** page number of each bookmark as its section displays it */
-  bookmarks: ReadonlyMap<string, string>;
-  bookmarkPageNumbers?: ReadonlyMap<string, number>;
-  pageCount?: number;
-  /** one slot per section in document order; an empty slot is a count the layout could not give */
-  sectionPageCounts?: readonly (number | undefined)[];
-  /** per bookmark, the texts ("above", "below", "on page 4") of its relative references in document order */
-  relativePositions?: ReadonlyMap<string, readonly string[]>;
-}
+export type { PageEstimate };
 
 export type PageField =
   | (FieldFormatting & { type: 'pageReference'; bookmark: string; relative: boolean })

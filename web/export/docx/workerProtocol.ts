@@ -6,6 +6,8 @@ export interface DocxRequest {
   project: Project;
   prepared: PreparedDocx;
   uiLanguage: string;
+  /** whether the page estimate is made and the page fields filled */
+  pageNumbers: boolean;
 }
 
 export type DocxAnswer = { ok: true; bytes: Uint8Array } | { ok: false; message: string };

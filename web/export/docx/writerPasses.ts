@@ -9,6 +9,7 @@
 // a lone attribute object, or an empty object. Passes build new objects and leave the given
 // ones alone, since the library shares some of them (a header is serialised twice).
 import type { Document, IXmlableObject } from 'docx';
+import type { PageEstimator } from './fields';
 
 export type DocxPart = 'body' | 'header' | 'footer' | 'footnotes' | 'endnotes' | 'settings';
 
@@ -26,8 +27,8 @@ export interface DocumentFacts {
   mirrored: boolean;
   /** One entry per section, in order: whether its footnote numbers restart. */
   notesRestart: readonly boolean[];
-  /** The pagination engine's page numbers for the field passes; none until it exists. */
-  pageNumbers?: unknown;
+  /** The page estimator the field passes ask; without it no page numbers are written. */
+  pageNumbers?: PageEstimator;
 }
 
 const facts = new WeakMap<Document, DocumentFacts>();
@@ -91,12 +92,17 @@ export function elementChildren(node: IXmlableObject): IXmlableObject[] {
 
 export const element = (name: string, children: IXmlableObject[]): IXmlableObject => ({ [name]: children.length > 0 ? children : {} });
 
-/** A copy of the tree in which every element for which `change` answers is replaced by its answer. */
+/**
+ * The tree in which every element for which `change` answers is replaced by its answer. Only the
+ * elements above a change are copied; the rest stay the same objects, so what other passes hold
+ * by identity (a registered table of contents) is still found.
+ */
 export function mapElements(node: IXmlableObject, change: (node: IXmlableObject) => IXmlableObject | undefined): IXmlableObject {
   const changed = change(node);
   if (changed) return changed;
   const name = elementName(node);
   const value = node[name];
   if (!Array.isArray(value)) return node;
-  return { [name]: value.map((child) => (child && typeof child === 'object' && !('_attr' in child) ? mapElements(child, change) : child)) };
+  const children = value.map((child) => (child && typeof child === 'object' && !('_attr' in child) ? mapElements(child, change) : child));
+  return children.some((child, i) => child !== value[i]) ? { [name]: children } : node;
 }
