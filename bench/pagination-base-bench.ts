@@ -1,6 +1,7 @@
 // The foundations of page-number estimation on a 300-page thesis: each figure is timed in one run
 // and given as a ratio against a baseline measured in the same run. One section per figure:
-// (a) decoding the width tables cold, (b) measuring every run, (c) reading the document model.
+// (a) decoding the width tables cold, (b) measuring every run, (c) reading the document model
+// from a package and from the Word writer's document object.
 // Run from the repository root:
 //   node -e "import('./web/node_modules/vite/dist/node/index.js').then((v) => v.runnerImport('./bench/pagination-base-bench.ts'))"
 // The thesis is the generated 300-page Word file of the import benchmark, with a footnote per page.
@@ -9,6 +10,10 @@ import { pathToFileURL } from 'node:url';
 import { openPackage } from '../web/pagination/model/package';
 import { partsFromPackage } from '../web/pagination/model/parts';
 import { readDocumentModel } from '../web/pagination/model/readModel';
+import { partsFromWriter } from '../web/pagination/model/writerParts';
+import { buildDocxDocument } from '../web/export/docx/build';
+import { attachWriterPasses, registerWriterPass } from '../web/export/docx/writerPasses';
+import { generatedThesis } from './generated-thesis';
 import { makeDocx, PAGES } from './import-files.mjs';
 import { decodeClasses, decodeFaces, decodePairs, decodeTenths, decodeWidths } from '../web/pagination/metrics/encoding';
 import { FONT_TABLES } from '../web/pagination/metrics/fontTables';
@@ -24,6 +29,8 @@ const nativeImport = new Function('url', 'return import(url)') as (url: string) 
 const load = (name: string) => nativeImport(pathToFileURL(fromWeb.resolve(name)).href);
 const { default: JSZip } = (await load('jszip')) as { default: typeof import('jszip') };
 const { xml2js } = (await load('xml-js')) as typeof import('xml-js');
+const { Packer } = (await load('docx')) as typeof import('docx');
+type IXmlableObject = import('docx').IXmlableObject;
 
 /** Median seconds of a few runs after a warm-up. */
 async function timed(work: () => unknown): Promise<number> {
@@ -54,6 +61,29 @@ const bareParse = await timed(async () => {
 });
 const fromPackage = await timed(async () => readDocumentModel(partsFromPackage(await openPackage(docx)), { guess: true }));
 report('(c) model from the package', fromPackage, 0.6, { name: 'parsing with JSZip and xml-js alone', seconds: bareParse });
+
+/* (c) Reading the model from the writer's document object: the generated thesis as the Word
+   export builds it, read while its body is serialised (the tree is made once, outside the timing). */
+const writerDocument = buildDocxDocument(generatedThesis(), { images: new Map(), qr: new Map() });
+attachWriterPasses(writerDocument);
+let writerBody: IXmlableObject | undefined;
+const removePass = registerWriterPass((tree, context) => {
+  if (context.part === 'body') writerBody = tree;
+  return tree;
+});
+const writerPackage = new Uint8Array(await Packer.toArrayBuffer(writerDocument));
+removePass();
+const writerBareParse = await timed(async () => {
+  const zip = await JSZip.loadAsync(writerPackage);
+  for (const entry of Object.values(zip.files)) {
+    if (/\.(xml|rels)$/.test(entry.name)) xml2js(await entry.async('string'), { compact: false, captureSpacesBetweenElements: true });
+  }
+});
+const fromObject = await timed(() => readDocumentModel(partsFromWriter(writerBody!, writerDocument), { guess: true }));
+const fromWriterPackage = await timed(async () => readDocumentModel(partsFromPackage(await openPackage(writerPackage)), { guess: true }));
+console.log(`The generated thesis as the Word export writes it, ${(writerPackage.length / 1024).toFixed(0)} KiB`);
+report('(c) model from the document object', fromObject, 0.3, { name: 'parsing its package with JSZip and xml-js alone', seconds: writerBareParse });
+report('(c) model from its package', fromWriterPackage, 0.6, { name: 'parsing its package with JSZip and xml-js alone', seconds: writerBareParse });
 
 const WORDS = 100_000;
 const WORDS_PER_PARAGRAPH = 60;
