@@ -8,7 +8,8 @@ import { registerSettingsTab } from '../document/thesisSettings/tabs';
 import { commitEditor } from '../editor/activeEditor';
 import { registerFrameFeatures } from '../editor/frameFeatures';
 import { fileWriter, registerExportWriter } from '../export/formats';
-import { setImageFileImporter } from '../editor/extensionPoints';
+import { registerEditorBanner, setImageFileImporter } from '../editor/extensionPoints';
+import { FrozenBanner } from '../export/freeze/FrozenBanner';
 import { addImageFiles } from '../editor/imageFiles';
 import { registerPanel } from '../editor/panels/panelRegistry';
 import { i18nMark } from '../i18n';
@@ -34,6 +35,8 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   imageEdit: later(() => import('../research/ImageEditorDialog'), 'ImageEditorDialog'),
   print: later(() => import('../export/PrintDialog'), 'PrintDialog'),
   export: later(() => import('../export/ExportDialog'), 'ExportDialog'),
+  typography: later(() => import('../export/freeze/TypographyDialog'), 'TypographyDialog'),
+  unfreeze: later(() => import('../export/freeze/UnfreezeDialog'), 'UnfreezeDialog'),
 };
 
 registerPanel('notes', later(() => import('../editor/panels/NotesPanel'), 'NotesPanel'));
@@ -64,6 +67,8 @@ registerFrameFeatures({
   importDocument: (font) =>
     void import('../editor/import/importAction').then(({ importDocumentAction }) => importDocumentAction({ newProjectFont: font })),
 });
+
+registerEditorBanner(FrozenBanner);
 
 registerBackgroundJob('app', startUpdateSchedule);
 

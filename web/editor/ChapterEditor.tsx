@@ -1,6 +1,6 @@
 // The current chapter as a sheet of paper: bands, chapter head, rich-text body and the notes under
 // the page. Keeps the store in step with the body through the debounced commit.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { EditorContent, useEditor } from '@tiptap/react';
 import type { Editor } from '@tiptap/core';
 import { CharacterCount, Placeholder } from '@tiptap/extensions';
@@ -12,7 +12,7 @@ import { shownLanguage, stripNodeAttrs, translatedChapterContent } from '../docu
 import { ChapterCommitter, type CommitTarget } from './chapterCommit';
 import { setActiveEditor, setEditorFlush } from './activeEditor';
 import { editorExtensions } from './extensions';
-import { registeredEditorExtensions, reportChapterEdit } from './extensionPoints';
+import { registeredEditorBanners, registeredEditorExtensions, reportChapterEdit } from './extensionPoints';
 import { cleanPastedHtml } from './pasteHtml';
 import { adoptPastedImages, handleEditorClick, handleEditorDrop, handleEditorPaste } from './editorInput';
 import { showDocument } from './loadContent';
@@ -33,6 +33,15 @@ function contentFor(chapter: Chapter, language: string | null): DocNode {
 }
 
 const FLASH_MS = 1600;
+
+const EDITING_KEYS = new Set(['Backspace', 'Delete', 'Enter']);
+
+/** A key that would write into the sheet: the frozen thesis answers it with its warning. */
+function refuseTypingWhileFrozen(event: KeyboardEvent): void {
+  if (!(event.target as Element).closest('.page-sheet')) return;
+  const printable = event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey;
+  if (printable || EDITING_KEYS.has(event.key)) useAppStore.getState().refuseTyping();
+}
 
 export function ChapterEditor() {
   const project = useAppStore((s) => s.project);
@@ -75,7 +84,8 @@ export function ChapterEditor() {
     immediatelyRender: true,
     shouldRerenderOnTransaction: false,
     editorProps: {
-      attributes: { class: 'thesis-body' },
+      // Focusable also when read-only, so that the text can be selected with the keyboard.
+      attributes: { class: 'thesis-body', tabindex: '0' },
       transformPastedHTML: cleanPastedHtml,
       transformPasted: (slice) => (editorRef.current ? adoptPastedImages(editorRef.current, slice) : slice),
       handlePaste: (_view, event) => (editorRef.current ? handleEditorPaste(editorRef.current, event) : false),
@@ -193,7 +203,10 @@ export function ChapterEditor() {
   if (!project || !chapter) return null;
   const showToolbar = !focusMode && editable;
   return (
-    <div className="chapter-editor">
+    <div className="chapter-editor" onKeyDown={frozen ? refuseTypingWhileFrozen : undefined}>
+      {registeredEditorBanners().map((Banner, index) => (
+        <Banner key={index} chapter={chapter} />
+      ))}
       {showToolbar && <EditorToolbar editor={editor} zoom={zoom} onZoom={setZoom} />}
       <div className="editor-scroll">
         <PageSheet project={project} chapter={chapter} language={language} zoom={zoom} readOnly={!editable} editor={editor}>

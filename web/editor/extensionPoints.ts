@@ -1,6 +1,9 @@
 // Where later subsystems plug into the chapter editor: decoration plugins (proofreading,
-// repetitions, read-aloud), listeners of edits (the review log) and the image manager's file import.
+// repetitions, read-aloud), listeners of edits (the review log), the banners above the editor and
+// the image manager's file import.
 import type { AnyExtension } from '@tiptap/core';
+import type { ComponentType } from 'react';
+import type { Chapter } from '../document/project';
 
 export interface EditorContext {
   /** The language shown in the editor now: the viewed translation, else the primary language. */
@@ -32,6 +35,19 @@ export function onChapterEdit(listener: EditListener): () => void {
 
 export function reportChapterEdit(chapterId: string, language: string | null): void {
   editListeners.forEach((listener) => listener(chapterId, language));
+}
+
+/** A line above the chapter editor, in the order of registration; it shows nothing when it does not apply. */
+export type EditorBanner = ComponentType<{ chapter: Chapter }>;
+
+const banners: EditorBanner[] = [];
+
+export function registerEditorBanner(banner: EditorBanner): void {
+  if (!banners.includes(banner)) banners.push(banner);
+}
+
+export function registeredEditorBanners(): readonly EditorBanner[] {
+  return banners;
 }
 
 /** Adds image files to the image manager and answers the new images (ids and names). */

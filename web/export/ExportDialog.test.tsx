@@ -7,7 +7,8 @@ import type { Project } from '../document/project';
 import { useAppStore } from '../document/store';
 import { dialogAnswers, reset, writes } from '../document/testing/fakeShell';
 import '../app/wiring';
-import { ExportDialog, figuresToCheck } from './ExportDialog';
+import { ExportDialog } from './ExportDialog';
+import { figuresToCheck } from './figureLicenses';
 import type { LanguageSelectProps } from './LanguageSelect';
 import type { PrintPreviewDialogProps } from './PrintPreviewDialog';
 

@@ -4,49 +4,20 @@ import { lazy, Suspense, useState } from 'react';
 import { Loader2 } from 'lucide-react';
 import type { Project } from '../document/project';
 import { useAppStore } from '../document/store';
-import { DOWNLOADED, saveFile, saveFilesToFolder, type NamedData } from '../document/fileAccess';
-import { walkNodes } from '../document/text';
-import { licenseOf } from '../research/imageLicenses';
+import { DOWNLOADED } from '../document/fileAccess';
 import { commitEditor } from '../editor/activeEditor';
 import { Field, Modal } from '../ui/Modal';
 import { i18nMark, translate, useTranslate } from '../i18n';
 import { TranscriptAppendixPicker } from '../voice/transcription/TranscriptAppendixPicker';
-import { EXPORT_FORMATS, exportWriter, type ExportFormat, type FileWriter } from './formats';
-import { languageExportFileName, thesisLanguages } from './exportNames';
-import { projectForExport } from './prepare';
+import { EXPORT_FORMATS, exportWriter, type ExportFormat } from './formats';
+import { thesisLanguages } from './exportNames';
+import { figuresToCheck } from './figureLicenses';
+import { writeExport } from './writeExport';
 import { LanguageSelect } from './LanguageSelect';
 import './exportDialog.css';
 
-/** Figures whose picture is missing from the image list or whose licence still needs checking. */
-export function figuresToCheck(project: Project): number {
-  const images = new Map(project.images.map((image) => [image.id, image]));
-  const ids = new Set<unknown>();
-  for (const chapter of project.chapters) {
-    walkNodes(chapter.content, (node) => {
-      if (node.type !== 'figure') return;
-      const image = images.get(String(node.attrs?.imageId ?? ''));
-      if (!image || licenseOf(image).level === 'bad') ids.add(node.attrs?.id ?? node);
-    });
-  }
-  return ids.size;
-}
-
-/** Every file of one export, written only once every language has been produced. */
-async function writeExport(project: Project, format: ExportFormat, writer: FileWriter, lang: string): Promise<string | null> {
-  const write = await writer.load();
-  const languages = lang === 'all' ? thesisLanguages(project) : [lang];
-  const files: NamedData[] = [];
-  for (const language of languages) {
-    files.push({ name: languageExportFileName(project, language, format.id), data: await write(projectForExport(project, language)), mime: writer.mime });
-  }
-  if (lang === 'all') return saveFilesToFolder(files);
-  const [file] = files;
-  return saveFile({ defaultName: file.name, filters: [writer.filter], data: file.data, mime: writer.mime });
-}
-
 // The paginated preview loads its paginator only when a PDF card is chosen.
 const PrintPreviewDialog = lazy(async () => ({ default: (await import('./PrintPreviewDialog')).PrintPreviewDialog }));
-
 
 function startLanguage(project: Project, viewLang: string | null): string {
   return viewLang && project.meta.languages.secondary.includes(viewLang) ? viewLang : project.meta.languages.primary;
@@ -84,7 +55,7 @@ export function ExportDialog() {
     if (!writer) return;
     setBusy(format.id);
     try {
-      const saved = await writeExport(useAppStore.getState().project ?? project, format, writer, lang);
+      const saved = await writeExport(useAppStore.getState().project ?? project, format.id, writer, lang);
       if (saved !== null) notify(saved === DOWNLOADED ? translate('File esportato nei download') : translate('Esportazione di prova completata'));
     } catch (error) {
       console.error('esportazione', error);

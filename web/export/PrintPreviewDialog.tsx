@@ -19,6 +19,8 @@ export interface PrintPreviewDialogProps {
   languages?: readonly string[];
   /** Opened from the PDF/A card: the preview offers saving as PDF/A first. */
   pdfaFirst?: boolean;
+  /** Called once the preview has saved a PDF/A copy. */
+  onPdfA?: () => void;
 }
 
 /** The window title while the preview is open, so that saving as PDF proposes the export name. */

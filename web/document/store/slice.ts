@@ -21,6 +21,8 @@ export interface ProjectChanges {
   mutateProject(change: (project: Project) => Project, structural?: boolean, whileFrozen?: WhileFrozen): boolean;
   mutateList<K extends ListKey>(key: K, update: (list: Project[K]) => Project[K], structural?: boolean, whileFrozen?: WhileFrozen): boolean;
   mutateChapter(chapterId: string, update: (chapter: Chapter) => Chapter): boolean;
+  /** The warning of a refused edit of the frozen thesis, shown at most every 4 s. */
+  warnFrozen(): void;
 }
 
 /** Makes one slice: its state and actions, which may read and change the rest of the store. */
@@ -58,6 +60,7 @@ export function projectChanges(set: SetState, get: GetState): ProjectChanges {
       mutateProject((p) => ({ ...p, [key]: update(p[key]) }), structural, whileFrozen),
     mutateChapter: (chapterId, update) =>
       mutateProject((p) => ({ ...p, chapters: replaceById(p.chapters, chapterId, update) }), false),
+    warnFrozen,
   };
 }
 

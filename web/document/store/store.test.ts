@@ -64,6 +64,22 @@ describe('frozen thesis', () => {
     expect(store().project!.stats.freezeLog.at(-1)).toEqual({ action: 'unfreeze', at: Date.now() });
   });
 
+  it('answers typing with the warning only while frozen, and puts back a record only of the open thesis', () => {
+    vi.advanceTimersByTime(5000); // past the warning of the test before
+    store().refuseTyping();
+    expect(store().toast).toMatchObject({ text: FROZEN, kind: 'warn' });
+    const frozen = store().project!;
+    const other = { ...frozen, id: 'another-thesis', frozen: null };
+    store().restoreProject(other);
+    expect(store().project).toBe(frozen);
+    store().restoreProject({ ...frozen, frozen: null });
+    expect([store().project!.frozen, store().dirty]).toEqual([null, true]);
+    useAppStore.setState({ toast: null });
+    vi.advanceTimersByTime(10_000);
+    store().refuseTyping();
+    expect(store().toast).toBeNull();
+  });
+
   it('returns the current chapter id when a chapter cannot be added', () => {
     expect(store().addChapter()).toBe(store().currentChapterId);
     expect(store().project!.chapters).toHaveLength(3);

@@ -42,6 +42,10 @@ export interface ThesisSlice {
   setReviewLog(list: ReviewLogEntry[]): void;
   freeze(state: FreezeState): void;
   unfreeze(): void;
+  /** Puts back a record of the open thesis exactly as it was (a freeze whose save failed), marked changed. */
+  restoreProject(record: Project): void;
+  /** Answers a keystroke in the frozen thesis with the frozen warning; nothing when it is not frozen. */
+  refuseTyping(): void;
 }
 
 function renumbered(project: Project, chapters: Chapter[]): Project {
@@ -49,7 +53,7 @@ function renumbered(project: Project, chapters: Chapter[]): Project {
   return { ...project, chapters: renumberChapterTitles(chapters, old, project.meta.languages.primary) };
 }
 
-export const createThesisSlice: SliceCreator<ThesisSlice> = (set, get, { mutateProject }) => ({
+export const createThesisSlice: SliceCreator<ThesisSlice> = (set, get, { mutateProject, warnFrozen }) => ({
   project: null,
   filePath: null,
   crypto: null,
@@ -203,5 +207,15 @@ export const createThesisSlice: SliceCreator<ThesisSlice> = (set, get, { mutateP
       false,
       'allow',
     );
+  },
+
+  restoreProject(record) {
+    const { project } = get();
+    if (project?.id !== record.id) return;
+    set({ project: record, dirty: true, outline: buildOutline(record.chapters, record.meta.languages.primary) });
+  },
+
+  refuseTyping() {
+    if (get().project?.frozen) warnFrozen();
   },
 });

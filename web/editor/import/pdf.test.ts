@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { openPdf, renderPage, sha256, PDF_UNREADABLE_MESSAGE } from './pdf';
+import { openPdf, renderPage, PDF_UNREADABLE_MESSAGE } from './pdf';
 import { pdfToContent } from './pdfContent';
 import { fixture } from './test-support';
 
@@ -58,11 +58,5 @@ describe('PDF text import', () => {
 
   it('refuses bytes that are not a PDF', async () => {
     await expect(openPdf(new TextEncoder().encode('not a pdf'))).rejects.toThrow(PDF_UNREADABLE_MESSAGE);
-  });
-
-  it('hashes bytes as lower-case hex', async () => {
-    expect(await sha256(new TextEncoder().encode('abc'))).toBe(
-      'ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad',
-    );
   });
 });
