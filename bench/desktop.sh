@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs one benchmark of the real window (a file of bench/, e.g. typing-desktop-bench.mjs or
-# autosave-bench.mjs, with its arguments) after installing and building what it needs.
+# Runs one benchmark of the real window (a file of bench/, e.g. typing-desktop-bench.mjs,
+# autosave-bench.mjs or images-desktop-bench.mjs, with its arguments) after installing and building what it needs.
 # SCRIPTOR_BUILD_DIR names the build folder (default build/).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -1,7 +1,7 @@
 // Picture work in the page's own canvas (headless Chromium), each timed beside a bare baseline
 // measured in the same run, reported as ratios:
 // - downscaling: fitImage of a 6000 × 4000 JPEG against a bare decode and draw at the same size
-//   (aim: at most 1.5 times the bare path);
+//   (aim: at most 1.5 times the bare path; the WebKitGTK half is images-desktop-bench.mjs);
 // - editor preview: one slider step on a 2400 px picture redrawn at 760 px (p50 and p95) against
 //   a bare draw, read back and put of the same preview;
 // - apply: one full-size edit (turn, crop, adjustments, encode) against a bare full-size encode.
@@ -9,6 +9,7 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import { bundleModules, launchBrowser, startServer } from '../web/tests/browser/harness.mjs';
+import { downscaleLine, measureDownscale } from './downscale-in-page.mjs';
 
 const RUNS = 7;
 
@@ -20,11 +21,13 @@ const browser = await launchBrowser();
 const page = await (await browser.newContext()).newPage();
 await page.goto(server.url);
 
+const downscale = await page.evaluate(
+  `(async () => (${measureDownscale})(await import('/images.js'), new Uint8Array(await (await fetch('/photo.jpg')).arrayBuffer()), ${RUNS}))()`,
+);
+
 const figures = await page.evaluate(async (runs) => {
-  const { fitImage, loadImage, toDataUrl } = await import('/images.js');
+  const { loadImage } = await import('/images.js');
   const { applyAdjustments, renderEdited, renderTransformed, UNEDITED } = await import('/imageEditing.js');
-  const bytes = new Uint8Array(await (await fetch('/photo.jpg')).arrayBuffer());
-  const src = toDataUrl(bytes, 'image/jpeg');
   const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
   const quantile = (list, q) => [...list].sort((a, b) => a - b)[Math.min(list.length - 1, Math.floor(list.length * q))];
   const time = async (work) => {
@@ -32,20 +35,6 @@ const figures = await page.evaluate(async (runs) => {
     await work();
     return performance.now() - start;
   };
-
-  const fit = [];
-  const bare = [];
-  for (let i = 0; i < runs; i += 1) {
-    fit.push(await time(() => fitImage(src, 'image/jpeg')));
-    bare.push(await time(async () => {
-      const image = await loadImage(src);
-      const canvas = document.createElement('canvas');
-      canvas.width = 2400;
-      canvas.height = 1600;
-      canvas.getContext('2d').drawImage(image, 0, 0, 2400, 1600);
-      canvas.toDataURL('image/jpeg', 0.9);
-    }));
-  }
 
   const edit = await loadImage(URL.createObjectURL(await (await fetch('/edit.jpg')).blob()));
   const size = { width: edit.naturalWidth, height: edit.naturalHeight };
@@ -78,13 +67,13 @@ const figures = await page.evaluate(async (runs) => {
     applyBare.push(await time(() => renderTransformed(edit, size, UNEDITED).toDataURL('image/jpeg', 0.92)));
   }
   return {
-    'downscale 6000×4000: fitImage / bare decode-draw-encode (median)': median(fit) / median(bare),
     'preview step p50 / bare preview draw p50': median(step) / median(stepBare),
     'preview step p95 / bare preview draw p50': quantile(step, 0.95) / median(stepBare),
     'apply full size / bare full-size encode (median)': median(apply) / median(applyBare),
   };
 }, RUNS);
 
+console.log(downscaleLine('Chromium', downscale));
 for (const [name, ratio] of Object.entries(figures)) console.log(`${name}: ${ratio.toFixed(2)}×`);
 await browser.close();
 await server.close();

@@ -1,12 +1,16 @@
 // ODT and EPUB of the generated 300-page thesis with 40 distinct photographs, one of them in
-// three figures, beside the web-mode render of the same thesis measured in the same run; and
-// the EPUB's size beside the sum of its distinct pictures.
+// three figures, beside the HTML export of the same thesis measured in the same run; the EPUB's
+// size beside the sum of its distinct pictures; and what dominates: the distinct pictures zipped
+// alone at the deflate levels JSZip offers and stored, and the EPUB's parse of the rendered page
+// (here in jsdom, which stands in for the page's own parser and is slower than it).
 // Run from the repository root:
 //   node -e "import('./web/node_modules/vite/dist/node/index.js').then((v) => v.runnerImport('./bench/office-bench.ts'))"
 import { deflateSync } from 'node:zlib';
 import { createRequire } from 'node:module';
 import type { DocNode, Project } from '../web/document/project';
 import { renderContext, renderThesisHtml } from '../web/export/html';
+import { exportHtml } from '../web/export/htmlExport';
+import { toXhtml } from '../web/export/epub/toXhtml';
 import { exportOdt } from '../web/export/odt';
 import { exportEpub } from '../web/export/epub';
 import { generatedThesis } from './generated-thesis';
@@ -14,8 +18,10 @@ import { generatedThesis } from './generated-thesis';
 const PICTURES = 40;
 const RUNS = 3;
 
+const webRequire = createRequire(new URL('../web/package.json', import.meta.url));
+const JSZip = webRequire('jszip');
 // The EPUB writer parses HTML as the page does; jsdom stands in for the page here.
-const { JSDOM } = createRequire(new URL('../web/package.json', import.meta.url))('jsdom');
+const { JSDOM } = webRequire('jsdom');
 const { window } = new JSDOM('');
 Object.assign(globalThis, { DOMParser: window.DOMParser, XMLSerializer: window.XMLSerializer });
 
@@ -84,14 +90,38 @@ async function timedAsync(runs: number, work: () => Promise<unknown>): Promise<n
   return (performance.now() - start) / runs;
 }
 
+// The pictures alone in a ZIP, each entry with the given JSZip options.
+function zipPictures(options: object): () => Promise<unknown> {
+  const bytes = pictures.map((src) => Buffer.from(src.split(',')[1], 'base64'));
+  return () => {
+    const zip = new JSZip();
+    bytes.forEach((data, i) => zip.file(`img-${i}.png`, data, { createFolders: false, ...options }));
+    return zip.generateAsync({ type: 'uint8array' });
+  };
+}
+
 const project = withPictures(generatedThesis());
-const html = await timedAsync(RUNS, async () => renderThesisHtml(renderContext(project, 'web'), { toc: false }));
+const html = await timedAsync(RUNS, async () => exportHtml(project));
 const odt = await timedAsync(RUNS, () => exportOdt(project, { decodeSize: async () => null }));
 const epub = await timedAsync(RUNS, () => exportEpub(project));
 const epubSize = (await exportEpub(project)).length;
+const webPage = renderThesisHtml(renderContext(project, 'web'), { toc: false, tocPages: false });
+const parse = await timedAsync(RUNS, async () => toXhtml(webPage, () => undefined));
+const zipped = {
+  'deflated, level 6 (JSZip\'s default)': await timedAsync(RUNS, zipPictures({ compression: 'DEFLATE' })),
+  'deflated, level 1': await timedAsync(RUNS, zipPictures({ compression: 'DEFLATE', compressionOptions: { level: 1 } })),
+  'stored': await timedAsync(RUNS, zipPictures({ compression: 'STORE' })),
+};
+const ratio = (ms: number) => `${ms.toFixed(0).padStart(5)} ms   ratio ${(ms / html).toFixed(2)}`;
 
 console.log(`thesis: ${project.chapters.length} chapters, ${PICTURES} distinct pictures (${(pictureBytes / 1e6).toFixed(1)} MB), one in three figures`);
-console.log(`renderThesisHtml, web (baseline): ${html.toFixed(0)} ms`);
-console.log(`exportOdt:  ${odt.toFixed(0)} ms   ratio ${(odt / html).toFixed(2)}   (aim ≤ 3)`);
-console.log(`exportEpub: ${epub.toFixed(0)} ms   ratio ${(epub / html).toFixed(2)}   (aim ≤ 3)`);
+console.log(`exportHtml (baseline): ${html.toFixed(0)} ms`);
+console.log(`exportOdt:  ${ratio(odt)}   (aim ≤ 3)`);
+console.log(`exportEpub: ${ratio(epub)}   (aim ≤ 3)`);
 console.log(`EPUB size / distinct pictures: ${(epubSize / pictureBytes).toFixed(3)}   (aim ≤ 1.1)`);
+console.log('what dominates:');
+const parts: [string, number][] = [
+  ...Object.entries(zipped).map(([name, ms]): [string, number] => [`the distinct pictures zipped alone, ${name}`, ms]),
+  ['the EPUB\'s parse of the web page (jsdom)', parse],
+];
+for (const [name, ms] of parts) console.log(`  ${name.padEnd(72)} ${ratio(ms)}`);

@@ -32,6 +32,14 @@ describe('QR codes', () => {
     expect(decode(qrSvg('https://example.org/x', { color: '#111111', background: '#FFFFFF', quiet: 4 }))).toBe('https://example.org/x');
   });
 
+  it('are the same code when an address comes again, whatever a caller did to an earlier matrix', () => {
+    const text = 'https://example.org/di-nuovo';
+    const first = qrSvg(text);
+    qrMatrix(text).forEach((row) => row.fill(true));
+    expect(qrSvg(text)).toBe(first);
+    expect(decode(qrSvg(text))).toBe(text);
+  });
+
   it('take as many bytes as the largest code holds, and say when a text is too long', () => {
     const longest = 'x'.repeat(QR_MAX_BYTES);
     expect(fitsQrCode(longest)).toBe(true);

@@ -33,13 +33,41 @@ export function fitsQrCode(text: string): boolean {
   return qrBytes(text).length <= QR_MAX_BYTES;
 }
 
-/** The square matrix of module flags (true = dark), version chosen for the text, level Q. */
-export function qrMatrix(text: string): boolean[][] {
+// Choosing the mask dominates a code's making (about 2.5 ms each), and the print preview renders
+// the same addresses again on every change: the modules of recent texts are kept, one byte each,
+// the least recently used dropped first once the budget is spent.
+const CACHED_MODULES_BUDGET = 4_000_000;
+const cachedModules = new Map<string, Uint8Array>();
+let cachedModuleCount = 0;
+
+function modulesOf(text: string): Uint8Array {
+  const kept = cachedModules.get(text);
+  if (kept) {
+    cachedModules.delete(text);
+    cachedModules.set(text, kept);
+    return kept;
+  }
   const code = qrcode(0, 'Q');
   code.addData(qrBytes(text), 'Byte');
   code.make();
   const n = code.getModuleCount();
-  return Array.from({ length: n }, (_, row) => Array.from({ length: n }, (_, col) => code.isDark(row, col)));
+  const modules = new Uint8Array(n * n);
+  for (let row = 0; row < n; row++) for (let col = 0; col < n; col++) modules[row * n + col] = code.isDark(row, col) ? 1 : 0;
+  cachedModules.set(text, modules);
+  cachedModuleCount += modules.length;
+  for (const [oldest, dropped] of cachedModules) {
+    if (cachedModuleCount <= CACHED_MODULES_BUDGET) break;
+    cachedModules.delete(oldest);
+    cachedModuleCount -= dropped.length;
+  }
+  return modules;
+}
+
+/** The square matrix of module flags (true = dark), version chosen for the text, level Q. */
+export function qrMatrix(text: string): boolean[][] {
+  const modules = modulesOf(text);
+  const n = Math.sqrt(modules.length);
+  return Array.from({ length: n }, (_, row) => Array.from({ length: n }, (_, col) => modules[row * n + col] === 1));
 }
 
 export interface QrSvgOptions {
@@ -63,14 +91,14 @@ const moduleSquare = (x: number, y: number) =>
 
 export function qrSvg(text: string, options: QrSvgOptions = {}): string {
   const { quiet = 2, color = 'currentColor', background = 'none' } = options;
-  const matrix = qrMatrix(text);
-  const n = matrix.length;
+  const modules = modulesOf(text);
+  const n = Math.sqrt(modules.length);
   const side = n + 2 * quiet;
   const fill = escapeHtml(color);
   let path = '';
-  matrix.forEach((row, r) => row.forEach((dark, c) => {
-    if (dark && !inFinder(r, c, n)) path += moduleSquare(c + quiet, r + quiet);
-  }));
+  for (let r = 0; r < n; r++) {
+    for (let c = 0; c < n; c++) if (modules[r * n + c] === 1 && !inFinder(r, c, n)) path += moduleSquare(c + quiet, r + quiet);
+  }
   const finders = [[0, 0], [n - FINDER, 0], [0, n - FINDER]].map(([col, row]) => {
     const x = col + quiet;
     const y = row + quiet;
