@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { base64ToBytes, bytesToBase64 } from './base64';
 import {
   RECOVERY_ALPHABET,
@@ -14,6 +14,9 @@ import {
   sealWithState,
   verifyPassword,
 } from './envelope';
+
+// Each wrap derives its key with the real iteration count, which takes seconds on a loaded machine.
+vi.setConfig({ testTimeout: 30_000 });
 
 const PLAIN = '{"format":"scriptor","version":1,"title":"Città – 漢字 😀"}';
 const CODE = 'AB01C-DEF0G-H1JKM-NPQRS-TVWXY-Z2345-67';
