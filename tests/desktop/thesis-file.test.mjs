@@ -81,7 +81,10 @@ test('a thesis from the command line is saved in place and reopens from the rece
     // Saved at once, without a dialog: well before the 2 s autosave would write the file.
     const saved = await first.waitFor(async () => (await readFile(file, 'utf8')).includes('Aggiunto a mano.'), 1500);
     assert.ok(saved, 'Ctrl+S did not write the thesis file');
-    assert.equal(await first.run('return document.title;'), 'Tesi da riga di comando — Scriptor');
+    // The unsaved mark goes once the shell has answered the write.
+    const title = () => first.run('return document.title;');
+    await first.waitFor(async () => (await title()) === 'Tesi da riga di comando — Scriptor', 2000);
+    assert.equal(await title(), 'Tesi da riga di comando — Scriptor');
     const recent = JSON.parse(await first.run("return localStorage.getItem('scriptor.recent');"));
     assert.equal(recent[0].path, file);
 
