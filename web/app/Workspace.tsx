@@ -1,6 +1,7 @@
 // The working layout while a thesis is open: side menu, editor area and side panel.
 import { useAppStore } from '../document/store';
 import { ChapterEditor } from '../editor/ChapterEditor';
+import { ApprovedBanner } from '../export/review/ApprovedBanner';
 import { SidePanel } from '../editor/panels/SidePanel';
 import { useTranslate } from '../i18n';
 import { SideMenu } from './SideMenu';
@@ -13,6 +14,7 @@ export function Workspace() {
     <div className="workspace">
       {!focusMode && <SideMenu />}
       <main className="editor-area">
+        <ApprovedBanner />
         <ChapterEditor />
       </main>
       {!focusMode && <SidePanel />}

@@ -3,14 +3,16 @@
 // show (dialogs, panels, settings tabs, document import) is loaded when it is first opened.
 import { lazy, type ComponentType } from 'react';
 import { setCommitHook } from '../document/commitHook';
-import type { DialogId } from '../document/store';
+import { addStoreSlice, type DialogId } from '../document/store';
 import { registerSettingsTab } from '../document/thesisSettings/tabs';
 import { commitEditor } from '../editor/activeEditor';
 import { registerFrameFeatures } from '../editor/frameFeatures';
 import { fileWriter, registerExportWriter } from '../export/formats';
-import { setImageFileImporter } from '../editor/extensionPoints';
 import { addImageFiles } from '../editor/imageFiles';
 import { registerPanel } from '../editor/panels/panelRegistry';
+import { onChapterEdit, setImageFileImporter } from '../editor/extensionPoints';
+import { createReviewSlice } from '../export/review/ui/reviewSlice';
+import { noteUnreviewedEdit } from '../export/review/ui/reviewSteps';
 import { i18nMark } from '../i18n';
 import { registerBackgroundJob } from './backgroundJobs';
 import { startUpdateSchedule } from './update';
@@ -34,7 +36,10 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   imageEdit: later(() => import('../research/ImageEditorDialog'), 'ImageEditorDialog'),
   print: later(() => import('../export/PrintDialog'), 'PrintDialog'),
   export: later(() => import('../export/ExportDialog'), 'ExportDialog'),
+  review: later(() => import('../export/review/ReviewDialog'), 'ReviewDialog'),
 };
+
+addStoreSlice(createReviewSlice);
 
 registerPanel('notes', later(() => import('../editor/panels/NotesPanel'), 'NotesPanel'));
 registerPanel('resources', later(() => import('../editor/panels/ResourcesPanel'), 'ResourcesPanel'));
@@ -69,3 +74,4 @@ registerBackgroundJob('app', startUpdateSchedule);
 
 setCommitHook(commitEditor);
 setImageFileImporter(addImageFiles);
+onChapterEdit((chapterId) => noteUnreviewedEdit(chapterId));

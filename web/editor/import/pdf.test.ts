@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import { openPdf, renderPage, sha256, PDF_UNREADABLE_MESSAGE } from './pdf';
+import { openPdf, renderPage, PDF_UNREADABLE_MESSAGE } from './pdf';
+import { sha256 } from '../../document/digest';
 import { pdfToContent } from './pdfContent';
 import { fixture } from './test-support';
 

@@ -1,4 +1,4 @@
-// Opening, rendering and fingerprinting of PDF files.
+// Opening and rendering of PDF files.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { i18nMark } from '../../i18n';
 import { loadPdfjs } from './pdfjs';
@@ -55,8 +55,3 @@ export async function renderPage(pdf: PdfDocument, pageNumber: number): Promise<
   }
 }
 
-/** Lower-case hexadecimal SHA-256 of the bytes. */
-export async function sha256(bytes: Uint8Array): Promise<string> {
-  const digest = await crypto.subtle.digest('SHA-256', bytes as Uint8Array<ArrayBuffer>);
-  return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('');
-}
