@@ -92,8 +92,25 @@ async function embedFaces(pdf: PDFDocument, texts: readonly Text[], load: (name:
 
 const covers = (face: Face, codePoint: number) => face.covers(codePoint);
 
-function lineWidth(line: string, faces: readonly Face[], size: number): number {
-  return visualRuns(line, faces, covers).reduce((sum, run) => sum + run.face.font.widthOfTextAtSize(run.text, size), 0);
+/**
+ * The width of a candidate line, as the sum of its words' widths and its spaces: each word is
+ * shaped once, however many candidate lines it is tried in.
+ */
+function lineMeasure(faces: readonly Face[], size: number): (line: string) => number {
+  const words = new Map<string, number>();
+  const wordWidth = (word: string) => {
+    let width = words.get(word);
+    if (width === undefined) {
+      width = visualRuns(word, faces, covers).reduce((sum, run) => sum + run.face.font.widthOfTextAtSize(run.text, size), 0);
+      words.set(word, width);
+    }
+    return width;
+  };
+  const space = faces[0].font.widthOfTextAtSize(' ', size);
+  return (line) => {
+    const parts = line.split(' ');
+    return parts.reduce((sum, word) => sum + wordWidth(word), 0) + space * (parts.length - 1);
+  };
 }
 
 /** The bytes of the log's PDF. */
@@ -108,10 +125,14 @@ export async function exportReviewLogPdf(project: Project, options: ReviewLogPdf
 
   let page: PDFPage = pdf.addPage(PAGE);
   let y = PAGE[1] - MARGIN;
+  const measures = new Map<string, (line: string) => number>();
   for (const text of texts) {
     const fonts = text.bold ? faces.bold : faces.regular;
+    const key = `${text.bold ? 'b' : 'r'}${text.size}`;
+    if (!measures.has(key)) measures.set(key, lineMeasure(fonts, text.size));
+    const measure = measures.get(key)!;
     y -= text.spaceBefore ?? 0;
-    for (const line of wrapText(text.text, WIDTH, (candidate) => lineWidth(candidate, fonts, text.size))) {
+    for (const line of wrapText(text.text, WIDTH, measure)) {
       if (y < MARGIN) {
         page = pdf.addPage(PAGE);
         y = PAGE[1] - MARGIN;
@@ -119,7 +140,7 @@ export async function exportReviewLogPdf(project: Project, options: ReviewLogPdf
       let x = MARGIN;
       for (const run of visualRuns(line, fonts, covers)) {
         page.drawText(run.text, { x, y, font: run.face.font, size: text.size, color: text.color });
-        x += run.face.font.widthOfTextAtSize(run.text, text.size);
+        x += measure(run.text);
       }
       y -= LINE_STEP;
     }
