@@ -3,15 +3,18 @@
 // show (dialogs, panels, settings tabs, document import) is loaded when it is first opened.
 import { lazy, type ComponentType } from 'react';
 import { setCommitHook } from '../document/commitHook';
-import type { DialogId } from '../document/store';
+import { addStoreSlice, type DialogId } from '../document/store';
 import { registerSettingsTab } from '../document/thesisSettings/tabs';
 import { commitEditor } from '../editor/activeEditor';
 import { registerFrameFeatures } from '../editor/frameFeatures';
 import { fileWriter, registerExportWriter } from '../export/formats';
-import { registerEditorBanner, setImageFileImporter } from '../editor/extensionPoints';
 import { FrozenBanner } from '../export/freeze/FrozenBanner';
+import { ApprovedBanner } from '../export/review/ApprovedBanner';
 import { addImageFiles } from '../editor/imageFiles';
 import { registerPanel } from '../editor/panels/panelRegistry';
+import { onChapterEdit, registerEditorBanner, setImageFileImporter } from '../editor/extensionPoints';
+import { createReviewSlice } from '../export/review/ui/reviewSlice';
+import { noteUnreviewedEdit } from '../export/review/ui/reviewSteps';
 import { i18nMark } from '../i18n';
 import { registerBackgroundJob } from './backgroundJobs';
 import { startUpdateSchedule } from './update';
@@ -37,7 +40,10 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   export: later(() => import('../export/ExportDialog'), 'ExportDialog'),
   typography: later(() => import('../export/freeze/TypographyDialog'), 'TypographyDialog'),
   unfreeze: later(() => import('../export/freeze/UnfreezeDialog'), 'UnfreezeDialog'),
+  review: later(() => import('../export/review/ReviewDialog'), 'ReviewDialog'),
 };
+
+addStoreSlice(createReviewSlice);
 
 registerPanel('notes', later(() => import('../editor/panels/NotesPanel'), 'NotesPanel'));
 registerPanel('resources', later(() => import('../editor/panels/ResourcesPanel'), 'ResourcesPanel'));
@@ -69,8 +75,10 @@ registerFrameFeatures({
 });
 
 registerEditorBanner(FrozenBanner);
+registerEditorBanner(ApprovedBanner);
 
 registerBackgroundJob('app', startUpdateSchedule);
 
 setCommitHook(commitEditor);
 setImageFileImporter(addImageFiles);
+onChapterEdit((chapterId) => noteUnreviewedEdit(chapterId));

@@ -8,6 +8,7 @@ import { useAppStore } from '../document/store';
 import { getActiveEditor } from './activeEditor';
 import { COMMIT_DELAY } from './chapterCommit';
 import { ChapterEditor } from './ChapterEditor';
+import { chapterHash, isTampered } from '../export/review/review';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 // jsdom does not scroll.
@@ -108,5 +109,18 @@ describe('opening a chapter', () => {
     const [block] = store().project!.chapters[0].content.content!;
     expect(block.attrs?.id).toMatch(/^[\w-]{10}$/);
     expect(store().dirty).toBe(false);
+  });
+
+  it('leaves an approved chapter without ids as it was approved, so its fingerprint still matches', async () => {
+    const project = createProject();
+    const chapter = project.chapters[0];
+    chapter.content = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'approvato senza id' }] }] };
+    chapter.approval = { status: 'approved', hash: await chapterHash(chapter), code: 'AAA-BBB-CCC', sentAt: 1, approvedBy: 'Prof. Bianchi' };
+    store().load(project, '/tmp/t.scriptor');
+    act(() => root.render(<ChapterEditor />));
+
+    expect(getActiveEditor()!.isEditable).toBe(false);
+    expect(store().project!.chapters[0].content).toEqual(chapter.content);
+    expect(await isTampered(store().project!.chapters[0])).toBe(false);
   });
 });

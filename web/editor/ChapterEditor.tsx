@@ -5,9 +5,10 @@ import { EditorContent, useEditor } from '@tiptap/react';
 import type { Editor } from '@tiptap/core';
 import { CharacterCount, Placeholder } from '@tiptap/extensions';
 import { useAppStore } from '../document/store';
-import type { Chapter, DocNode } from '../document/project';
+import type { Chapter, DocNode, Project } from '../document/project';
 import { useAppSettings } from '../document/settings';
 import { translate } from '../i18n';
+import { isLocked } from '../export/review/review';
 import { shownLanguage, stripNodeAttrs, translatedChapterContent } from '../document/translations';
 import { ChapterCommitter, type CommitTarget } from './chapterCommit';
 import { setActiveEditor, setEditorFlush } from './activeEditor';
@@ -23,10 +24,6 @@ import { PageNotes } from './PageNotes';
 import { PageSheet } from './PageSheet';
 import { useZoom } from './zoom';
 import './editor.css';
-
-export function isChapterLocked(chapter: Chapter | null): boolean {
-  return chapter?.approval?.status === 'approved';
-}
 
 function contentFor(chapter: Chapter, language: string | null): DocNode {
   return language ? translatedChapterContent(chapter, language, true) : chapter.content;
@@ -56,7 +53,7 @@ export function ChapterEditor() {
   const frozen = !!project?.frozen;
   // The shown content did not fit the schema: the page stays empty and read-only, and nothing is committed.
   const [unreadable, setUnreadable] = useState(false);
-  const editable = !frozen && !isChapterLocked(chapter) && !unreadable;
+  const editable = !frozen && !isLocked(chapter) && !unreadable;
   const primary = project?.meta.languages.primary ?? 'it';
   const bodyLang = language ?? primary;
 
@@ -144,7 +141,7 @@ export function ChapterEditor() {
     const result = showDocument(editor, content, false);
     setUnreadable(result === 'unreadable');
     if (result === 'unreadable') refuseToEdit(targetRef);
-    if (result === 'idsAdded' && !language && !current.frozen) storeRepairedIds(editor, shown.id, ownContent);
+    if (result === 'idsAdded' && !language && mayStoreIds(current, shown)) storeRepairedIds(editor, shown.id, ownContent);
     if (previousChapter.current !== shown.id) {
       editor.commands.setTextSelection(1);
       document.querySelector('.editor-scroll')?.scrollTo({ top: 0 });
@@ -172,7 +169,7 @@ export function ChapterEditor() {
       setUnreadable(true);
       refuseToEdit(targetRef);
     }
-    if (result === 'idsAdded' && !current.frozen) storeRepairedIds(editor, chapterRecord.id, ownContent);
+    if (result === 'idsAdded' && mayStoreIds(current, chapterRecord)) storeRepairedIds(editor, chapterRecord.id, ownContent);
   }, [editor, committer, chapterRecord, language]);
 
   useEffect(() => {
@@ -224,6 +221,14 @@ function refuseToEdit(target: { current: CommitTarget | null }): void {
   useAppStore
     .getState()
     .notify(translate('Questo capitolo contiene elementi che questa versione non sa mostrare: resta com’è nel file e qui non si può modificare.'), 'warn');
+}
+
+/**
+ * Ids given on showing may be stored, except in a frozen thesis and in an approved chapter:
+ * the ids are part of its fingerprint, which must stay what the supervisor approved.
+ */
+function mayStoreIds(project: Project, chapter: Chapter): boolean {
+  return !project.frozen && !isLocked(chapter);
 }
 
 /** Stores the ids just given to a chapter loaded without them. */

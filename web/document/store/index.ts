@@ -23,6 +23,7 @@ export type { LanguagesSlice } from './languagesSlice';
 export type { MeasuredPages } from './statsSlice';
 export type { DialogContext, DialogId, PanelId, ToastKind, ToastMessage } from './viewSlice';
 export { MAX_SECONDARY_LANGUAGES } from './languagesSlice';
+export { FROZEN_WARNING } from './slice';
 
 /** The slices that features add with `addStoreSlice`, merged in by their own declarations. */
 export interface FeatureSlices {}

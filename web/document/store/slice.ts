@@ -1,6 +1,6 @@
 // What every slice of the store is made from: the store's own set and get, and the one way to
 // change the open project, which keeps the freeze, the dirty flag and the outline in step.
-import { translate } from '../../i18n';
+import { i18nMark, translate } from '../../i18n';
 import type { Chapter, Project } from '../project';
 import { buildOutline } from '../text';
 import type { AppState } from './index';
@@ -30,6 +30,9 @@ export type SliceCreator<T> = (set: SetState, get: GetState, changes: ProjectCha
 
 const FROZEN_WARNING_INTERVAL_MS = 4000;
 
+/** What a refused change of a frozen thesis tells the user. */
+export const FROZEN_WARNING = i18nMark('La tesi è congelata per la tipografia: per modificarla serve il codice di sblocco.');
+
 export function projectChanges(set: SetState, get: GetState): ProjectChanges {
   // Over all actions: the first refusal always warns, later ones at most every 4 s.
   let lastFrozenWarningAt = Number.NEGATIVE_INFINITY;
@@ -39,7 +42,7 @@ export function projectChanges(set: SetState, get: GetState): ProjectChanges {
     // A clock set back must not silence the warning.
     if (now >= lastFrozenWarningAt && now - lastFrozenWarningAt < FROZEN_WARNING_INTERVAL_MS) return;
     lastFrozenWarningAt = now;
-    get().notify(translate('La tesi è congelata per la tipografia: per modificarla serve il codice di sblocco.'), 'warn');
+    get().notify(translate(FROZEN_WARNING), 'warn');
   }
 
   const mutateProject: ProjectChanges['mutateProject'] = (change, structural = true, whileFrozen = 'refuse') => {

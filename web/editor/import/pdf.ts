@@ -1,4 +1,4 @@
-// Opening, rendering and fingerprinting of PDF files.
+// Opening and rendering of PDF files.
 import type { PDFDocumentProxy } from 'pdfjs-dist';
 import { i18nMark } from '../../i18n';
 import { loadPdfjs } from './pdfjs';

@@ -10,7 +10,7 @@ import { formatDateTime } from '../../voice/stats/formats';
 import { TranscriptAppendixPicker } from '../../voice/transcription/TranscriptAppendixPicker';
 import { thesisLanguages } from '../exportNames';
 import { ALL_LANGUAGES, LanguageSelect } from '../LanguageSelect';
-import { typographyProblems, type ReviewProblem } from '../review/review';
+import { typographyProblems, type TypographyProblem } from '../review/review';
 import { typographyChecks } from './checks';
 import { isUsableUnlockCode } from './unlockCode';
 import { freezeThesis, saveFinalWordCopy } from './ui/freezing';
@@ -35,7 +35,7 @@ function StepBar({ step }: { step: Step }) {
   );
 }
 
-function ChecksStep({ project, problems, onNext }: { project: Project; problems: ReviewProblem[]; onNext: () => void }) {
+function ChecksStep({ project, problems, onNext }: { project: Project; problems: TypographyProblem[]; onNext: () => void }) {
   const t = useTranslate();
   const outline = useAppStore((s) => s.outline);
   const closeDialog = useAppStore((s) => s.closeDialog);
@@ -189,7 +189,7 @@ export function TypographyDialog() {
   const closeDialog = useAppStore((s) => s.closeDialog);
   const [step, setStep] = useState<Step>(() => (project?.frozen ? 3 : 1));
   const recordExport = useAppStore((s) => s.recordExport);
-  const [problems, setProblems] = useState<ReviewProblem[]>([]);
+  const [problems, setProblems] = useState<TypographyProblem[]>([]);
   const [lang, setLang] = useState(() => (project?.meta.languages.secondary.length ? ALL_LANGUAGES : (project?.meta.languages.primary ?? 'it')));
   const [preview, setPreview] = useState(false);
 

@@ -5,6 +5,7 @@ import { chapterLabel, docLabel, type DocLabelKey } from '../../document/labels'
 import { escapeHtml, plainTextParagraphsHtml } from '../../document/html';
 import { translate } from '../../i18n';
 import { buildBibliography } from '../notes';
+import { isLocked } from '../review/review';
 import { runsToHtml } from '../runs';
 import { chaptersToWrite, mapChapters, type Walk } from '../walk';
 import { anchorId, htmlAttrs, htmlMapping } from './blocks';
@@ -109,7 +110,7 @@ function chapterRenderer(context: RenderContext) {
   return (chapter: Chapter, walk: Walk<string>): string => {
     context.qr.shownInChapter.clear();
     const number = context.outline.chapterNumber[chapter.id] ?? '';
-    const approved = chapter.approval?.status === 'approved';
+    const approved = isLocked(chapter);
     const classes = ['gx-chapter', first ? 'gx-first-chapter' : '', approved ? 'gx-approved' : ''].filter(Boolean).join(' ');
     first = false;
     const style = `--ch:'${number ? `${number}.` : ''}'${approved ? approvedWatermark(docLabel(context.lang, 'approved')) : ''}`;
