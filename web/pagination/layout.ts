@@ -8,7 +8,7 @@ import type { Measurer } from './metrics/measurer';
 import type { Block, FieldItem, NoteReference, Paragraph, Table } from './model/content';
 import { itemsOf, type DocumentModel } from './model/readModel';
 import type { HeaderKind, Section } from './model/sections';
-import { styleChain } from './model/styles';
+import { chainProperties, styleChain } from './model/styles';
 import { PAGE_NUMBER_FORMATS, withCapitals, writeNumber } from './numberFormats';
 import { reason, type Reason, type ReasonId } from './reasons';
 import { readTable, sizeTable, type TableModel } from './tables';
@@ -67,6 +67,8 @@ export interface PassOptions {
   earlier?: Map<string, Place>;
   /** the most restarts a pass may make before it counts as a fault */
   maxRestarts?: number;
+  /** a font's average character width in points, where the width tables know it */
+  averageWidth?: LineContext['averageWidth'];
 }
 
 class StopPass extends Error {
@@ -248,8 +250,19 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
     if (page && !page.guesses.includes(found.text)) page.guesses.push(found.text);
   }
 
+  const defaultSize = chainProperties(styleChain(model.styles, model.styles.defaultParagraphStyle)).run.size ?? model.styles.runDefaults.size ?? 10;
+  const characterGrid = (s: Section): LineContext['characterGrid'] => {
+    if (!s.characterGrid) return undefined;
+    const { space, snapsToCharacters } = s.characterGrid;
+    // Characters snap to cells one default character wide, widened by the grid's space.
+    return snapsToCharacters ? { space, pitch: defaultSize + space } : { space };
+  };
   const lineContext = (): LineContext => ({
     fieldText,
+    ...(section().characterGrid ? { characterGrid: characterGrid(section())! } : {}),
+    ...(model.feLayout ? { feLayout: true } : {}),
+    ...(options.averageWidth ? { averageWidth: options.averageWidth } : {}),
+    decimalSymbol: model.decimalSymbol,
     noteText: (ref) => (ref.id === '' ? noteLabel : ref.label ?? String(ref.number ?? '')),
     defaultTabStop: model.defaultTabStop,
     ...(options.mathFont ? { mathFont: options.mathFont } : {}),
