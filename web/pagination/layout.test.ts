@@ -86,6 +86,17 @@ describe('footnotes', () => {
 });
 
 describe('restarts', () => {
+  it('lays a page of columns out again when a note referred to in a later column takes room from an earlier one', () => {
+    const footnotes = `<w:footnote w:type="separator" w:id="-1">${p(run('—'))}</w:footnote><w:footnote w:id="1">${p(run('nota'))}</w:footnote>`;
+    const result = layOut({ body: filler(13) + p(run('rimando') + '<w:r><w:footnoteReference w:id="1"/></w:r>') + filler(2) + page('<w:cols w:num="2" w:space="720"/>'), footnotes });
+    const [first] = result.pages;
+    // The separator and the note take two lines' room at the foot of both columns.
+    const bottom = 72 + 200 - 40;
+    expect(Math.max(...first.body.map((e) => e.y + e.height))).toBeCloseTo(bottom, 6);
+    expect(first.body.filter((e) => e.kind === 'line')).toHaveLength(16);
+    expect(first.footnotes).toEqual([{ noteNumber: '1', content: 'nota' }]);
+  });
+
   const kept = filler(8) + p(bookmark('title') + run('Titolo'), exact + '<w:keepNext/>') + p(lines(4), exact + '<w:widowControl/>') + page();
 
   it('moves a heading kept with the next paragraph to the page that paragraph starts on', () => {
@@ -179,6 +190,13 @@ describe('tables across pages', () => {
   const row = (trPr: string, inner: string) => `<w:tr><w:trPr>${trPr}</w:trPr>${cell(inner)}</w:tr>`;
   const table = (rows: string) => `<w:tbl><w:tblPr><w:tblW w:w="4000" w:type="dxa"/><w:tblCellMar><w:left w:w="0" w:type="dxa"/><w:right w:w="0" w:type="dxa"/></w:tblCellMar></w:tblPr><w:tblGrid><w:gridCol w:w="4000"/></w:tblGrid>${rows}</w:tbl>`;
   const rowsOn = (record: PageRecord) => record.body.filter((e) => e.kind === 'row').map((e) => (e.kind === 'row' ? [e.row, e.height] : []));
+
+  it('lets a cell merged down rows grow the last row of its merge by what its text needs beyond the rows above', () => {
+    const merged = (merge: string, inner: string) => `<w:tc><w:tcPr><w:tcW w:w="4000" w:type="dxa"/><w:vMerge${merge}/></w:tcPr>${inner}</w:tc>`;
+    const rows = `<w:tr>${merged(' w:val="restart"', p(lines(4), exact))}${cell(p(run('a')))}</w:tr><w:tr>${merged('', p(''))}${cell(p(run('b')))}</w:tr>`;
+    const body = table(rows).replace('<w:gridCol w:w="4000"/>', '<w:gridCol w:w="4000"/><w:gridCol w:w="4000"/>') + p(run('fine')) + page();
+    expect(rowsOn(layOut({ body }).pages[0])).toEqual([[0, 20], [1, 60]]);
+  });
 
   it('repeats the header rows on each page and splits a long row line by line', () => {
     const result = layOut({ body: filler(6) + table(row('<w:tblHeader/>', p(run('Intestazione'))) + row('', p(bookmark('late') + lines(6), exact))) + p(run('fine')) + page() });

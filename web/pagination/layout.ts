@@ -11,7 +11,8 @@ import type { HeaderKind, Section } from './model/sections';
 import { chainProperties, styleChain } from './model/styles';
 import { PAGE_NUMBER_FORMATS, withCapitals, writeNumber } from './numberFormats';
 import { reason, type Reason, type ReasonId } from './reasons';
-import { readTable, sizeTable, type TableModel } from './tables';
+import { cellContents, contentHeight, rowHeights, splitCells, tableHeight, type CellLines, type RowContext } from './tableRows';
+import { readTable, type TableModel } from './tables';
 
 const TOLERANCE = 0.01;
 const AUTO_SPACING = 14;
@@ -333,7 +334,7 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
     let after = 0;
     blocks?.forEach((block, i) => {
       if (block.kind === 'table') {
-        height += after + tableHeight(block, width);
+        height += after + tableHeight(block, width, rows);
         after = 0;
       }
       if (block.kind !== 'paragraph') return;
@@ -819,81 +820,14 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
 
   /* ---------- tables ---------- */
 
-  interface CellLines {
-    lines: { line: Line; gap: number; paragraph: number; index: number; count: number; widow: boolean }[];
-    margins: { top: number; bottom: number };
-  }
-
   function tableModel(block: Table): TableModel {
     const table = readTable(block, model.styles);
     for (const id of table.reasons) recordReason(id);
     return table;
   }
 
-  function cellContents(table: TableModel, width: number): CellLines[][] {
-    const sized = sizeTable(table, width, measurer, lineContext());
-    for (const id of sized.reasons) recordReason(id);
-    return table.rows.map((row, r) => row.cells.map((cell, c) => {
-      const lines: CellLines['lines'] = [];
-      let after = 0;
-      cell.blocks.forEach((inner, b) => {
-        if (inner.kind === 'table') {
-          // A nested table counts as one piece of its own height.
-          const height = tableHeight(inner, sized.cellWidths[r][c]);
-          lines.push({ line: { height, markers: [], notes: [], text: '', textWidth: 0, start: 0, reasons: [] }, gap: after, paragraph: b, index: 0, count: 1, widow: false });
-          after = 0;
-          return;
-        }
-        if (inner.kind !== 'paragraph') return;
-        const broken = breakLines(inner, sized.cellWidths[r][c], measurer, lineContext());
-        broken.forEach((line, i) => lines.push({
-          line, gap: i === 0 ? (b === 0 ? 0 : Math.max(after, inner.properties.spaceBefore ?? 0)) : 0,
-          paragraph: b, index: i, count: broken.length, widow: !!inner.properties.widowControl,
-        }));
-        after = inner.properties.spaceAfter ?? 0;
-      });
-      return { lines, margins: { top: cell.margins.top, bottom: cell.margins.bottom } };
-    }));
-  }
-
-  function tableHeight(block: Table, width: number): number {
-    const table = readTable(block, model.styles);
-    return rowHeights(table, cellContents(table, width)).reduce((a, b) => a + b, 0);
-  }
-
-  const contentHeight = (cell: CellLines, from = 0, to = cell.lines.length) =>
-    cell.margins.top + cell.margins.bottom + cell.lines.slice(from, to).reduce((sum, l, i) => sum + (i === 0 ? 0 : l.gap) + l.line.height, 0);
-
-  /**
-   * Row heights from their cells, the set heights and cell spacing; a cell merged down counts its
-   * text in the last row of its merge, less the rows above it.
-   */
-  function rowHeights(table: TableModel, cells: CellLines[][]): number[] {
-    const heights: number[] = [];
-    const cellAt = (r: number, column: number) => table.rows[r]?.cells.findIndex((cell) => cell.column === column) ?? -1;
-    table.rows.forEach((row, r) => {
-      let content = 0;
-      row.cells.forEach((cell, c) => {
-        if (cell.verticalMerge === undefined) {
-          content = Math.max(content, contentHeight(cells[r][c]));
-          return;
-        }
-        const below = cellAt(r + 1, cell.column);
-        if (below >= 0 && table.rows[r + 1].cells[below].verticalMerge === 'continue') return;
-        let top = r;
-        while (top > 0 && row.cells[c].verticalMerge === 'continue' && table.rows[top].cells[cellAt(top, cell.column)]?.verticalMerge === 'continue') top--;
-        const restart = cellAt(top, cell.column);
-        if (restart < 0) return;
-        const above = heights.slice(top, r).reduce((a, h) => a + h, 0);
-        content = Math.max(content, contentHeight(cells[top][restart]) - above);
-      });
-      const spacing = table.cellSpacing > 0 ? 2 * table.cellSpacing + (r === 0 ? table.cellSpacing : 0) + (r === table.rows.length - 1 ? table.cellSpacing : 0) : 0;
-      if (row.height?.rule === 'exact') heights.push(row.height.value + spacing);
-      else if (row.height?.rule === 'atLeast') heights.push(Math.max(content, row.height.value) + spacing);
-      else heights.push(content + spacing);
-    });
-    return heights;
-  }
+  /** What the table rows are measured with, their reasons recorded on the page. */
+  const rows: RowContext = { measurer, styles: model.styles, context: lineContext, reason: (id) => recordReason(id) };
 
   const rowNotes = (cells: CellLines[]) => cells.flatMap((cell) => cell.lines.map((l) => l.line).filter((line) => line.notes.length));
 
@@ -914,35 +848,10 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
     delete flow.carriedSpace;
   }
 
-  /** How many lines of each cell fit in a height, with widow control inside each cell. */
-  function splitCells(cells: CellLines[], from: number[], height: number): number[] {
-    return cells.map((cell, c) => {
-      let used = cell.margins.top;
-      let count = from[c];
-      while (count < cell.lines.length) {
-        const l = cell.lines[count];
-        const add = (count === from[c] ? 0 : l.gap) + l.line.height;
-        if (used + add + cell.margins.bottom > height + TOLERANCE) break;
-        used += add;
-        count++;
-      }
-      if (count < cell.lines.length && count > from[c]) {
-        const cut = cell.lines[count];
-        const last = cell.lines[count - 1];
-        if (cut.widow && cut.paragraph === last.paragraph) {
-          const taken = last.index + 1;
-          if (cut.count - taken === 1 && taken > 1) count--;
-          else if (taken === 1 && cut.count > 1) count--;
-        }
-      }
-      return count;
-    });
-  }
-
   function placeTable(index: number, block: Table, lastOfSection: boolean) {
     if (block.unsupported) recordItemReason(block.unsupported);
     const table = tableModel(block);
-    const cells = cellContents(table, columnWidth());
+    const cells = cellContents(table, columnWidth(), rows);
     const heights = rowHeights(table, cells);
     const headerEnd = table.rows.findIndex((row) => !row.header);
     const headerCount = headerEnd < 0 ? table.rows.length : headerEnd;
