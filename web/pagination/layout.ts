@@ -443,7 +443,17 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
 
   const labelOf = (ref: NoteReference) => ref.label ?? String(ref.number ?? '');
 
+  // A note's lines hold within a pass: its number and fields show what the pass before found.
+  const noteLineCache = new Map<NoteReference, { width: number; lines: NoteLine[] }>();
   function noteLines(ref: NoteReference): NoteLine[] {
+    const cached = noteLineCache.get(ref);
+    if (cached && cached.width === columnWidth()) return cached.lines;
+    const lines = breakNote(ref);
+    noteLineCache.set(ref, { width: columnWidth(), lines });
+    return lines;
+  }
+
+  function breakNote(ref: NoteReference): NoteLine[] {
     const blocks = (ref.note === 'footnote' ? model.footnotes : model.endnotes).notes.get(ref.id) ?? [];
     const label = labelOf(ref);
     noteLabel = label;
