@@ -3,8 +3,9 @@
 import type { Document } from 'docx';
 import { readMathFonts, type MathFont } from './equations/mathFont';
 import { layOutPass, type Place, type PassResult } from './layout';
-import { createMeasurer } from './metrics';
+import { createMeasurer, type FontRequest } from './metrics';
 import { FONT_TABLES } from './metrics/fontTables';
+import { averageCharacterWidth } from './metrics/tableMeasurer';
 import type { MeasureWidth } from './metrics/widthFunctionMeasurer';
 import type { PackageRecord } from './model/package';
 import { partsFromPackage, type PartsRecord } from './model/parts';
@@ -44,6 +45,11 @@ function partsOf(document: PackageRecord | WriterNode, context: WriterContext | 
 }
 
 const MAX_PASSES = 3;
+
+const averageWidth = (request: FontRequest) => {
+  const average = averageCharacterWidth(FONT_TABLES, request.font, !!request.bold, !!request.italic);
+  return average === undefined ? undefined : (average * (request.size ?? 10)) / 1000;
+};
 const MATH_FAMILY = 'Cambria Math';
 
 function samePlaces(a: Map<string, Place>, b: Map<string, Place>): boolean {
@@ -98,7 +104,7 @@ export function createPageEstimator(options: EstimatorOptions = {}) {
     let answer: PassResult | undefined;
     for (let n = 0; n < MAX_PASSES && !answer; n++) {
       const previous = passes[n - 1];
-      const pass = layOutPass(model, { measurer, guess, ...(mathFont ? { mathFont } : {}), ...(previous ? { previous } : {}), earlier });
+      const pass = layOutPass(model, { measurer, guess, averageWidth, ...(mathFont ? { mathFont } : {}), ...(previous ? { previous } : {}), earlier });
       for (const [key, place] of pass.places) earlier.set(key, place);
       passes.push(pass);
       if (previous && settled(previous, pass)) answer = pass;

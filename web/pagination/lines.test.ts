@@ -129,3 +129,62 @@ describe('caching and widths', () => {
     expect(line.reasons).toContain('fontNotWidthTables');
   });
 });
+
+describe('tabs, right-to-left spaces and grids', () => {
+  const tab: InlineItem = { kind: 'tab', run: TIMES };
+  const reasonsOf = (p: Paragraph, room: number, context = ctx) => breakLines(p, room, measurer, context).flatMap((l) => l.reasons);
+
+  it('takes a left tab on to the next line with the word that does not fit after it', () => {
+    expect(lineTexts(paragraph([text('uno due tre'), tab, text('lunghissima')]), 100)).toEqual(['uno due tre', '\tlunghissima']);
+  });
+
+  it.each<[string, InlineItem[], ParagraphProperties, Partial<LineContext>, string]>([
+    ['a stop past the end in a paragraph indented past the margin', [text('uno'), tab, text('x')], { indentRight: -20, tabs: [{ position: 200, alignment: 'left' }] }, {}, 'tabStopPastEnd'],
+    ['a decimal stop past the end with a right indent', [tab, text('3.5')], { indentRight: 10, tabs: [{ position: 200, alignment: 'decimal' }] }, {}, 'decimalTabStopPast'],
+    ['a left stop past the end starting a line of a hanging paragraph', [text('a'), { kind: 'break', type: 'line', run: TIMES }, tab, text('b')], { indentLeft: 18, firstLineIndent: -18, tabs: [{ position: 500, alignment: 'left' }] }, {}, 'leftTabStopPast'],
+    ['a decimal stop in a document whose decimal symbol is a comma', [tab, text('3,5')], { tabs: [{ position: 60, alignment: 'decimal' }] }, { decimalSymbol: ',' }, 'decimalTabStopDocument'],
+    ['decimal text that runs past the line end', [tab, text('123456789.5')], { tabs: [{ position: 95, alignment: 'decimal' }] }, {}, 'textDecimalTabStop'],
+    ['a right tab on a grid that snaps to characters', [tab, text('7')], { tabs: [{ position: 60, alignment: 'right' }] }, { characterGrid: { space: 0, pitch: 10.5 } }, 'tabGridSnapsCharacters'],
+  ])('names %s', (_, content, properties, context, id) => {
+    expect(reasonsOf(paragraph(content, properties), 100, { ...ctx, ...context })).toContain(id);
+  });
+
+  it('keeps a space between right-to-left words on the line of the word before it', () => {
+    const hebrew = 'ab שלום עולם';
+    const room = width('ab שלום') + 0.005;
+    expect(lineTexts(paragraph([text(hebrew)]), room)).toEqual(['ab ', 'שלום ', 'עולם']);
+    expect(lineTexts(paragraph([text('ab word more')]), width('ab word') + 0.005)).toEqual(['ab word ', 'more']);
+    expect(lineTexts(paragraph([text(hebrew)], { rightToLeft: true }), room)).toEqual(['ab שלום ', 'עולם']);
+  });
+
+  it('adds a grid of characters\' space after every character that snaps to it', () => {
+    const grid = { ...ctx, characterGrid: { space: 2 } };
+    expect(breakLines(paragraph([text('abc')]), 400, measurer, grid)[0].textWidth).toBeCloseTo(width('abc') + 6, 6);
+    expect(breakLines(paragraph([text('abc', { ...TIMES, snapToGrid: false })]), 400, measurer, grid)[0].textWidth).toBeCloseTo(width('abc'), 6);
+  });
+
+  it('fills whole cells on a grid that snaps to characters, and rounds indents to cells', () => {
+    const snapping = { ...ctx, characterGrid: { space: 0, pitch: 10.5 } };
+    const [line] = breakLines(paragraph([text('日本abc')]), 400, measurer, snapping);
+    const cells = line.textWidth / 10.5;
+    expect(Math.abs(cells - Math.round(cells))).toBeLessThan(1e-6);
+    expect(breakLines(paragraph([text('x')], { indentLeft: 21 }), 400, measurer, snapping)[0]).toMatchObject({ start: 21, reasons: [] });
+    expect(breakLines(paragraph([text('x')], { indentLeft: 5 }), 400, measurer, snapping)[0]).toMatchObject({ start: 10.5, reasons: ['indentPartCharacterCharacter'] });
+  });
+
+  describe('spacing between East Asian and Latin text in Word 2003\'s layout', () => {
+    const natural = (t: string) => breakLines(paragraph([text(t)]), 400, measurer, ctx)[0].textWidth;
+    const fe = { ...ctx, feLayout: true, averageWidth: () => 5 };
+    it.each<[string, string, ParagraphProperties, Partial<LineContext>, number, string | undefined]>([
+      ['half an average character after the last ideograph before Latin letters', '日本abc', {}, {}, 2.5, undefined],
+      ['none when the paragraph turns it off for letters', '日本abc', { autoSpaceDE: false }, {}, 0, undefined],
+      ['half after a digit before an ideograph', '3日', {}, {}, 2.5, undefined],
+      ['a reason where the font\'s average width is not known', '日a', {}, { averageWidth: () => undefined }, 0, 'eastAsianTextBesideLatin'],
+      ['a reason beside letters of another script', '日Δ', {}, {}, 0, 'eastAsianTextBeside'],
+    ])('%s', (_, t, properties, context, added, id) => {
+      const [line] = breakLines(paragraph([text(t)], properties), 400, measurer, { ...fe, ...context });
+      expect(line.textWidth).toBeCloseTo(natural(t) + added, 6);
+      expect(line.reasons).toEqual(id ? expect.arrayContaining([id]) : expect.not.arrayContaining(['eastAsianTextBeside', 'eastAsianTextBesideLatin']));
+    });
+  });
+});

@@ -62,6 +62,13 @@ export interface LineContext {
   hyphenateCapitals?: boolean;
   compatibilityMode?: number;
   strictJapanese?: boolean;
+  /** a grid of characters: the space added to each character, and with `pitch` the cells characters snap to */
+  characterGrid?: { space: number; pitch?: number };
+  /** the document lays East Asian text out as Word 2003 did */
+  feLayout?: boolean;
+  /** a font's average character width in points, where it is known */
+  averageWidth?(request: FontRequest): number | undefined;
+  decimalSymbol?: string;
 }
 
 export interface Line {
@@ -87,11 +94,13 @@ interface Piece {
   request: FontRequest;
   raise: number;
   width: number;
+  /** width added to the measured text: grid cells, spacing between East Asian and Latin text */
+  extra?: number;
 }
 
 type Token =
   | { kind: 'word'; pieces: Piece[]; width: number; hyphens: number[]; language?: string }
-  | { kind: 'space'; pieces: Piece[]; width: number; ordinary: number }
+  | { kind: 'space'; pieces: Piece[]; width: number; ordinary: number; rightToLeft?: boolean }
   | { kind: 'tab'; request: FontRequest }
   | { kind: 'box'; width: number; height: number; descent: number; request?: FontRequest; reason?: ReasonId }
   | { kind: 'marker'; name: string }
@@ -135,6 +144,12 @@ const isJoiner = (code: number) =>
   code === 0x200d || (code >= 0xfe00 && code <= 0xfe0f) || (code >= 0x1f3fb && code <= 0x1f3ff) || (code >= 0xe0020 && code <= 0xe007f)
   || /\p{M}/u.test(String.fromCodePoint(code));
 const isIdeographic = (ch: string) => /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\u3000-\u303f\uff00-\uffef]/u.test(ch);
+/** Letters of the scripts written right to left. */
+const isRightToLeft = (ch: string | undefined) => ch !== undefined && /[\u0590-\u05ff\u0600-\u06ff\u0700-\u074f\u0750-\u077f\u0780-\u07bf\u07c0-\u07ff\u08a0-\u08ff\ufb1d-\ufdff\ufe70-\ufeff]/u.test(ch);
+/** East Asian punctuation and full-width forms, which take no extra space beside Latin text. */
+const isEastAsianPunctuation = (ch: string) => /[\u3000-\u303f\uff00-\uffef]/u.test(ch);
+const isLatinLetter = (ch: string) => /\p{Script=Latin}/u.test(ch);
+const isOtherLetter = (ch: string) => /\p{L}/u.test(ch) && !isLatinLetter(ch) && !isIdeographic(ch);
 
 function breaksBetween(first: string, second: string, language: string | undefined, ctx: LineContext): boolean {
   const a = first.codePointAt(0)!;
@@ -155,10 +170,74 @@ class Tokenizer {
   readonly tokens: Token[] = [];
   private word: Extract<Token, { kind: 'word' }> | undefined;
 
-  constructor(private readonly measurer: Measurer, private readonly ctx: LineContext, private readonly reasons: Set<ReasonId>) {}
+  private readonly gridRequests = new WeakMap<FontRequest, FontRequest>();
 
-  private piece(text: string, request: FontRequest, raise = 0): Piece {
-    return { text, request, raise, width: this.measurer.measureWidth(text, request) };
+  constructor(private readonly measurer: Measurer, private readonly ctx: LineContext, private readonly reasons: Set<ReasonId>,
+    private readonly paragraph: Paragraph['properties'] = {}) {}
+
+  private piece(text: string, request: FontRequest, raise = 0, extra = 0): Piece {
+    const piece: Piece = { text, request, raise, width: this.measurer.measureWidth(text, request) + extra };
+    if (extra) piece.extra = extra;
+    return piece;
+  }
+
+  /** Text on a grid of characters takes the grid's space after every character. */
+  private onGrid(request: FontRequest, snaps: boolean): FontRequest {
+    const grid = this.ctx.characterGrid;
+    if (!grid || !snaps) return request;
+    if (request.ligatures) this.reasons.add('ligaturesDocumentGridCharacters');
+    if (!grid.space) return request;
+    let found = this.gridRequests.get(request);
+    if (!found) this.gridRequests.set(request, (found = { ...request, characterSpacing: (request.characterSpacing ?? 0) + grid.space }));
+    return found;
+  }
+
+  /**
+   * Width added after each character: on a grid that snaps to characters, an East Asian character
+   * fills whole cells; with Word 2003's East Asian layout, half an average character where East
+   * Asian text meets Latin letters or digits.
+   */
+  private extras(chars: string[], request: FontRequest, snaps: boolean): number[] {
+    const extras = chars.map(() => 0);
+    const pitch = snaps ? this.ctx.characterGrid?.pitch : undefined;
+    if (pitch) {
+      chars.forEach((ch, i) => {
+        if (!isIdeographic(ch)) return;
+        const width = this.measurer.measureWidth(ch, request);
+        extras[i] += Math.max(1, Math.ceil(width / pitch - 1e-9)) * pitch - width;
+      });
+      // A run of other characters is rounded up to whole cells from its start.
+      let start = -1;
+      chars.forEach((ch, i) => {
+        if (!isIdeographic(ch) && start < 0) start = i;
+        if (start >= 0 && (i === chars.length - 1 || isIdeographic(chars[i + 1]))) {
+          const width = this.measurer.measureWidth(chars.slice(start, i + 1).join(''), request);
+          extras[i] += Math.ceil(width / pitch - 1e-9) * pitch - width;
+          start = -1;
+        }
+      });
+    }
+    if (!this.ctx.feLayout) return extras;
+    const letters = this.paragraph.autoSpaceDE !== false;
+    const digits = this.paragraph.autoSpaceDN !== false;
+    for (let i = 0; i + 1 < chars.length; i++) {
+      const [a, b] = [chars[i], chars[i + 1]];
+      const eastAsian = isIdeographic(a) ? b : isIdeographic(b) ? a : undefined;
+      if (eastAsian === undefined || isIdeographic(eastAsian)) continue;
+      const pairs = (letters && isLatinLetter(eastAsian)) || (digits && /\d/.test(eastAsian));
+      if (!pairs) {
+        if (isOtherLetter(eastAsian)) this.reasons.add('eastAsianTextBeside');
+        continue;
+      }
+      if (isEastAsianPunctuation(isIdeographic(a) ? a : b)) {
+        this.reasons.add('eastAsianTextBeside');
+        continue;
+      }
+      const average = this.ctx.averageWidth?.(request);
+      if (average === undefined) this.reasons.add('eastAsianTextBesideLatin');
+      else extras[i] += average / 2;
+    }
+    return extras;
   }
 
   private check(text: string, request: FontRequest) {
@@ -173,7 +252,7 @@ class Tokenizer {
     this.word = undefined;
   }
 
-  private addToWord(text: string, request: FontRequest, raise: number, language: string | undefined) {
+  private addToWord(text: string, request: FontRequest, raise: number, language: string | undefined, extra: number) {
     if (!this.word) {
       this.word = { kind: 'word', pieces: [], width: 0, hyphens: [], language };
       this.tokens.push(this.word);
@@ -181,33 +260,43 @@ class Tokenizer {
     const last = this.word.pieces[this.word.pieces.length - 1];
     if (last && last.request === request && last.raise === raise) {
       last.text += text;
-      last.width = this.measurer.measureWidth(last.text, request);
-    } else this.word.pieces.push(this.piece(text, request, raise));
+      if (extra) last.extra = (last.extra ?? 0) + extra;
+      last.width = this.measurer.measureWidth(last.text, request) + (last.extra ?? 0);
+    } else this.word.pieces.push(this.piece(text, request, raise, extra));
     this.word.width = this.word.pieces.reduce((sum, p) => sum + p.width, 0);
   }
 
-  text(text: string, request: FontRequest, raise: number, language: string | undefined) {
+  text(text: string, given: FontRequest, raise: number, language: string | undefined, run: { snaps?: boolean; rightToLeft?: boolean } = {}) {
     if (!text) return;
+    const snaps = run.snaps ?? true;
+    const request = this.onGrid(given, snaps);
     this.check(text, request);
     const lang = kinsokuLanguage(language);
     const chars = [...text];
+    const extras = this.extras(chars, request, snaps);
     const opportunities = needsOpportunities(text);
-    let run = '';
+    let pending = '';
+    let pendingExtra = 0;
     const flushWord = () => {
-      if (run) this.addToWord(run, request, raise, lang);
-      run = '';
+      if (pending) this.addToWord(pending, request, raise, lang, pendingExtra);
+      pending = '';
+      pendingExtra = 0;
     };
     chars.forEach((ch, i) => {
       if (SPACES.has(ch)) {
         flushWord();
         this.endWord();
         const last = this.tokens[this.tokens.length - 1];
-        const piece = this.piece(ch, request, raise);
+        const piece = this.piece(ch, request, raise, extras[i]);
         if (last?.kind === 'space') {
           last.pieces.push(piece);
           last.width += piece.width;
           if (ch === ' ') last.ordinary += piece.width;
-        } else this.tokens.push({ kind: 'space', pieces: [piece], width: piece.width, ordinary: ch === ' ' ? piece.width : 0 });
+        } else {
+          const space: Extract<Token, { kind: 'space' }> = { kind: 'space', pieces: [piece], width: piece.width, ordinary: ch === ' ' ? piece.width : 0 };
+          if (run.rightToLeft) space.rightToLeft = true;
+          this.tokens.push(space);
+        }
         return;
       }
       if (ch === '\u00ad') {
@@ -215,7 +304,8 @@ class Tokenizer {
         if (this.word) this.word.hyphens.push(this.word.pieces.reduce((n, p) => n + [...p.text].length, 0));
         return;
       }
-      run += ch;
+      pending += ch;
+      pendingExtra += extras[i];
       const next = chars[i + 1];
       if (opportunities && next !== undefined && !SPACES.has(next) && breaksBetween(ch, next, lang, this.ctx)) {
         flushWord();
@@ -236,7 +326,8 @@ function equationText(element: XmlElement): string {
 }
 
 function tokensOf(paragraph: Paragraph, measurer: Measurer, ctx: LineContext, reasons: Set<ReasonId>): Token[] {
-  const tokenizer = new Tokenizer(measurer, ctx, reasons);
+  const tokenizer = new Tokenizer(measurer, ctx, reasons, paragraph.properties);
+  const runOf = (props: RunProperties) => ({ snaps: props.snapToGrid !== false && paragraph.properties.snapToGrid !== false, rightToLeft: !!props.rightToLeft });
   const requests = new Map<TextItem, FontRequest>();
   if (paragraph.list) {
     const request = requestOf(paragraph.list.run);
@@ -255,13 +346,13 @@ function tokensOf(paragraph: Paragraph, measurer: Measurer, ctx: LineContext, re
       case 'text': {
         let request = requests.get(item);
         if (!request) requests.set(item, (request = textRequest(item)));
-        tokenizer.text(item.text, request, item.run.position ?? 0, item.run.language);
+        tokenizer.text(item.text, request, item.run.position ?? 0, item.run.language, runOf(item.run));
         break;
       }
       case 'field': {
         const request = requestOf(item.run);
         tokenizer.push({ kind: 'marker', name: `field ${item.index}` });
-        tokenizer.text(ctx.fieldText(item), request, item.run.position ?? 0, item.run.language);
+        tokenizer.text(ctx.fieldText(item), request, item.run.position ?? 0, item.run.language, runOf(item.run));
         break;
       }
       case 'noteReference': {
@@ -329,20 +420,40 @@ interface Building {
   textEnd: number;
   start: number;
   end: number;
-  /** an aligned tab waiting for the text after it */
-  pendingTab?: { stop: TabStop; from: number; tokens: number };
+  /** an aligned tab waiting for the text after it; `pastEnd` when its stop lay past the line end */
+  pendingTab?: { stop: TabStop; from: number; tokens: number; pastEnd?: boolean };
+  /** a left tab with nothing after it yet, and where the line stood before it */
+  leftTab?: { token: Extract<Token, { kind: 'tab' }>; at: number; position: number; textEnd: number };
 }
 
-function lineBounds(paragraph: Paragraph, room: Room, index: number): { start: number; end: number } {
+/** An indent on a grid that snaps to characters: whole cells, to the nearest within the tolerance, else up. */
+function snapIndent(value: number, pitch: number, reasons: Set<ReasonId>): number {
+  const nearest = Math.round(value / pitch) * pitch;
+  if (Math.abs(nearest - value) <= TOLERANCE) {
+    if (nearest <= -pitch) reasons.add('indentPartCharacterCharacter');
+    return nearest;
+  }
+  reasons.add('indentPartCharacterCharacter');
+  return Math.ceil(value / pitch) * pitch;
+}
+
+function lineBounds(paragraph: Paragraph, room: Room, index: number, ctx: LineContext, reasons: Set<ReasonId>): { start: number; end: number } {
   const props = paragraph.properties;
-  const left = props.indentLeft ?? 0;
-  const first = index === 0 ? props.firstLineIndent ?? 0 : 0;
+  const pitch = ctx.characterGrid?.pitch;
+  let left = props.indentLeft ?? 0;
+  let first = index === 0 ? props.firstLineIndent ?? 0 : 0;
+  if (pitch) {
+    // A hanging first line is rounded on its own; the left indent keeps the hanging text aligned.
+    const firstStart = snapIndent(left + first, pitch, reasons);
+    left = snapIndent(left, pitch, reasons);
+    first = firstStart - left;
+  }
   const given = typeof room === 'number' ? room : room(index);
   if (typeof given === 'number') {
     if (!Number.isFinite(given)) throw new Error('A line was given no finite room');
     return { start: left + first, end: given - (props.indentRight ?? 0) };
   }
-  return { start: given.start, end: given.end };
+  return { start: pitch ? Math.ceil(given.start / pitch - 1e-9) * pitch : given.start, end: given.end };
 }
 
 const JUSTIFIED = new Set(['justified', 'distributed', 'thaiDistributed', 'lowKashida']);
@@ -359,13 +470,17 @@ function breakParagraph(paragraph: Paragraph, room: Room, measurer: Measurer, ct
   let current = startLine(0);
 
   function startLine(index: number): Building {
-    const { start, end } = lineBounds(paragraph, room, index);
+    const { start, end } = lineBounds(paragraph, room, index, ctx, reasons);
     return { tokens: [], position: start, textEnd: start, start, end };
   }
 
+  // Each line carries the reasons found since the line before, so a reason lands where it was met.
+  const reported = new Set<ReasonId>();
   function finish(breakAfter?: 'page' | 'column') {
     resolveTab(current);
-    lines.push(measureLine(current, paragraph, measurer, ctx, lines.length === 0 ? [...reasons] : [], breakAfter));
+    const found = [...reasons].filter((id) => !reported.has(id));
+    found.forEach((id) => reported.add(id));
+    lines.push(measureLine(current, paragraph, measurer, ctx, found, breakAfter));
     current = startLine(lines.length);
   }
 
@@ -376,6 +491,7 @@ function breakParagraph(paragraph: Paragraph, room: Room, measurer: Measurer, ct
     pendingMarkers = [];
     current.position += width;
     if (token.kind !== 'space') current.textEnd = current.position;
+    if (token.kind === 'word' || token.kind === 'box' || token.kind === 'note') delete current.leftTab;
   }
 
   function squeezeFits(overflow: number): boolean {
@@ -394,12 +510,13 @@ function breakParagraph(paragraph: Paragraph, room: Room, measurer: Measurer, ct
     return between <= 0 || roomLeft / between >= (SQUEEZE_WEIGHT * overflow) / total;
   }
 
-  function placeWord(token: Extract<Token, { kind: 'word' }> | Extract<Token, { kind: 'box' }> | Extract<Token, { kind: 'note' }>, width: number) {
+  /** Places a word, a box or a note mark; `keepWith` is the width of a space that may not hang after it. */
+  function placeWord(token: Extract<Token, { kind: 'word' }> | Extract<Token, { kind: 'box' }> | Extract<Token, { kind: 'note' }>, width: number, keepWith = 0) {
     if (current.pendingTab) {
       place(token, width);
       return;
     }
-    const fits = current.position + width <= current.end + TOLERANCE;
+    const fits = current.position + width + keepWith <= current.end + TOLERANCE;
     if (fits || !hasContent(current)) {
       if (!fits && token.kind === 'word' && width > current.end - current.start + TOLERANCE) return breakLongWord(token);
       place(token, width);
@@ -411,8 +528,20 @@ function breakParagraph(paragraph: Paragraph, room: Room, measurer: Measurer, ct
     }
     if (token.kind === 'word' && token.hyphens.length && splitAtHyphen(token)) return;
     if (token.kind === 'word' && ctx.autoHyphenation && mayHyphenate(token)) reasons.add('wordWordMayHyphenate');
+    const tab = current.leftTab;
+    if (tab && current.tokens.slice(0, tab.at).some((t) => t.kind === 'word' || t.kind === 'box' || t.kind === 'note')) {
+      // A left tab whose word does not fit after it goes on to the next line with the word.
+      current.tokens.splice(tab.at, 1);
+      current.position = tab.position;
+      current.textEnd = tab.textEnd;
+      delete current.leftTab;
+      finish();
+      placeTab(tab.token);
+      placeWord(token, width, keepWith);
+      return;
+    }
     finish();
-    placeWord(token, width);
+    placeWord(token, width, keepWith);
   }
 
   function mayHyphenate(word: Extract<Token, { kind: 'word' }>): boolean {
@@ -483,6 +612,7 @@ function breakParagraph(paragraph: Paragraph, room: Room, measurer: Measurer, ct
     const after = line.tokens.slice(pending.tokens);
     const textWidth = after.reduce((sum, t) => sum + ('width' in t ? t.width : t.kind === 'note' ? t.piece.width : 0), 0);
     let lead: number;
+    if (pending.pastEnd && pending.from + textWidth > line.end + TOLERANCE) reasons.add('textAfterTabStop');
     if (pending.stop.alignment === 'right') lead = pending.stop.position - textWidth;
     else if (pending.stop.alignment === 'center') lead = Math.min(pending.stop.position - textWidth / 2, line.end - textWidth);
     else {
@@ -494,6 +624,9 @@ function breakParagraph(paragraph: Paragraph, room: Room, measurer: Measurer, ct
       else if (numberEnd >= 0) before = prefixWidth(after, numberEnd + (text.slice(numberEnd).match(/^\d[\d,]*/)?.[0].length ?? 0));
       else if (text.indexOf('.') >= 0) before = prefixWidth(after, text.indexOf('.'));
       lead = pending.stop.position - before;
+      if ((ctx.decimalSymbol ?? '.') !== '.') reasons.add('decimalTabStopDocument');
+      if (lead + textWidth > line.end + TOLERANCE) reasons.add('textDecimalTabStop');
+      else if (lead < pending.from - TOLERANCE) reasons.add('textDecimalTabStopWord');
     }
     const moved = Math.max(pending.from, lead) - pending.from;
     line.position += moved;
@@ -521,11 +654,16 @@ function breakParagraph(paragraph: Paragraph, room: Room, measurer: Measurer, ct
     resolveTab(current);
     const isFirst = lines.length === 0;
     const stop = nextStop(current.position, stops, ctx.defaultTabStop, isFirst ? hanging : undefined);
+    if (ctx.characterGrid?.pitch && stop.alignment !== 'left') reasons.add('tabGridSnapsCharacters');
     if (stop.position > current.end + TOLERANCE) {
       if (hasContent(current)) {
         finish();
         return placeTab(token);
       }
+      const props = paragraph.properties;
+      if ((props.indentRight ?? 0) < 0) reasons.add('tabStopPastEnd');
+      if (stop.alignment === 'decimal' && (props.indentRight ?? 0) > 0) reasons.add('decimalTabStopPast');
+      if (stop.alignment === 'left' && (props.firstLineIndent ?? 0) < 0 && lines.length > 0) reasons.add('leftTabStopPast');
       if (stop.alignment === 'left') {
         current.tokens.push(...pendingMarkers, token);
         pendingMarkers = [];
@@ -535,20 +673,32 @@ function breakParagraph(paragraph: Paragraph, room: Room, measurer: Measurer, ct
         return;
       }
       current.tokens.push(token);
-      current.pendingTab = { stop: { ...stop, position: current.end }, from: current.position, tokens: current.tokens.length };
+      current.pendingTab = { stop: { ...stop, position: current.end }, from: current.position, tokens: current.tokens.length, pastEnd: true };
       return;
     }
     current.tokens.push(...pendingMarkers, token);
     pendingMarkers = [];
     if (stop.alignment === 'left') {
+      current.leftTab = { token, at: current.tokens.length - 1, position: current.position, textEnd: current.textEnd };
       current.position = stop.position;
       current.textEnd = stop.position;
     } else current.pendingTab = { stop, from: current.position, tokens: current.tokens.length };
   }
 
-  for (const token of tokens) {
+  const rightToLeftParagraph = !!paragraph.properties.rightToLeft;
+  const lastChar = (t: Token | undefined) => (t?.kind === 'word' ? [...t.pieces[t.pieces.length - 1].text].pop() : undefined);
+  const firstChar = (t: Token | undefined) => (t?.kind === 'word' ? [...t.pieces[0].text][0] : undefined);
+  /** A space between right-to-left words in a left-to-right paragraph must fit with the word before it. */
+  const keptSpace = (t: number): number => {
+    const space = tokens[t + 1];
+    if (rightToLeftParagraph || space?.kind !== 'space' || tokens[t + 2]?.kind !== 'word') return 0;
+    const before = isRightToLeft(lastChar(tokens[t]));
+    const after = isRightToLeft(firstChar(tokens[t + 2]));
+    return (before && after) || (space.rightToLeft && (before || after)) ? space.width : 0;
+  };
+  for (const [t, token] of tokens.entries()) {
     switch (token.kind) {
-      case 'word': placeWord(token, token.width); break;
+      case 'word': placeWord(token, token.width, keptSpace(t)); break;
       case 'box': placeWord(token, token.width); break;
       case 'note': placeWord(token, token.piece.width); break;
       case 'space':
@@ -636,15 +786,16 @@ const cache = new WeakMap<Measurer, WeakMap<Paragraph, Map<string, Line[]>>>();
 
 const hasPassFields = (paragraph: Paragraph) => paragraph.content.some((item) => item.kind === 'field' || item.kind === 'noteMark');
 
-// Spans are functions made afresh for each placing, so only a plain width is a key.
-const roomKey = (room: Room) => (typeof room === 'number' ? String(room) : undefined);
+// Spans are functions made afresh for each placing, so only a plain width is a key; the grids change every line.
+const roomKey = (room: Room, ctx: LineContext) =>
+  (typeof room === 'number' ? `${room} ${ctx.linePitch ?? ''} ${ctx.characterGrid?.space ?? ''} ${ctx.characterGrid?.pitch ?? ''}` : undefined);
 
 /** The lines of a paragraph in a room, cached per measurer, paragraph and room unless its fields change between passes. */
 export function breakLines(paragraph: Paragraph, room: Room, measurer: Measurer, ctx: LineContext): Line[] {
-  const key = roomKey(room);
+  const key = roomKey(room, ctx);
   const cacheable = key !== undefined && !hasPassFields(paragraph);
   if (cacheable) {
-    const byParagraph = cache.get(measurer)?.get(paragraph)?.get(key + (ctx.linePitch ?? ''));
+    const byParagraph = cache.get(measurer)?.get(paragraph)?.get(key);
     if (byParagraph) return byParagraph;
   }
   const lines = breakParagraph(paragraph, room, measurer, ctx);
@@ -653,7 +804,7 @@ export function breakLines(paragraph: Paragraph, room: Room, measurer: Measurer,
     if (!byMeasurer) cache.set(measurer, (byMeasurer = new WeakMap()));
     let byRoom = byMeasurer.get(paragraph);
     if (!byRoom) byMeasurer.set(paragraph, (byRoom = new Map()));
-    byRoom.set(key + (ctx.linePitch ?? ''), lines);
+    byRoom.set(key!, lines);
   }
   return lines;
 }

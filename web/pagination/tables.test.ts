@@ -6,6 +6,7 @@ import { createTableMeasurer } from './metrics/tableMeasurer';
 import type { Paragraph, Table } from './model/content';
 import { parseXmlPart } from './model/package';
 import type { ReasonId } from './reasons';
+import { readStyles } from './model/styles';
 import { fitColumns, readLook, readTable, sizeTable, textInset, winningBorder } from './tables';
 import { childNamed, childrenNamed } from './xmlTree';
 
@@ -94,5 +95,62 @@ describe('sizing tables', () => {
     const empty = readTable(table('<w:tblGrid/>', []));
     expect(() => sizeTable(empty, 450, measurer, ctx)).toThrow();
     expect(() => sizeTable(readTable(table('<w:tblGrid><w:gridCol w:w="100"/></w:tblGrid><w:tr><w:tc/></w:tr>', [['x']])), Number.POSITIVE_INFINITY, measurer, ctx)).toThrow();
+  });
+});
+
+describe('table styles and their conditional formats', () => {
+  const styles = readStyles(parseXmlPart(`<w:styles ${W}>
+    <w:style w:type="table" w:styleId="Base"><w:tblPr><w:tblBorders><w:top w:val="single" w:sz="8"/><w:insideH w:val="single" w:sz="4"/></w:tblBorders>
+      <w:tblCellMar><w:left w:w="60" w:type="dxa"/><w:right w:w="60" w:type="dxa"/></w:tblCellMar></w:tblPr></w:style>
+    <w:style w:type="table" w:styleId="Grid"><w:basedOn w:val="Base"/><w:tblPr><w:tblStyleRowBandSize w:val="1"/><w:tblCellMar><w:left w:w="100" w:type="dxa"/></w:tblCellMar></w:tblPr>
+      <w:tblStylePr w:type="firstRow"><w:trPr><w:cantSplit/></w:trPr><w:tcPr><w:tcBorders><w:bottom w:val="double" w:sz="12"/><w:insideV w:val="single" w:sz="16"/></w:tcBorders></w:tcPr></w:tblStylePr>
+      <w:tblStylePr w:type="band1Horz"><w:tcPr><w:tcMar><w:top w:w="40" w:type="dxa"/></w:tcMar></w:tcPr></w:tblStylePr>
+      <w:tblStylePr w:type="band2Horz"><w:trPr><w:trHeight w:val="600" w:hRule="exact"/></w:trPr></w:tblStylePr>
+    </w:style>
+    <w:style w:type="table" w:styleId="Bold"><w:tblStylePr w:type="firstRow"><w:rPr><w:b/></w:rPr></w:tblStylePr></w:style>
+  </w:styles>`, 'styles.xml'), { headings: 'Calibri', body: 'Calibri' });
+  const grid = '<w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="2000"/></w:tblGrid>';
+  const rows = (n: number, look = '') => `<w:tblPr>${look}</w:tblPr>${grid}${'<w:tr><w:tc/><w:tc/></w:tr>'.repeat(n)}`;
+  const styled = (style: string, xml: string, n: number) => ({ ...table(xml, Array.from({ length: n }, () => ['a', 'b'])), style });
+
+  it('merges the style chain under the table\'s own formatting, side by side', () => {
+    const model = readTable(styled('Grid', rows(2).replace('<w:tblPr>', '<w:tblPr><w:tblCellMar><w:right w:w="20" w:type="dxa"/></w:tblCellMar>'), 2), styles);
+    expect(model.rows[0].cells[0].margins).toEqual({ top: 0, bottom: 0, left: 5, right: 1 });
+    expect(model.rows[0].cells[0].borders.top).toEqual({ style: 'single', width: 1, size: 1 });
+    expect(model.reasons).toEqual([]);
+  });
+
+  it('gives the first row its format and counts row bands after it', () => {
+    const model = readTable(styled('Grid', rows(4), 4), styles);
+    const [first, band1, band2, band1Again] = model.rows;
+    expect(first.cantSplit).toBe(true);
+    // The first row's bottom border wins against the style's inside border where the two meet.
+    expect(first.cells[0].borders.bottom).toEqual({ style: 'double', width: 4.5, size: 1.5 });
+    expect(band1.cells[0].borders.top).toEqual({ style: 'double', width: 4.5, size: 1.5 });
+    // Its insideV reaches only the edge between its cells.
+    expect(first.cells[0].borders.right?.size).toBe(2);
+    expect(first.cells[0].borders.left).toBeUndefined();
+    expect([band1, band2, band1Again].map((r) => r.cells[0].margins.top)).toEqual([2, 0, 2]);
+    expect([band1, band2, band1Again].map((r) => r.height)).toEqual([undefined, { value: 30, rule: 'exact' }, undefined]);
+  });
+
+  it.each([
+    ['a look without the first row bands from the first row', '<w:tblLook w:val="0000" w:firstRow="0" w:noHBand="0"/>', [2, 0, 2]],
+    ['a look without row bands gives none', '<w:tblLook w:val="0220"/>', [0, 0, 0]],
+  ])('%s', (_, look, tops) => {
+    const model = readTable(styled('Grid', rows(3, look), 3), styles);
+    expect(model.rows.map((r) => r.cells[0].margins.top)).toEqual(tops);
+  });
+
+  it('names a style that formats the text of some cells', () => {
+    expect(readTable(styled('Bold', rows(1), 1), styles).reasons).toEqual(['tableStylesFormattingSome']);
+  });
+
+  it('adds cell spacing around every cell to the width of the table', () => {
+    const spaced = readTable(table(`<w:tblPr><w:tblCellSpacing w:w="40" w:type="dxa"/></w:tblPr>${grid}<w:tr><w:tc/><w:tc/></w:tr>`, [['a', 'b']]));
+    expect(spaced.cellSpacing).toBe(2);
+    const sized = sizeTable(spaced, 450, measurer, ctx);
+    expect(sized.width).toBeCloseTo(sized.columns[0] + sized.columns[1] + 2 * (2 * 2 + 2), 6);
+    expect(readTable(table(`<w:tblPr><w:tblCellSpacing w:w="5" w:type="pct"/></w:tblPr>${grid}<w:tr><w:tc/><w:tc/></w:tr>`, [['a', 'b']])).reasons).toContain('spaceBetweenTableRows');
   });
 });

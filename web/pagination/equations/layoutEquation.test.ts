@@ -106,3 +106,45 @@ describe('laying an equation out', () => {
     expect(lay(xml).reasons).toContain(id);
   });
 });
+
+describe('math kerning and sizes between two', () => {
+  // A few glyphs of the same face with math kerning added, made by fixtures/make-kerned-math.py.
+  const [kerned] = readMathFonts(readFileSync(new URL('./fixtures/kerned-math.ttf', import.meta.url)), 'Cambria Math');
+  const V = kerned.glyphOf(0x1d449);
+  const two = kerned.scriptForm(kerned.glyphOf(0x32), 2);
+
+  it.each<[string, number, 'topRight' | 'bottomLeft', number, number]>([
+    ['below the correction height', V, 'topRight', 299, -40],
+    ['at it and above', V, 'topRight', 300, -120],
+    ['of a script glyph below its height', two, 'bottomLeft', -50, -10],
+    ['of a script glyph above', two, 'bottomLeft', 150, -30],
+    ['of a corner the font gives none', V, 'bottomLeft', 0, 0],
+  ])('reads the kern %s', (_, glyph, corner, height, kern) => {
+    expect(kerned.kern(glyph, corner, height)).toBe(kern);
+  });
+
+  it('kerns a superscript against its base at the height that keeps them further apart', () => {
+    const sup = `<m:sSup>${e(r('V'))}${e(r('2'), 'm:sup')}</m:sSup>`;
+    const withKerning = layoutEquation(root(sup), kerned, { size: 12, display: false });
+    const without = layoutEquation(root(sup), { ...kerned, kern: () => 0 }, { size: 12, display: false });
+    // The top of the base meets the script's upper band (−120 and −30); the script's bottom its lower one (−120 and −10).
+    expect(without.width - withKerning.width).toBeCloseTo((120 * 12) / 1000 + (10 * 8.5) / 1000, 6);
+  });
+
+  describe('a root sign whose need lies close to the size of one of two variants', () => {
+    const sqrt = font.glyphOf(0x221a);
+    const x = font.glyphOf(0x1d465);
+    const needed = font.height(x) + font.depth(x) + font.constants.radicalVerticalGap + font.constants.radicalRuleThickness;
+    const radical = `<m:rad><m:radPr><m:degHide m:val="1"/></m:radPr><m:deg/>${e(r('x'))}</m:rad>`;
+    it.each<[string, number, number, boolean]>([
+      ['just above the smaller', needed - 2, needed + 200, true],
+      ['just below the larger', needed - 200, needed + 2, true],
+      ['midway between them', needed - 100, needed + 100, false],
+    ])('%s', (_, smaller, larger, undecided) => {
+      const variants = [{ glyph: sqrt, advance: smaller }, { glyph: sqrt, advance: larger }];
+      const face = { ...font, variants: (glyph: number, vertical: boolean) => (glyph === sqrt ? variants : font.variants(glyph, vertical)) };
+      const { reasons } = layoutEquation(root(radical), face, { size: 12, display: false });
+      expect(reasons.includes('rootSignsSizeWords')).toBe(undecided);
+    });
+  });
+});

@@ -3,7 +3,7 @@
 import type { ReasonId } from '../reasons';
 import { attributeOf, childNamed, childrenNamed, contentOf, nameOf, textOf, type XmlElement } from '../xmlTree';
 import { mathCharacter, type MathScript, type MathStyle } from './alphabets';
-import type { MathConstants, MathFont } from './mathFont';
+import type { KernCorner, MathConstants, MathFont } from './mathFont';
 
 export interface MathBox {
   width: number;
@@ -15,6 +15,15 @@ export interface MathBox {
   characters: boolean;
   extended: boolean;
   largeOperator?: boolean;
+  /** the glyphs at its ends and the scale of their font units, for math kerning */
+  first?: EdgeGlyph;
+  last?: EdgeGlyph;
+}
+
+interface EdgeGlyph {
+  glyph: number;
+  /** points per font unit */
+  unit: number;
 }
 
 type AtomClass = 'ordinary' | 'operator' | 'binary' | 'relation' | 'open' | 'close' | 'punctuation' | 'inner' | 'fence';
@@ -80,6 +89,16 @@ const ROW_GAP = 0.2;
 const classOf = (ch: string): AtomClass => CLASSES.find(([chars]) => chars.includes(ch))?.[1] ?? 'ordinary';
 const isLetter = (ch: string) => /\p{L}/u.test(ch);
 const isDigit = (ch: string) => /\p{Nd}/u.test(ch);
+/**
+ * Word's PDFs show either of two neighbouring sizes of a root sign or bracket when the height needed
+ * lies within this share of the step between them from either size.
+ */
+const UNDECIDED_SHARE = 0.05;
+const isBetweenSizes = (needed: number, smaller: number, larger: number) => {
+  const step = larger - smaller;
+  return step > 0 && (needed - smaller <= UNDECIDED_SHARE * step || larger - needed <= UNDECIDED_SHARE * step);
+};
+
 const emptyBox = (): MathBox => ({ width: 0, height: 0, depth: 0, italic: 0, characters: true, extended: false });
 const val = (element: XmlElement | undefined, name: string) => attributeOf(childNamed(element, name), 'm:val');
 const on = (element: XmlElement | undefined, name: string) => {
@@ -121,6 +140,8 @@ class EquationLayouter {
   glyphBox(glyph: number, style: Style): MathBox {
     const u = this.unit(style);
     return {
+      first: { glyph, unit: u },
+      last: { glyph, unit: u },
       width: this.font.advance(glyph) * u,
       height: this.font.height(glyph) * u,
       depth: this.font.depth(glyph) * u,
@@ -193,6 +214,11 @@ class EquationLayouter {
 
   list(atoms: Atom[], style: Style): MathBox {
     const box = emptyBox();
+    const edges = atoms.filter((a) => !a.space);
+    const first = edges[0]?.box.first;
+    const last = edges[edges.length - 1]?.box.last;
+    if (first) box.first = first;
+    if (last) box.last = last;
     box.characters = atoms.every((a) => a.character);
     const classes = this.effectiveClasses(atoms);
     let previous: { atom: Atom; cls: AtomClass } | undefined;
@@ -330,8 +356,8 @@ class EquationLayouter {
         subShift += (minimum - gap) / 2;
       }
     }
-    const supEnd = sup ? base.italic + sup.width : 0;
-    const subEnd = sub ? sub.width : 0;
+    const supEnd = sup ? base.italic + this.scriptKern(base.last, 'topRight', sup.first, 'bottomLeft', [base.height, supShift - sup.depth], supShift) + sup.width : 0;
+    const subEnd = sub ? this.scriptKern(base.last, 'bottomRight', sub.first, 'topLeft', [sub.height - subShift, -base.depth], -subShift) + sub.width : 0;
     return {
       ...emptyBox(),
       characters: false,
@@ -339,6 +365,18 @@ class EquationLayouter {
       height: Math.max(base.height, sup ? supShift + sup.height : 0),
       depth: Math.max(base.depth, sub ? subShift + sub.depth : 0),
     };
+  }
+
+  /**
+   * The math kern between a base's last glyph and a script's first, measured at two heights (points
+   * above the base's baseline) and taking the one that keeps them further apart.
+   */
+  private scriptKern(base: EdgeGlyph | undefined, baseCorner: KernCorner, script: EdgeGlyph | undefined, scriptCorner: KernCorner,
+    heights: number[], shift: number): number {
+    if (!base || !script) return 0;
+    const at = (height: number) => this.font.kern(base.glyph, baseCorner, height / base.unit) * base.unit
+      + this.font.kern(script.glyph, scriptCorner, (height - shift) / script.unit) * script.unit;
+    return Math.max(...heights.map(at));
   }
 
   private scripts(element: XmlElement, style: Style): MathBox {
@@ -357,13 +395,18 @@ class EquationLayouter {
     return { ...emptyBox(), characters: false, width: scripts.width + base.width, height: Math.max(scripts.height, base.height), depth: Math.max(scripts.depth, base.depth), italic: base.italic };
   }
 
-  /** The smallest vertical variant at least `needed` tall; the tallest (with `tooTall`) when none is. */
-  private verticalVariant(ch: string, needed: number, style: Style, tooTall: ReasonId): MathBox {
+  /**
+   * The smallest vertical variant at least `needed` tall; the tallest (with `tooTall`) when none is,
+   * and `undecided` when the need lies so close to the size of one that Word's output shows either.
+   */
+  private verticalVariant(ch: string, needed: number, style: Style, tooTall: ReasonId, undecided: ReasonId): MathBox {
     const glyph = this.glyph(ch, { level: style.level <= 1 ? style.level : 1, cramped: false });
     const u = this.unit(style);
     const variants = this.font.variants(glyph, true);
     const chosen = variants.find((v) => v.advance * u >= needed - 0.01);
     if (!chosen && variants.length) this.reason(tooTall);
+    const index = chosen ? variants.indexOf(chosen) : -1;
+    if (index > 0 && isBetweenSizes(needed, variants[index - 1].advance * u, chosen!.advance * u)) this.reason(undecided);
     return this.glyphBox(chosen?.glyph ?? variants[variants.length - 1]?.glyph ?? glyph, style);
   }
 
@@ -373,7 +416,7 @@ class EquationLayouter {
     const rule = k('radicalRuleThickness');
     let gap = k(style.level === 0 ? 'radicalDisplayStyleVerticalGap' : 'radicalVerticalGap');
     const needed = radicand.height + radicand.depth + gap + rule;
-    const sign = this.verticalVariant('√', needed, style, 'rootTallerCambriaMaths');
+    const sign = this.verticalVariant('√', needed, style, 'rootTallerCambriaMaths', 'rootSignsSizeWords');
     const total = sign.height + sign.depth;
     if (total > needed) gap += (total - needed) / 2;
     const height = radicand.height + gap + rule + k('radicalExtraAscender');
@@ -453,7 +496,7 @@ class EquationLayouter {
       if (!ch) return emptyBox();
       if (grows && ANGLES.has(ch)) this.reason('angleBracketsGrow');
       if (!grows) return this.glyphBox(this.glyph(ch, style), style);
-      const box = this.verticalVariant(ch, needed, style, 'bracketsTallerCambriaMaths');
+      const box = this.verticalVariant(ch, needed, style, 'bracketsTallerCambriaMaths', 'bracketsSizeWordsPDFs');
       const total = box.height + box.depth;
       return { ...box, height: axis + total / 2, depth: total / 2 - axis };
     };

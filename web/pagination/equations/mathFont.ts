@@ -92,6 +92,9 @@ export interface AssemblyPart {
   extender: boolean;
 }
 
+export type KernCorner = 'topRight' | 'topLeft' | 'bottomRight' | 'bottomLeft';
+const CORNERS: KernCorner[] = ['topRight', 'topLeft', 'bottomRight', 'bottomLeft'];
+
 export interface MathFont {
   family: string;
   unitsPerEm: number;
@@ -111,6 +114,8 @@ export interface MathFont {
   minConnectorOverlap: number;
   /** the script-style form at level 2 or 3 */
   scriptForm(glyph: number, level: 2 | 3): number;
+  /** the math kern at a corner of a glyph at a height (font units); 0 where the font gives none */
+  kern(glyph: number, corner: KernCorner, height: number): number;
 }
 
 const valueAt = (data: FontData, at: number) => data.i16(at);
@@ -136,6 +141,27 @@ function coveredValues(data: FontData | undefined): (glyph: number) => number | 
   return (glyph) => {
     const index = coverage(glyph);
     return index < 0 || index >= data.u16(2) ? undefined : data.i16(4 + index * 4);
+  };
+}
+
+/**
+ * Math kerning: per covered glyph and corner, correction heights and the kern values between and
+ * beyond them; a height takes the value of the band it falls in.
+ */
+function readKerns(data: FontData | undefined): (glyph: number, corner: KernCorner, height: number) => number {
+  if (!data) return () => 0;
+  const coverage = readCoverage(data.view(data.u16(0)));
+  const count = data.u16(2);
+  return (glyph, corner, height) => {
+    const index = coverage(glyph);
+    if (index < 0 || index >= count) return 0;
+    const offset = data.u16(4 + index * 8 + CORNERS.indexOf(corner) * 2);
+    if (!offset) return 0;
+    const kern = data.view(offset);
+    const heights = kern.u16(0);
+    let band = 0;
+    while (band < heights && height >= kern.i16(2 + band * 4)) band++;
+    return kern.i16(2 + heights * 4 + band * 4);
   };
 }
 
@@ -272,6 +298,7 @@ function readMathFace(font: SfntFont, name?: string): MathFont | undefined {
   const accents = coveredValues(glyphInfo && optionalView(glyphInfo, 2));
   const extendedView = glyphInfo && optionalView(glyphInfo, 4);
   const extended = extendedView ? readCoverage(extendedView) : () => -1;
+  const kerns = readKerns(glyphInfo && optionalView(glyphInfo, 6));
   const variants = readVariants(optionalView(math, 8));
   const boxes = glyphBoxes(font, face);
   return {
@@ -289,6 +316,7 @@ function readMathFace(font: SfntFont, name?: string): MathFont | undefined {
     assembly: variants.assembly,
     minConnectorOverlap: variants.minConnectorOverlap,
     scriptForm: scriptForms(font),
+    kern: kerns,
   };
 }
 

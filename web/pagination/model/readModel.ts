@@ -12,7 +12,7 @@ import { partsFromPackage, type EmbeddedFont, type PartsRecord } from './parts';
 import { readSection, type Section } from './sections';
 import { readSettings, type Settings } from './settings';
 import { readBlocks, type ReadContext, type StoryKind } from './stories';
-import { readStyles, themeFonts } from './styles';
+import { readStyles, themeFonts, type StyleTable } from './styles';
 
 export interface NoteStories {
   /** note id to its blocks */
@@ -23,6 +23,8 @@ export interface NoteStories {
 
 export interface DocumentModel extends Guessable {
   blocks: Block[];
+  /** the styles, for what the blocks leave to them: table styles, heading levels */
+  styles: StyleTable;
   sections: Section[];
   headers: Map<string, Block[]>;
   footers: Map<string, Block[]>;
@@ -80,7 +82,8 @@ function readNoteStories(part: XmlElement | undefined, tag: string, read: (root:
   return stories;
 }
 
-function* itemsOf(blocks: readonly Block[]): Generator<InlineItem> {
+/** Every inline item of the blocks, text boxes and table cells included, in reading order. */
+export function* itemsOf(blocks: readonly Block[]): Generator<InlineItem> {
   for (const block of blocks) {
     if (block.kind === 'paragraph') {
       for (const item of block.content) {
@@ -126,6 +129,7 @@ export function readDocumentModel(parts: PartsRecord, options: ReadOptions = {})
     new Map(Array.from(map, ([id, root]) => [id, storyReader(story)(root, contentOf(root))]));
   const model: DocumentModel = {
     blocks,
+    styles,
     sections,
     headers: readParts(parts.headers, 'header'),
     footers: readParts(parts.footers, 'footer'),

@@ -32,6 +32,8 @@ export interface Section {
   textRunsDown?: 'fromLeft' | 'fromRight';
   /** the document grid's line pitch, points */
   linePitch?: number;
+  /** a grid of characters: the space it adds to every character, and whether characters snap to its cells */
+  characterGrid?: { space: number; snapsToCharacters: boolean };
   footnotesBeneathText?: boolean;
   /** the section's endnotes wait for the next section that prints them */
   noEndnote?: boolean;
@@ -121,7 +123,13 @@ export function readSection(sectPr: XmlElement | undefined, previous: Section | 
   if (isOn(childNamed(sectPr, 'w:noEndnote'))) section.noEndnote = true;
   const grid = childNamed(sectPr, 'w:docGrid');
   const pitch = twips(grid, 'w:linePitch');
-  if (['lines', 'linesAndChars', 'snapToChars'].includes(attributeOf(grid, 'w:type') ?? '') && pitch && pitch > 0) section.linePitch = pitch;
+  const gridType = attributeOf(grid, 'w:type') ?? '';
+  if (['lines', 'linesAndChars', 'snapToChars'].includes(gridType) && pitch && pitch > 0) section.linePitch = pitch;
+  if (gridType === 'linesAndChars' || gridType === 'snapToChars') {
+    // The character space is given in 4096ths of a point.
+    const space = Number(attributeOf(grid, 'w:charSpace') ?? 0) / 4096;
+    section.characterGrid = { space: Number.isFinite(space) ? space : 0, snapsToCharacters: gridType === 'snapToChars' };
+  }
   return section;
 }
 

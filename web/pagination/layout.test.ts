@@ -1,0 +1,217 @@
+// @vitest-environment node
+import { describe, expect, it } from 'vitest';
+import { layOutPass, type PageRecord, type PassResult } from './layout';
+import { FONT_TABLES } from './metrics/fontTables';
+import { createTableMeasurer } from './metrics/tableMeasurer';
+import { parseXmlPart } from './model/package';
+import { partsFromPackage } from './model/parts';
+import { readDocumentModel } from './model/readModel';
+
+const NS = 'xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"';
+const REL = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships';
+const measurer = createTableMeasurer(FONT_TABLES);
+
+interface Fixture {
+  body: string;
+  styles?: string;
+  settings?: string;
+  numbering?: string;
+  footnotes?: string;
+  endnotes?: string;
+  headers?: Record<string, string>;
+}
+
+/** Lays a small document out once; its parts are given as the inner XML of their roots. */
+function layOut({ body, styles, settings, numbering, footnotes, endnotes, headers = {} }: Fixture, options: { maxRestarts?: number } = {}): PassResult {
+  const parts = new Map<string, ReturnType<typeof parseXmlPart>>();
+  const rels: string[] = [];
+  const add = (path: string, kind: string, root: string, inner: string | undefined, id = kind) => {
+    if (inner === undefined) return;
+    parts.set(`word/${path}`, parseXmlPart(`<${root} ${NS}>${inner}</${root}>`, path));
+    rels.push(`<Relationship Id="${id}" Type="${REL}/${kind}" Target="${path}"/>`);
+  };
+  add('styles.xml', 'styles', 'w:styles', styles);
+  add('settings.xml', 'settings', 'w:settings', settings);
+  add('numbering.xml', 'numbering', 'w:numbering', numbering);
+  add('footnotes.xml', 'footnotes', 'w:footnotes', footnotes);
+  add('endnotes.xml', 'endnotes', 'w:endnotes', endnotes);
+  for (const [id, inner] of Object.entries(headers)) add(`${id}.xml`, 'header', 'w:hdr', inner, id);
+  parts.set('word/document.xml', parseXmlPart(`<w:document ${NS}><w:body>${body}</w:body></w:document>`, 'document.xml'));
+  parts.set('word/_rels/document.xml.rels', parseXmlPart(`<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">${rels.join('')}</Relationships>`, 'rels'));
+  parts.set('_rels/.rels', parseXmlPart(`<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="d" Type="${REL}/officeDocument" Target="word/document.xml"/></Relationships>`, 'rels'));
+  const model = readDocumentModel(partsFromPackage({ parts, binaryParts: new Map(), importedDocuments: new Map() }), { guess: true });
+  return layOutPass(model, { measurer, guess: true, ...options });
+}
+
+// Pages of ten lines of exactly 20 points: 6880 twips high with one-inch margins and no header room.
+const exact = '<w:spacing w:line="400" w:lineRule="exact" w:before="0" w:after="0"/>';
+const page = (extra = '') => `<w:sectPr><w:pgSz w:w="12240" w:h="6880"/><w:pgMar w:top="1440" w:bottom="1440" w:left="1440" w:right="1440" w:header="0" w:footer="0"/>${extra}</w:sectPr>`;
+const run = (text: string) => `<w:r><w:rPr><w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman"/><w:sz w:val="24"/></w:rPr><w:t xml:space="preserve">${text}</w:t></w:r>`;
+const p = (inner: string, pPr = exact) => `<w:p><w:pPr>${pPr}</w:pPr>${inner}</w:p>`;
+const lines = (n: number, label = 'riga') => Array.from({ length: n }, (_, i) => run(`${label} ${i}`)).join('<w:r><w:br/></w:r>');
+const filler = (n: number) => Array.from({ length: n }, (_, i) => p(run(`testo ${i}`))).join('');
+const bookmark = (name: string) => `<w:bookmarkStart w:id="9" w:name="${name}"/><w:bookmarkEnd w:id="9"/>`;
+const pageBreak = '<w:r><w:br w:type="page"/></w:r>';
+const lineYs = (record: PageRecord) => record.body.filter((e) => e.kind === 'line').map((e) => e.y);
+
+describe('footnotes', () => {
+  const notes = (content: string) => `<w:footnote w:type="separator" w:id="-1">${p(run('—'))}</w:footnote>
+    <w:footnote w:type="continuationSeparator" w:id="0">${p(run('——'))}</w:footnote><w:footnote w:id="1">${content}</w:footnote>`;
+  const reference = '<w:r><w:footnoteReference w:id="1"/></w:r>';
+
+  it('splits a note longer than the room below its reference and goes on under the continuation separator', () => {
+    const result = layOut({
+      body: filler(6) + p(run('rimando') + reference) + filler(6) + page(),
+      footnotes: notes(p(lines(2, 'prima') + '<w:r><w:br/></w:r>' + bookmark('inNote') + lines(2, 'dopo'), exact + '<w:widowControl/>')),
+    });
+    const [first, second] = result.pages;
+    // Seven lines of text, the separator and two lines of the note fill the first page.
+    expect(lineYs(first)).toHaveLength(7);
+    expect(first.footnotes).toEqual([{ noteNumber: '1', content: 'prima 0 prima 1' }]);
+    expect(second.footnotes).toEqual([{ noteNumber: '1', content: 'dopo 0 dopo 1' }]);
+    expect(result.places.get('inNote')?.page).toBe(2);
+    // On the second page the continuation separator and the two lines left leave room for seven lines of text.
+    expect(lineYs(second)).toHaveLength(6);
+    expect(result.pageCount).toBe(2);
+  });
+
+  it('moves a reference with its line when not even the first lines of its note fit', () => {
+    const result = layOut({
+      body: filler(8) + p(bookmark('ref') + run('rimando') + reference) + page(),
+      footnotes: notes(p(lines(3, 'nota'), exact + '<w:widowControl/>')),
+    });
+    expect(result.places.get('ref')?.page).toBe(2);
+    expect(result.places.get('footnote 1')?.page).toBe(2);
+  });
+});
+
+describe('restarts', () => {
+  it('lays a page of columns out again when a note referred to in a later column takes room from an earlier one', () => {
+    const footnotes = `<w:footnote w:type="separator" w:id="-1">${p(run('—'))}</w:footnote><w:footnote w:id="1">${p(run('nota'))}</w:footnote>`;
+    const result = layOut({ body: filler(13) + p(run('rimando') + '<w:r><w:footnoteReference w:id="1"/></w:r>') + filler(2) + page('<w:cols w:num="2" w:space="720"/>'), footnotes });
+    const [first] = result.pages;
+    // The separator and the note take two lines' room at the foot of both columns.
+    const bottom = 72 + 200 - 40;
+    expect(Math.max(...first.body.map((e) => e.y + e.height))).toBeCloseTo(bottom, 6);
+    expect(first.body.filter((e) => e.kind === 'line')).toHaveLength(16);
+    expect(first.footnotes).toEqual([{ noteNumber: '1', content: 'nota' }]);
+  });
+
+  const kept = filler(8) + p(bookmark('title') + run('Titolo'), exact + '<w:keepNext/>') + p(lines(4), exact + '<w:widowControl/>') + page();
+
+  it('moves a heading kept with the next paragraph to the page that paragraph starts on', () => {
+    expect(layOut({ body: kept }).places.get('title')?.page).toBe(2);
+  });
+
+  it('throws past the cap on returns to earlier blocks, so the export falls back instead of hanging', () => {
+    expect(() => layOut({ body: kept }, { maxRestarts: 0 })).toThrow(/returned to earlier blocks/);
+  });
+});
+
+describe('sections and columns', () => {
+  it('evens out two columns before a continuous section break', () => {
+    const twoColumns = page('<w:cols w:num="2" w:space="720"/>');
+    const result = layOut({ body: filler(4) + p(run('ultima'), exact) + `<w:p><w:pPr>${exact}${twoColumns}</w:pPr></w:p>` + p(bookmark('after') + run('dopo')) + page('<w:type w:val="continuous"/>') });
+    const [first] = result.pages;
+    const lines = first.body.filter((e) => e.kind === 'line');
+    const bottoms = (left: boolean) => Math.max(...lines.filter((e) => e.kind === 'line' && (e.x < 300) === left && e.block < 6).map((e) => e.y + e.height));
+    expect(Math.abs(bottoms(true) - bottoms(false))).toBeLessThanOrEqual(0.01);
+    expect(result.pageCount).toBe(1);
+    const after = lines.find((e) => e.kind === 'line' && e.text === 'dopo');
+    expect(after?.y).toBeCloseTo(bottoms(true), 2);
+  });
+
+  it('counts the start number of a continuous section begun mid-page as that page\'s number', () => {
+    const result = layOut({
+      body: p(run('uno')) + `<w:p><w:pPr>${exact}${page()}</w:pPr></w:p>` + p(bookmark('same') + run('due')) + p(pageBreak + bookmark('next') + run('tre'))
+        + page('<w:type w:val="continuous"/><w:pgNumType w:start="7"/>'),
+    });
+    expect(result.bookmarks.get('same')).toBe('1');
+    expect(result.bookmarks.get('next')).toBe('8');
+  });
+
+  it('prefixes page numbers with the chapter number of the last heading of the section\'s level', () => {
+    const styles = '<w:style w:type="paragraph" w:styleId="Titolo1"><w:name w:val="heading 1"/><w:pPr><w:numPr><w:numId w:val="1"/></w:numPr></w:pPr></w:style>';
+    const numbering = '<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:start w:val="1"/><w:numFmt w:val="decimal"/><w:lvlText w:val="%1."/></w:lvl></w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>';
+    const heading = (text: string) => `<w:p><w:pPr><w:pStyle w:val="Titolo1"/>${exact}</w:pPr>${run(text)}</w:p>`;
+    const result = layOut({
+      styles, numbering,
+      body: heading('Primo') + p(bookmark('a') + run('a')) + p(pageBreak) + heading('Secondo') + p(bookmark('b') + run('b')) + page('<w:pgNumType w:chapStyle="1" w:chapSep="enDash"/>'),
+    });
+    expect(result.bookmarks.get('a')).toBe('1–1');
+    expect(result.bookmarks.get('b')).toBe('2–2');
+  });
+
+  it('takes the first page\'s header on a title page, the even one on even pages, and none of a kind the section lacks', () => {
+    const refs = '<w:headerReference w:type="first" r:id="hFirst"/><w:headerReference w:type="default" r:id="hDefault"/>';
+    const headers = { hFirst: p(run('prima')), hDefault: p(run('pagine')), hEven: p(run('pari')) };
+    const body = p(run('a') + pageBreak + run('b') + pageBreak + run('c'));
+    const kinds = (settings: string, extra: string) => layOut({ body: body + page(refs + extra + '<w:titlePg/>'), headers, settings }).pages.map((pg) => pg.header);
+    expect(kinds('<w:evenAndOddHeaders/>', '<w:headerReference w:type="even" r:id="hEven"/>')).toEqual(['first', 'even', 'default']);
+    expect(kinds('<w:evenAndOddHeaders/>', '')).toEqual(['first', undefined, 'default']);
+    expect(kinds('', '')).toEqual(['first', 'default', 'default']);
+  });
+});
+
+describe('endnotes', () => {
+  it('places the endnotes after the body below their separator, the continuation separator heading later pages', () => {
+    const endnotes = `<w:endnote w:type="separator" w:id="-1">${p(run('—'))}</w:endnote><w:endnote w:type="continuationSeparator" w:id="0">${p(run('——'))}</w:endnote>
+      <w:endnote w:id="1">${p(bookmark('inEndnote') + lines(3, 'nota'))}</w:endnote><w:endnote w:id="2">${p(bookmark('second') + run('seconda'))}</w:endnote>`;
+    const result = layOut({ body: filler(6) + p(run('x') + '<w:r><w:endnoteReference w:id="1"/></w:r>' + run('y') + '<w:r><w:endnoteReference w:id="2"/></w:r>') + page(), endnotes });
+    expect(result.places.get('inEndnote')?.page).toBe(1);
+    expect(result.places.get('second')?.page).toBe(2);
+    const [first, second] = result.pages;
+    expect(first.endnotes.map((n) => n.noteNumber)).toEqual(['i']);
+    expect(second.endnotes).toEqual([{ noteNumber: 'ii', content: 'seconda' }]);
+    // The separator stands below the body's seven lines; on page 2 the continuation separator takes the first line.
+    expect(lineYs(first).slice(7, 8)).toEqual([72 + 7 * 20]);
+    expect(lineYs(second)[0]).toBe(72 + 20);
+  });
+});
+
+describe('drawings that text flows around', () => {
+  const anchor = (wrap: string) => `<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="0" distR="0" allowOverlap="1"><wp:simplePos x="0" y="0"/>
+    <wp:positionH relativeFrom="column"><wp:align>left</wp:align></wp:positionH><wp:positionV relativeFrom="paragraph"><wp:posOffset>0</wp:posOffset></wp:positionV>
+    <wp:extent cx="1270000" cy="508000"/>${wrap}</wp:anchor></w:drawing></w:r>`;
+
+  it.each([
+    ['lines beside a square-wrapped picture start right of it until they pass its bottom', '<wp:wrapSquare wrapText="bothSides"/>', [172, 172, 72]],
+    ['a picture wrapped top and bottom moves the lines below it', '<wp:wrapTopAndBottom/>', [72, 72, 72]],
+  ])('%s', (_, wrap, xs) => {
+    const result = layOut({ body: p(anchor(wrap) + lines(3)) + page() });
+    const placed = result.pages[0].body.filter((e) => e.kind === 'line');
+    expect(placed.map((e) => (e.kind === 'line' ? Math.round(e.x) : 0))).toEqual(xs);
+    if (wrap.includes('TopAndBottom')) expect(lineYs(result.pages[0])[0]).toBeCloseTo(72 + 40, 2);
+  });
+});
+
+describe('tables across pages', () => {
+  const cell = (inner: string) => `<w:tc><w:tcPr><w:tcW w:w="4000" w:type="dxa"/></w:tcPr>${inner}</w:tc>`;
+  const row = (trPr: string, inner: string) => `<w:tr><w:trPr>${trPr}</w:trPr>${cell(inner)}</w:tr>`;
+  const table = (rows: string) => `<w:tbl><w:tblPr><w:tblW w:w="4000" w:type="dxa"/><w:tblCellMar><w:left w:w="0" w:type="dxa"/><w:right w:w="0" w:type="dxa"/></w:tblCellMar></w:tblPr><w:tblGrid><w:gridCol w:w="4000"/></w:tblGrid>${rows}</w:tbl>`;
+  const rowsOn = (record: PageRecord) => record.body.filter((e) => e.kind === 'row').map((e) => (e.kind === 'row' ? [e.row, e.height] : []));
+
+  it('lets a cell merged down rows grow the last row of its merge by what its text needs beyond the rows above', () => {
+    const merged = (merge: string, inner: string) => `<w:tc><w:tcPr><w:tcW w:w="4000" w:type="dxa"/><w:vMerge${merge}/></w:tcPr>${inner}</w:tc>`;
+    const rows = `<w:tr>${merged(' w:val="restart"', p(lines(4), exact))}${cell(p(run('a')))}</w:tr><w:tr>${merged('', p(''))}${cell(p(run('b')))}</w:tr>`;
+    const body = table(rows).replace('<w:gridCol w:w="4000"/>', '<w:gridCol w:w="4000"/><w:gridCol w:w="4000"/>') + p(run('fine')) + page();
+    expect(rowsOn(layOut({ body }).pages[0])).toEqual([[0, 20], [1, 60]]);
+  });
+
+  it('repeats the header rows on each page and splits a long row line by line', () => {
+    const result = layOut({ body: filler(6) + table(row('<w:tblHeader/>', p(run('Intestazione'))) + row('', p(bookmark('late') + lines(6), exact))) + p(run('fine')) + page() });
+    const [first, second] = result.pages;
+    expect(rowsOn(first)).toEqual([[0, 20], [1, 60]]);
+    expect(rowsOn(second)).toEqual([[0, 20], [1, 60]]);
+    expect(result.places.get('late')?.page).toBe(1);
+  });
+
+  it.each([
+    ['an exact-height row that does not fit moves to the next page', '<w:trHeight w:val="1600" w:hRule="exact"/>', 8, [[], [[0, 80]]]],
+    ['one taller than an empty page is cut at the page end', '<w:trHeight w:val="4800" w:hRule="exact"/>', 8, [[[0, 40]]]],
+    ['a row that may not split moves whole', '<w:cantSplit/>', 8, [[], [[0, 60]]]],
+  ])('%s', (_, trPr, before, expected) => {
+    const result = layOut({ body: filler(before) + table(row(trPr, p(lines(3), exact))) + page() });
+    expect(result.pages.slice(0, 2).map(rowsOn)).toEqual(expected);
+  });
+});
