@@ -1,5 +1,5 @@
 // What the library has no option for: mirrored margins in the document settings, footnote
-// numbers that restart in each section, and the mark that makes a contents block one (without
+// numbers that restart in each section (declared for the document too), and the mark that makes a contents block one (without
 // it LibreOffice prints the contents' field instruction as text). All are passes, so that every
 // later pass (and the pagination engine that reads the trees) sees them as part of the document.
 import type { IXmlableObject } from 'docx';
@@ -34,6 +34,24 @@ export function restartFootnotesPass(tree: IXmlableObject, context: PassContext)
   });
 }
 
+/**
+ * The document-wide note properties that go with sections restarting their numbers: the same
+ * restart, and the separator notes the library writes (ids -1 and 0), as Word declares them.
+ * Their place in the settings is after the field update, before the compatibility block.
+ */
+export function footnoteDefaultsPass(tree: IXmlableObject, context: PassContext): IXmlableObject {
+  if (context.part !== 'settings' || !documentFacts(context.document)?.notesRestart.includes(true)) return tree;
+  const children = elementChildren(tree);
+  const at = children.findIndex((child) => elementName(child) === 'w:compat');
+  const declaration = element('w:footnotePr', [
+    element('w:numRestart', [{ _attr: { 'w:val': 'eachSect' } }]),
+    element('w:footnote', [{ _attr: { 'w:id': -1 } }]),
+    element('w:footnote', [{ _attr: { 'w:id': 0 } }]),
+  ]);
+  const before = at < 0 ? children.length : at;
+  return element(elementName(tree), [...children.slice(0, before), declaration, ...children.slice(before)]);
+}
+
 export function mirrorMarginsPass(tree: IXmlableObject, context: PassContext): IXmlableObject {
   if (context.part !== 'settings' || !documentFacts(context.document)?.mirrored) return tree;
   const children = elementChildren(tree);
@@ -66,4 +84,5 @@ export function contentsGalleryPass(tree: IXmlableObject, context: PassContext):
 
 registerWriterPass(contentsGalleryPass);
 registerWriterPass(restartFootnotesPass);
+registerWriterPass(footnoteDefaultsPass);
 registerWriterPass(mirrorMarginsPass);
