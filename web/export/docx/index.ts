@@ -4,7 +4,7 @@ import type { Project } from '../../document/project';
 import { getUiLanguage, translate } from '../../i18n';
 import { packDocx } from './pack';
 import { preparationSteps, prepareDocxImages, type Progress } from './prepare';
-import { preparedBuffers, type DocxAnswer, type DocxRequest } from './workerProtocol';
+import { docxRequest, preparedBuffers, type DocxAnswer } from './workerProtocol';
 import type { PreparedDocx } from './blocks';
 
 export { buildDocxDocument, type DocxBuildOptions } from './build';
@@ -40,8 +40,8 @@ function packInWorker(project: Project, prepared: PreparedDocx): Promise<Uint8Ar
       event.preventDefault();
       fail(event.message || 'worker');
     };
-    const request: DocxRequest = { project, prepared, uiLanguage: getUiLanguage() };
-    worker.postMessage(request, preparedBuffers(prepared));
+    const request = docxRequest(project, prepared, getUiLanguage());
+    worker.postMessage(request, preparedBuffers(request.prepared));
   });
 }
 
