@@ -2,7 +2,8 @@
 // photographs, in headless Chromium, one run of each figure:
 //   (a) from the click on the Word card to the package's bytes, in the application's page;
 //   (b) the shares of preparing the pictures, building the document, writing its XML and zipping;
-//   (c) building and packing beside the library packing the same text as bare paragraphs;
+//   (c) building and packing beside the library packing the same text as bare paragraphs (with
+//       and without the photographs);
 //   (d) the longest gap between two frames during the export (the worker's), beside the same
 //       export with building and packing on the page's thread.
 // Run from the repository root:
@@ -105,7 +106,7 @@ async function fromTheCard(browser: Browser, url: string, project: Project): Pro
 interface Stages { images: number; build: number; xml: number; zip: number; bytes: number; pictures: number }
 
 /** (b), (c) and the page-thread frame gap, in a page of the bundled stages. */
-async function inThePage(browser: Browser, project: Project): Promise<{ stages: Stages; bare: number; pageThread: { ms: number; gap: number } }> {
+async function inThePage(browser: Browser, project: Project): Promise<{ stages: Stages; textOnly: Stages; bare: number; pageThread: { ms: number; gap: number } }> {
   const dir = await bundleModules(['../bench/docx-stages.ts']);
   const server = await startServer(dir);
   const { context, page, errors } = await newPage(browser, server.url);
@@ -119,6 +120,7 @@ async function inThePage(browser: Browser, project: Project): Promise<{ stages: 
       const thesis = JSON.parse(json);
       const measured = await stages(thesis);
       const bare = await barePacking(thesis);
+      const textOnly = await stages({ ...thesis, images: [] });
       // Without a worker the export builds and packs where it is called.
       const { Worker } = window as { Worker?: typeof globalThis.Worker };
       (window as { Worker?: unknown }).Worker = undefined;
@@ -127,7 +129,7 @@ async function inThePage(browser: Browser, project: Project): Promise<{ stages: 
       const end = performance.now();
       (window as { Worker?: unknown }).Worker = Worker;
       const gap = (window as unknown as { __gap: (start: number, end: number) => number }).__gap(start, end);
-      return { stages: measured, bare, pageThread: { ms: end - start, gap } };
+      return { stages: measured, textOnly, bare, pageThread: { ms: end - start, gap } };
     }, JSON.stringify(project));
     if (errors.length) throw new Error(errors.join('\n'));
     return result;
@@ -147,15 +149,18 @@ try {
   const pictureMb = pictures.reduce((sum, src) => sum + (src.length * 3) / 4, 0) / 1e6;
 
   const card = await fromTheCard(env.browser, env.url, project);
-  const { stages, bare, pageThread } = await inThePage(env.browser, project);
+  const { stages, textOnly, bare, pageThread } = await inThePage(env.browser, project);
   const whole = stages.images + stages.build + stages.xml + stages.zip;
   const share = (ms: number) => `${((ms / whole) * 100).toFixed(0)} %`;
-  const ours = stages.build + stages.xml + stages.zip;
+  const packed = (measured: Stages) => measured.build + measured.xml + measured.zip;
 
   console.log(`thesis: ${project.chapters.length} chapters, ${PICTURES} photographs (${pictureMb.toFixed(1)} MB), package ${(stages.bytes / 1e6).toFixed(1)} MB, ${stages.pictures} pictures in it`);
   console.log(`(a) click to bytes: ${(card.ms / 1000).toFixed(2)} s (aim ${CLICK_AIM_MS / 1000} s, ${(card.ms / CLICK_AIM_MS).toFixed(2)} of it)`);
   console.log(`(b) shares: pictures ${share(stages.images)}, building ${share(stages.build)}, XML ${share(stages.xml)}, zipping ${share(stages.zip)}`);
-  console.log(`(c) building and packing / bare paragraphs packed by the library: ${(ours / bare).toFixed(2)}`);
+  console.log(
+    `(c) building and packing / the library packing the text as bare paragraphs: ${(packed(stages) / bare).toFixed(2)}, ` +
+      `${(packed(textOnly) / bare).toFixed(2)} without the photographs`,
+  );
   console.log(
     `(d) longest frame gap: ${card.gap.toFixed(0)} ms with the worker (aim ${GAP_AIM_MS} ms, ${(card.gap / GAP_AIM_MS).toFixed(2)} of it), ` +
       `${pageThread.gap.toFixed(0)} ms on the page thread (${(pageThread.gap / Math.max(card.gap, 1)).toFixed(1)} × the worker's); ` +
