@@ -1,7 +1,8 @@
 // What the library has no option for: mirrored margins in the document settings, footnote
-// numbers that restart in each section (declared for the document too), and the mark that makes a contents block one (without
-// it LibreOffice prints the contents' field instruction as text). All are passes, so that every
-// later pass (and the pagination engine that reads the trees) sees them as part of the document.
+// numbers that restart in each section (declared for the whole document too), and the mark that
+// makes a contents block one (without it LibreOffice prints the contents' field instruction as
+// text). All are passes, so that every later pass (and the pagination engine that reads the
+// trees) sees them as part of the document.
 import type { IXmlableObject } from 'docx';
 import {
   documentFacts, element, elementChildren, elementName, mapElements, registerWriterPass, type PassContext,
@@ -9,8 +10,9 @@ import {
 
 const REFERENCES = new Set(['w:headerReference', 'w:footerReference']);
 
-const footnoteRestart = (): IXmlableObject =>
-  element('w:footnotePr', [element('w:numRestart', [{ _attr: { 'w:val': 'eachSect' } }])]);
+const restartEachSection = (): IXmlableObject => element('w:numRestart', [{ _attr: { 'w:val': 'eachSect' } }]);
+
+const footnoteRestart = (): IXmlableObject => element('w:footnotePr', [restartEachSection()]);
 
 /** After the section's header and footer references, where the schema puts note properties. */
 function withFootnoteRestart(sectPr: IXmlableObject): IXmlableObject {
@@ -44,7 +46,7 @@ export function footnoteDefaultsPass(tree: IXmlableObject, context: PassContext)
   const children = elementChildren(tree);
   const at = children.findIndex((child) => elementName(child) === 'w:compat');
   const declaration = element('w:footnotePr', [
-    element('w:numRestart', [{ _attr: { 'w:val': 'eachSect' } }]),
+    restartEachSection(),
     element('w:footnote', [{ _attr: { 'w:id': -1 } }]),
     element('w:footnote', [{ _attr: { 'w:id': 0 } }]),
   ]);
