@@ -126,10 +126,12 @@ describe('the thesis as a Word document', () => {
   });
   it.each([['from the library', thesisA], ['inline', () => inlineFigure(thesisA())]])(
     'the worker is sent no picture data and builds the same document (figure %s)', async (_, thesis) => {
+      const attachedPdf = 'JVBERi0xLjcKJeLjz9MK';
       const project = thesis();
+      project.attachments = project.attachments.map((attachment) => ({ ...attachment, pdf: attachedPdf }));
       const request = docxRequest(project, preparedA(), 'it');
       const sent = JSON.stringify(request.project);
-      for (const src of [FIGURE_SRC, PAGE_SRC]) expect(sent).not.toContain(src);
+      for (const data of [FIGURE_SRC, PAGE_SRC, attachedPdf]) expect(sent).not.toContain(data);
       const [direct, viaRequest] = await Promise.all([packedParts(project, preparedA()), packedParts(request.project, request.prepared)]);
       expect(normalisedXml(await viaRequest.part('word/document.xml'))).toBe(normalisedXml(await direct.part('word/document.xml')));
       expect(Object.keys(viaRequest.zip.files).filter((name) => name.startsWith('word/media/'))).toHaveLength(4);
