@@ -5,11 +5,13 @@ import { buildDocxDocument } from './build';
 import { normalisedXml, packedParts } from './docxTesting';
 import { pageGeometry, twips } from './geometry';
 import { templateRuns } from './headerFooter';
-import { CLASHING_IDS, preparedA, thesisA, thesisB } from './testFixtures';
+import { CLASHING_IDS, FIGURE_SRC, PAGE_SRC, preparedA, thesisA, thesisB } from './testFixtures';
 import { textRuns } from './text';
 import { figureShare, linkTarget, listStart } from './blocks';
 import { exportDocx } from './index';
 import { registerWriterPass } from './writerPasses';
+import { docxRequest } from './workerProtocol';
+import type { Project } from '../../document/project';
 
 const META = { title: 'Tesi', subtitle: '', author: 'Anna', university: 'Pavia', academicYear: '2024/25', supervisor: 'Gialli' };
 
@@ -113,6 +115,27 @@ describe('the thesis as a Word document', () => {
     await exportDocx(project);
     expect(JSON.stringify(project)).toBe(before);
   });
+
+  // The figure of A from the image library, and the same figure with its picture inline.
+  const inlineFigure = (project: Project): Project => ({
+    ...project,
+    chapters: project.chapters.map((chapter) => ({
+      ...chapter,
+      content: JSON.parse(JSON.stringify(chapter.content).replace('"imageId":"img1"', `"src":"${FIGURE_SRC}"`)),
+    })),
+  });
+  it.each([['from the library', thesisA], ['inline', () => inlineFigure(thesisA())]])(
+    'the worker is sent no picture data and builds the same document (figure %s)', async (_, thesis) => {
+      const attachedPdf = 'JVBERi0xLjcKJeLjz9MK';
+      const project = thesis();
+      project.attachments = project.attachments.map((attachment) => ({ ...attachment, pdf: attachedPdf }));
+      const request = docxRequest(project, preparedA(), 'it', false);
+      const sent = JSON.stringify(request.project);
+      for (const data of [FIGURE_SRC, PAGE_SRC, attachedPdf]) expect(sent).not.toContain(data);
+      const [direct, viaRequest] = await Promise.all([packedParts(project, preparedA()), packedParts(request.project, request.prepared)]);
+      expect(normalisedXml(await viaRequest.part('word/document.xml'))).toBe(normalisedXml(await direct.part('word/document.xml')));
+      expect(Object.keys(viaRequest.zip.files).filter((name) => name.startsWith('word/media/'))).toHaveLength(4);
+    });
 
   it('hands every part to the registered passes, with the relationship of each head and foot', async () => {
     const seen: string[] = [];

@@ -66,6 +66,10 @@ describe('the Word files read elsewhere', () => {
     expect(text).toMatch(/1\.\s+Nuova lista/);
     expect(text).toMatch(/3\.\s+Dal tre/);
     expect(text).toContain('QR 1');
+    // Notes restarting per chapter are not checked here: LibreOffice 7.4 counts a per-section
+    // restart per chapter and leaves every note it reads after the first restarting section at
+    // 0 but the first (a hand-written three-section file shows the same), so the restart is
+    // checked in the golden document and settings instead.
     expect(text).not.toContain('TOC \\h');
   }, 150_000);
 });

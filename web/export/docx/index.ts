@@ -6,7 +6,7 @@ import { getUiLanguage, translate } from '../../i18n';
 import { createPageEstimator } from '../../pagination/estimator';
 import { packDocx } from './pack';
 import { preparationSteps, prepareDocxImages, type Progress } from './prepare';
-import { preparedBuffers, type DocxAnswer, type DocxRequest } from './workerProtocol';
+import { docxRequest, preparedBuffers, type DocxAnswer, type DocxRequest } from './workerProtocol';
 import type { PreparedDocx } from './blocks';
 
 export { buildDocxDocument, type DocxBuildOptions } from './build';
@@ -52,7 +52,7 @@ function packInWorker(request: DocxRequest, moveBuffers: boolean): Promise<Uint8
  * packs once more without them, so the file is still written and Word computes the numbers.
  */
 async function packOffThePage(project: Project, prepared: PreparedDocx): Promise<Uint8Array> {
-  const request: DocxRequest = { project, prepared, uiLanguage: getUiLanguage(), pageNumbers: true };
+  const request = docxRequest(project, prepared, getUiLanguage(), true);
   try {
     return await packInWorker(request, false);
   } catch {

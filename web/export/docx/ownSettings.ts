@@ -1,6 +1,7 @@
 // What the library has no option for: mirrored margins in the document settings and footnote
-// numbers that restart in each section. Both are passes, so that every later pass (and the
-// pagination engine that reads the trees) sees them as part of the document.
+// numbers that restart in each section (declared for the whole document too). All are passes, so
+// that every later pass (and the pagination engine that reads the trees) sees them as part of the
+// document.
 import type { IXmlableObject } from 'docx';
 import {
   documentFacts, element, elementChildren, elementName, mapElements, registerWriterPass, type PassContext,
@@ -8,8 +9,9 @@ import {
 
 const REFERENCES = new Set(['w:headerReference', 'w:footerReference']);
 
-const footnoteRestart = (): IXmlableObject =>
-  element('w:footnotePr', [element('w:numRestart', [{ _attr: { 'w:val': 'eachSect' } }])]);
+const restartEachSection = (): IXmlableObject => element('w:numRestart', [{ _attr: { 'w:val': 'eachSect' } }]);
+
+const footnoteRestart = (): IXmlableObject => element('w:footnotePr', [restartEachSection()]);
 
 /** After the section's header and footer references, where the schema puts note properties. */
 function withFootnoteRestart(sectPr: IXmlableObject): IXmlableObject {
@@ -33,6 +35,24 @@ export function restartFootnotesPass(tree: IXmlableObject, context: PassContext)
   });
 }
 
+/**
+ * The document-wide note properties that go with sections restarting their numbers: the same
+ * restart, and the separator notes the library writes (ids -1 and 0), as Word declares them.
+ * Their place in the settings is after the field update, before the compatibility block.
+ */
+export function footnoteDefaultsPass(tree: IXmlableObject, context: PassContext): IXmlableObject {
+  if (context.part !== 'settings' || !documentFacts(context.document)?.notesRestart.includes(true)) return tree;
+  const children = elementChildren(tree);
+  const at = children.findIndex((child) => elementName(child) === 'w:compat');
+  const declaration = element('w:footnotePr', [
+    restartEachSection(),
+    element('w:footnote', [{ _attr: { 'w:id': -1 } }]),
+    element('w:footnote', [{ _attr: { 'w:id': 0 } }]),
+  ]);
+  const before = at < 0 ? children.length : at;
+  return element(elementName(tree), [...children.slice(0, before), declaration, ...children.slice(before)]);
+}
+
 export function mirrorMarginsPass(tree: IXmlableObject, context: PassContext): IXmlableObject {
   if (context.part !== 'settings' || !documentFacts(context.document)?.mirrored) return tree;
   const children = elementChildren(tree);
@@ -42,4 +62,5 @@ export function mirrorMarginsPass(tree: IXmlableObject, context: PassContext): I
 }
 
 registerWriterPass(restartFootnotesPass);
+registerWriterPass(footnoteDefaultsPass);
 registerWriterPass(mirrorMarginsPass);

@@ -1,6 +1,6 @@
 // The one stage of the Word export that needs the page: pictures are decoded (and, when Word
 // cannot take their type, drawn and re-encoded as PNG) and QR codes are drawn. Each distinct
-// source is prepared once, one after the other; a picture that fails is left out.
+// source is prepared once, a few at a time; a picture that fails is left out.
 import type { Project } from '../../document/project';
 import { dataUrlToBytes, encodeCanvas, loadImage, makeCanvas } from '../../research/images';
 import { figureHtmlData, pdfPageHtmlData, qrPng, renderContext } from '../html';
@@ -14,6 +14,9 @@ const KEPT_TYPES: Readonly<Record<string, PreparedImage['type']>> = {
 // What a picture that reports no size of its own (an SVG without one) is drawn at.
 const UNSIZED = { width: 800, height: 600 };
 const QR_SIZE = 360;
+// The browser decodes pictures off the page's thread: a few at a time keep it busy without
+// holding many decoded photographs at once.
+const DECODING_AT_ONCE = 4;
 
 /** The sources of every figure and attached page, each once, in document order. */
 export function imageSources(context: RenderContext): string[] {
@@ -47,14 +50,20 @@ export type Progress = (done: number, total: number) => void;
 export async function prepareDocxImages(project: Project, onStep: () => void = () => undefined): Promise<PreparedDocx> {
   const context = renderContext(project, 'print');
   const prepared: PreparedDocx = { images: new Map(), qr: new Map() };
-  for (const src of imageSources(context)) {
-    try {
-      prepared.images.set(src, await prepareImage(src));
-    } catch {
-      // The figure keeps its caption, the attached page its notice.
+  const sources = imageSources(context);
+  let next = 0;
+  const preparing = async () => {
+    while (next < sources.length) {
+      const src = sources[next++];
+      try {
+        prepared.images.set(src, await prepareImage(src));
+      } catch {
+        // The figure keeps its caption, the attached page its notice.
+      }
+      onStep();
     }
-    onStep();
-  }
+  };
+  await Promise.all(Array.from({ length: Math.min(DECODING_AT_ONCE, sources.length) }, preparing));
   if (context.qr.mode !== 'off') {
     for (const code of context.qr.list) {
       try {

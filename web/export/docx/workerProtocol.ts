@@ -1,5 +1,6 @@
 // The messages between the page and the export worker.
-import type { Project } from '../../document/project';
+import type { DocNode, Project } from '../../document/project';
+import { isInlineImageSrc } from '../../document/safeUrl';
 import type { PreparedDocx } from './blocks';
 
 export interface DocxRequest {
@@ -11,6 +12,53 @@ export interface DocxRequest {
 }
 
 export type DocxAnswer = { ok: true; bytes: Uint8Array } | { ok: false; message: string };
+
+type StandIn = (src: string) => string;
+
+function figuresWithStandIns(node: DocNode, standIn: StandIn): DocNode {
+  const src = node.attrs?.src;
+  if (node.type === 'figure' && typeof src === 'string') {
+    const replaced = standIn(src);
+    return replaced === src ? node : { ...node, attrs: { ...node.attrs, src: replaced } };
+  }
+  if (!node.content) return node;
+  let changed = false;
+  const content = node.content.map((child) => {
+    const next = figuresWithStandIns(child, standIn);
+    changed ||= next !== child;
+    return next;
+  });
+  return changed ? { ...node, content } : node;
+}
+
+/**
+ * The request for the worker. Its pictures are already prepared, so the project it gets has a
+ * short stand-in for each inline picture (the prepared ones keyed by it) and its attached files
+ * without their PDF: copying the data of forty photographs into the worker held the page for
+ * over a tenth of a second.
+ */
+export function docxRequest(project: Project, prepared: PreparedDocx, uiLanguage: string, pageNumbers: boolean): DocxRequest {
+  const standIns = new Map<string, string>();
+  const standIn: StandIn = (src) => {
+    if (!isInlineImageSrc(src)) return src;
+    let key = standIns.get(src);
+    if (key === undefined) {
+      key = `data:image/x-prepared,${standIns.size}`;
+      standIns.set(src, key);
+    }
+    return key;
+  };
+  const light: Project = {
+    ...project,
+    images: project.images.map((image) => ({ ...image, src: standIn(image.src) })),
+    attachments: project.attachments.map((attachment) => ({
+      ...attachment, pdf: '', pageImages: attachment.pageImages.map((page) => (page ? { ...page, src: standIn(page.src) } : page)),
+    })),
+    chapters: project.chapters.map((chapter) => ({ ...chapter, content: figuresWithStandIns(chapter.content, standIn) })),
+  };
+  const images = new Map([...prepared.images].map(([src, image]) => [standIns.get(src) ?? src, image]));
+  return { project: light, prepared: { images, qr: prepared.qr }, uiLanguage, pageNumbers };
+}
 
 /** The buffers of the prepared pictures and codes, each once, to move rather than copy. */
 export function preparedBuffers(prepared: PreparedDocx): ArrayBuffer[] {
