@@ -522,7 +522,9 @@ function breakParagraph(paragraph: Paragraph, room: Room, measurer: Measurer, ct
     const isFirst = lines.length === 0;
     const stop = nextStop(current.position, stops, ctx.defaultTabStop, isFirst ? hanging : undefined);
     if (stop.position > current.end + TOLERANCE) {
-      if (hasContent(current)) {
+      // A stop past the line end: a left one ends the line with the tab, the others align at the end,
+      // which must still lie ahead of the text.
+      if (current.position + TOLERANCE >= current.end && hasContent(current)) {
         finish();
         return placeTab(token);
       }
