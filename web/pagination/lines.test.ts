@@ -32,6 +32,22 @@ describe('tab stops', () => {
     const [line] = breakLines(p, 400, measurer, ctx);
     expect(line.textWidth).toBeCloseTo(400, 6);
   });
+
+  it.each([
+    ['right', ['Capitolo\t12']],
+    ['center', ['Capitolo\t12']],
+    ['left', ['Capitolo\t', '12']],
+  ] as const)('a %s stop past the line end stays on the line of the text before it', (alignment, texts) => {
+    const p = paragraph([text('Capitolo'), { kind: 'tab', run: TIMES }, text('12')], { tabs: [{ position: 400.05, alignment }] });
+    const lines = breakLines(p, 400, measurer, ctx);
+    expect(lines.map((l) => l.text)).toEqual(texts);
+    expect(lines[0].textWidth).toBeCloseTo(400, 6);
+  });
+
+  it('breaks before a stop past the line end when the text already reaches the end', () => {
+    const p = paragraph([text('Capitolo'), { kind: 'tab', run: TIMES }, text('12')], { tabs: [{ position: 400, alignment: 'right' }] });
+    expect(lineTexts(p, width('Capitolo'))).toEqual(['Capitolo', '\t12']);
+  });
 });
 
 describe('breaking lines', () => {

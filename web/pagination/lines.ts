@@ -656,7 +656,9 @@ function breakParagraph(paragraph: Paragraph, room: Room, measurer: Measurer, ct
     const stop = nextStop(current.position, stops, ctx.defaultTabStop, isFirst ? hanging : undefined);
     if (ctx.characterGrid?.pitch && stop.alignment !== 'left') reasons.add('tabGridSnapsCharacters');
     if (stop.position > current.end + TOLERANCE) {
-      if (hasContent(current)) {
+      // A stop past the line end: a left one ends the line with the tab, the others align at the end,
+      // which must still lie ahead of the text.
+      if (current.position + TOLERANCE >= current.end && hasContent(current)) {
         finish();
         return placeTab(token);
       }

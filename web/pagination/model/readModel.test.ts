@@ -170,6 +170,12 @@ describe('reading the document model from a package', () => {
       expect(model.stoppedAt?.text).toBe('an imported document');
       expect(model.blocks.map((b) => b.kind)).toEqual(['paragraph', 'unsupported']);
     }],
+    ['a paragraph style the styles part does not define stands for the default one', {
+      styles: '<w:style w:styleId="Normal" w:default="1"><w:pPr><w:spacing w:after="100" w:line="360" w:lineRule="auto"/></w:pPr></w:style>',
+      body: p(r('voce'), '<w:pStyle w:val="TOC1"/>'),
+    }, (model) => {
+      expect(paragraphs(model)[0].properties).toMatchObject({ spaceAfter: 5, lineSpacing: { rule: 'multiple', multiple: 1.5 } });
+    }],
     ['widow control set nowhere stays off', { body: p(r('x')), styles: '<w:style w:styleId="Normal" w:default="1"/>' }, (model) => {
       expect(paragraphs(model)[0].properties.widowControl).toBeUndefined();
     }],

@@ -315,10 +315,12 @@ function listOf(pPr: XmlElement | undefined, styleId: string | undefined, ctx: R
 }
 
 // A widowControl set nowhere stays absent, which the layout takes as off: Word shows such a file so.
+// A style id the styles part does not define stands for the default paragraph style, as in Word.
 function readParagraph(p: XmlElement, ctx: ReadContext): Paragraph | UnsupportedItem {
   const { styles } = ctx;
   const pPr = childNamed(p, 'w:pPr');
-  const styleId = attributeOf(childNamed(pPr, 'w:pStyle'), 'w:val') ?? styles.defaultParagraphStyle;
+  const ownStyle = attributeOf(childNamed(pPr, 'w:pStyle'), 'w:val');
+  const styleId = ownStyle !== undefined && styles.styles.has(ownStyle) ? ownStyle : styles.defaultParagraphStyle;
   const styleChainOf = styleChain(styles, styleId);
   const chain = chainProperties(styleChainOf);
   const table = ctx.tableStyle ? chainProperties(styleChain(styles, ctx.tableStyle)) : undefined;
