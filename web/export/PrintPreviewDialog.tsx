@@ -19,6 +19,8 @@ export interface PrintPreviewDialogProps {
   languages?: readonly string[];
   /** Opened from the PDF/A card: the preview offers saving as PDF/A first. */
   pdfaFirst?: boolean;
+  /** Called once a PDF/A copy is saved. */
+  onPdfA?: () => void;
 }
 
 /** The window title while the preview is open, so that saving as PDF proposes the export name. */
@@ -32,7 +34,7 @@ function useDocumentTitle(title: string): void {
   }, [title]);
 }
 
-export function PrintPreviewDialog({ project, onClose, title, selection, lang, languages }: PrintPreviewDialogProps) {
+export function PrintPreviewDialog({ project, onClose, title, selection, lang, languages, pdfaFirst = false, onPdfA }: PrintPreviewDialogProps) {
   const t = useTranslate();
   const setMeasuredPages = useAppStore((state) => state.setMeasuredPages);
   const [shown, setShown] = useState(() => lang ?? languages?.[0] ?? project.meta.languages.primary);
@@ -49,6 +51,7 @@ export function PrintPreviewDialog({ project, onClose, title, selection, lang, l
       onClose={onClose}
       onRendered={measures ? (host) => setMeasuredPages(measuredPagesFromPreview(host, project)) : undefined}
       extraToolbar={choices.length > 1 && <LanguageSelect project={project} value={shown} onChange={setShown} />}
+      pdfa={selection ? undefined : { project, lang: shown, first: pdfaFirst, onSaved: onPdfA }}
     />
   );
 }
