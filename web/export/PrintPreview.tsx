@@ -80,7 +80,7 @@ export function PrintPreview({ title, html, css, onClose, onRendered, onPrint, e
   const pdfaActions = usePdfAActions(pdfa, state.kind === 'ready');
   const print = () => {
     onPrint?.();
-    void printPage();
+    printPage().catch((error: unknown) => console.error('Printing failed', error));
   };
   const status =
     state.kind === 'rendering' ? (
