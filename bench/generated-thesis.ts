@@ -5,7 +5,8 @@ import type { Chapter, DocNode, Project, Source } from '../web/document/project'
 import { fillerWords } from './filler.mjs';
 
 export const CHAPTERS = 20;
-const WORDS = 100_000;
+/** About 300 pages; a smaller thesis takes fewer words and keeps the mix. */
+export const WORDS = 100_000;
 export const FOOTNOTES = 800;
 export const CITATIONS = 400;
 const SOURCES = 120;
@@ -24,9 +25,10 @@ function sources(): Source[] {
   }));
 }
 
-function thesis(): Chapter[] {
-  const paragraphs = Math.round(WORDS / WORDS_PER_PARAGRAPH);
+function thesis(words: number): Chapter[] {
+  const paragraphs = Math.round(words / WORDS_PER_PARAGRAPH);
   const perChapter = Math.ceil(paragraphs / CHAPTERS);
+  const [footnoteCount, citationCount] = [FOOTNOTES, CITATIONS].map((n) => Math.round((n * words) / WORDS));
   let footnotes = 0;
   let citations = 0;
   let made = 0;
@@ -36,11 +38,11 @@ function thesis(): Chapter[] {
       if (i % 12 === 0) blocks.push({ type: 'heading', attrs: { id: id(), level: i % 24 === 0 ? 2 : 3 }, content: [{ type: 'text', text: sentence(4) }] });
       if (i % 40 === 20) blocks.push({ type: 'figure', attrs: { id: id(), caption: sentence(6), imageId: null } });
       const inline: DocNode[] = [{ type: 'text', text: sentence(WORDS_PER_PARAGRAPH) }];
-      if (footnotes < (FOOTNOTES * made) / paragraphs) {
+      if (footnotes < (footnoteCount * made) / paragraphs) {
         inline.push({ type: 'footnote', attrs: { id: id(), text: sentence(12) } });
         footnotes++;
       }
-      if (citations < (CITATIONS * made) / paragraphs) {
+      if (citations < (citationCount * made) / paragraphs) {
         inline.push({ type: 'cite', attrs: { id: id(), sourceId: `s${citations % SOURCES}`, locator: String(10 + (citations % 90)) } });
         citations++;
       }
@@ -58,6 +60,6 @@ export function timed(runs: number, work: (run: number) => void): number {
   return (performance.now() - start) / runs;
 }
 
-export function generatedThesis(): Project {
-  return { ...createProject({ title: 'Banco di prova' }), chapters: thesis(), sources: sources() };
+export function generatedThesis(words = WORDS): Project {
+  return { ...createProject({ title: 'Banco di prova' }), chapters: thesis(words), sources: sources() };
 }

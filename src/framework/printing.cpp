@@ -99,16 +99,25 @@ void on_facts(GObject* source, GAsyncResult* result, gpointer data) {
   start_job(job, read_facts(value));
 }
 
-gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer data) {
-  const auto& target = *static_cast<PrintTarget*>(data);
+// Reads the page's facts first: the job's name and paper come from what the page shows now.
+void begin_job(WebKitWebView* view, WebKitPrintOperation* operation, const PrintTarget& target) {
   auto* job = new PrintJob{WEBKIT_WEB_VIEW(g_object_ref(view)), WEBKIT_PRINT_OPERATION(g_object_ref(operation)), target};
   webkit_web_view_evaluate_javascript(view, kPageFacts, -1, nullptr, nullptr, nullptr, on_facts, job);
+}
+
+gboolean on_print(WebKitWebView* view, WebKitPrintOperation* operation, gpointer data) {
+  begin_job(view, operation, *static_cast<PrintTarget*>(data));
   return TRUE;
 }
 
 void free_target(gpointer data, GClosure*) { delete static_cast<PrintTarget*>(data); }
 
 }  // namespace
+
+void print_view(WebKitWebView* view, const PrintTarget& target) {
+  g_autoptr(WebKitPrintOperation) operation = webkit_print_operation_new(view);
+  begin_job(view, operation, target);
+}
 
 void connect_printing(WebKitWebView* view, PrintTarget target) {
   g_signal_connect_data(view, "print", G_CALLBACK(on_print), new PrintTarget(std::move(target)), free_target, GConnectFlags{});

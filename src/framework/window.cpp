@@ -55,7 +55,10 @@ PrintTarget print_target(bool automation) {
 }  // namespace
 
 Window::Window(App& app, WindowBuilder builder)
-    : app_(app), config_(std::move(builder.config)), permission_hook_(std::move(builder.on_permission_request)) {
+    : app_(app),
+      config_(std::move(builder.config)),
+      permission_hook_(std::move(builder.on_permission_request)),
+      print_target_(print_target(app.automation())) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, config_.title.c_str());
   gtk_window_set_default_size(window_, config_.width, config_.height);
@@ -88,7 +91,7 @@ Window::Window(App& app, WindowBuilder builder)
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_page_gone), this);
-  connect_printing(view_, print_target(app.automation()));
+  connect_printing(view_, print_target_);
 
   load_page();
   if (config_.maximized) gtk_window_maximize(window_);
@@ -120,6 +123,8 @@ void Window::toggle_maximize() {
   if (gtk_window_is_maximized(window_)) gtk_window_unmaximize(window_);
   else gtk_window_maximize(window_);
 }
+
+void Window::print() { print_view(view_, print_target_); }
 
 void Window::toggle_devtools() {
   // Turned on at first use: the inspector's hooks cost the page nothing until then.

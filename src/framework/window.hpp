@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/config.hpp"
+#include "framework/printing.hpp"
 
 namespace scriptor::framework {
 
@@ -45,6 +46,8 @@ class Window {
   void unminimize_and_focus();
   void toggle_maximize();
   void toggle_devtools();
+  // Prints the page (the print dialog, or the test file).
+  void print();
   // The window is going away for good (the close passed the gate).
   void destroy();
 
@@ -67,6 +70,7 @@ class Window {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   bool devtools_open_ = false;
+  PrintTarget print_target_;
 };
 
 }  // namespace scriptor::framework

@@ -28,6 +28,7 @@ TEST(PermissionGate, TheMainWindowGetsTheGrantedServicesOnly) {
       {"main", "window:inner_size", {}, true},
       {"main", "window:internal_toggle_maximize", {}, true},
       {"main", "webview:internal_toggle_devtools", {}, true},
+      {"main", "webview:print", {}, true},
       {"main", "window:set_title", {}, false},
       {"main", "window:close", {}, false},
       {"main", "opener:open_path", {}, false},

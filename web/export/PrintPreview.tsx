@@ -3,6 +3,9 @@ import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { Loader2, Printer, X } from 'lucide-react';
 import { getUiLanguage, useTranslate } from '../i18n';
+import { printPage } from '../shell/bridge';
+import { isModalOpen } from '../ui/Modal';
+import { usePdfAActions, type PdfAOptions } from './PdfAActions';
 import { paginate, PaginationCancelled } from './print/paginate';
 
 export interface PrintPreviewProps {
@@ -13,6 +16,8 @@ export interface PrintPreviewProps {
   onRendered?: (host: HTMLElement) => void;
   onPrint?: () => void;
   extraToolbar?: ReactNode;
+  /** Offers the PDF/A copy of the project in this language. */
+  pdfa?: PdfAOptions;
 }
 
 type PreviewState = { kind: 'rendering' } | { kind: 'ready'; pages: number } | { kind: 'error' };
@@ -32,7 +37,7 @@ function usePrintingPage(): void {
   }, []);
 }
 
-export function PrintPreview({ title, html, css, onClose, onRendered, onPrint, extraToolbar }: PrintPreviewProps) {
+export function PrintPreview({ title, html, css, onClose, onRendered, onPrint, extraToolbar, pdfa }: PrintPreviewProps) {
   const t = useTranslate();
   const hostRef = useRef<HTMLDivElement>(null);
   const [state, setState] = useState<PreviewState>({ kind: 'rendering' });
@@ -62,7 +67,8 @@ export function PrintPreview({ title, html, css, onClose, onRendered, onPrint, e
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape') return;
+      // A panel open inside the preview takes Escape for itself.
+      if (event.key !== 'Escape' || isModalOpen()) return;
       event.preventDefault();
       event.stopImmediatePropagation();
       onCloseRef.current();
@@ -71,9 +77,10 @@ export function PrintPreview({ title, html, css, onClose, onRendered, onPrint, e
     return () => window.removeEventListener('keydown', onKey, true);
   }, []);
 
+  const pdfaActions = usePdfAActions(pdfa, state.kind === 'ready');
   const print = () => {
     onPrint?.();
-    window.print();
+    printPage().catch((error: unknown) => console.error('Printing failed', error));
   };
   const status =
     state.kind === 'rendering' ? (
@@ -93,7 +100,8 @@ export function PrintPreview({ title, html, css, onClose, onRendered, onPrint, e
         <strong className="print-title">{title}</strong>
         {status}
         <span className="print-toolbar-extra">{extraToolbar}</span>
-        <button type="button" className="button primary" disabled={state.kind !== 'ready'} onClick={print}>
+        {pdfaActions.button}
+        <button type="button" className={pdfa?.first ? 'button' : 'button primary'} disabled={state.kind !== 'ready'} onClick={print}>
           <Printer size={16} aria-hidden /> {t('Stampa / Salva PDF')}
         </button>
         <button type="button" className="icon-button" aria-label={t('Chiudi anteprima')} title={t('Chiudi anteprima')} onClick={onClose}>
@@ -103,6 +111,7 @@ export function PrintPreview({ title, html, css, onClose, onRendered, onPrint, e
       <div className="print-stage">
         <div ref={hostRef} className="print-pages" />
       </div>
+      {pdfaActions.panel}
     </div>,
     document.body,
   );

@@ -34,7 +34,7 @@ function useDocumentTitle(title: string): void {
   }, [title]);
 }
 
-export function PrintPreviewDialog({ project, onClose, title, selection, lang, languages }: PrintPreviewDialogProps) {
+export function PrintPreviewDialog({ project, onClose, title, selection, lang, languages, pdfaFirst = false, onPdfA }: PrintPreviewDialogProps) {
   const t = useTranslate();
   const setMeasuredPages = useAppStore((state) => state.setMeasuredPages);
   const [shown, setShown] = useState(() => lang ?? languages?.[0] ?? project.meta.languages.primary);
@@ -51,6 +51,7 @@ export function PrintPreviewDialog({ project, onClose, title, selection, lang, l
       onClose={onClose}
       onRendered={measures ? (host) => setMeasuredPages(measuredPagesFromPreview(host, project)) : undefined}
       extraToolbar={choices.length > 1 && <LanguageSelect project={project} value={shown} onChange={setShown} />}
+      pdfa={selection ? undefined : { project, lang: shown, first: pdfaFirst, onSaved: onPdfA }}
     />
   );
 }

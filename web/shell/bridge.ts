@@ -247,6 +247,16 @@ export async function toggleDevtools(): Promise<void> {
   await invoke('webview:internal_toggle_devtools');
 }
 
+/**
+ * Prints the page. In the desktop window the shell starts the print job itself: the web view
+ * ignores window.print() while a test drives it, and one road for both keeps the tested one
+ * the user's.
+ */
+export async function printPage(): Promise<void> {
+  if (hasShell()) await invoke('webview:print');
+  else window.print();
+}
+
 export async function toggleMaximize(): Promise<void> {
   await invoke('window:internal_toggle_maximize');
 }

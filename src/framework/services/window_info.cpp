@@ -1,4 +1,4 @@
-// Read-only window and web-view queries, and the two toggles the page may use.
+// Read-only window and web-view queries, the two toggles the page may use, and printing.
 #include "framework/app.hpp"
 #include "framework/services/core.hpp"
 
@@ -96,7 +96,13 @@ Plugin window_plugin() {
 
 Plugin webview_plugin() {
   return {"webview",
-          {{"internal_toggle_devtools",
+          {{"print",
+            [](ServiceCall& call) {
+              // Answered at once: the print dialog runs its own loop and may stay open for long.
+              call.window.print();
+              call.answer(json(nullptr));
+            }},
+           {"internal_toggle_devtools",
             [](ServiceCall& call) {
               call.window.toggle_devtools();
               call.answer(json(nullptr));

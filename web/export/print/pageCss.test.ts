@@ -71,7 +71,7 @@ describe('page rules', () => {
     ['en-GB', ', ', '", p. "'],
   ])('cross-reference separator in %s', (lang, separator, xrefLabel) => {
     expect(pageRefSeparator(lang)).toBe(separator);
-    if (xrefLabel) expect(pageCss(thesis({ docLang: lang }))).toContain(`content: ${xrefLabel} target-counter(attr(data-href), page)`);
+    if (xrefLabel) expect(pageCss(thesis({ docLang: lang }))).toContain(`content: ${xrefLabel} attr(data-target-page)`);
   });
 
   it('colours the paper only when the export carries it', () => {

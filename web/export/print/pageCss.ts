@@ -7,6 +7,7 @@ import { fontById } from '../../document/fonts';
 import { isRtlLanguage } from '../../language/languages';
 import { exportPaper } from '../paper';
 import { placeholderMeaning, templatePieces } from '../headerFooterTemplate';
+import { TARGET_PAGE_ATTRIBUTE } from './pageRefs';
 
 const PAGE_SIZES: Readonly<Record<string, string>> = { A4: 'A4', Letter: 'letter', B5: '176mm 250mm', A5: 'A5' };
 const PAPER_HEIGHTS_CM: Readonly<Record<string, number>> = { A4: 29.7, Letter: 27.94, B5: 25, A5: 21 };
@@ -125,9 +126,9 @@ export function pageCss(project: Project): string {
     '.gx-doc .gx-qr-url { font-size: 0.92em; opacity: 0.72; }',
     '.gx-doc .gx-running { string-set: chapter content(text); }',
     '.gx-doc .gx-toc-page { margin-inline-start: auto; padding-inline-start: 0.6em; }',
-    '.gx-doc .gx-toc-page::after { content: target-counter(attr(data-href), page); }',
+    `.gx-doc .gx-toc-page::after { content: attr(${TARGET_PAGE_ATTRIBUTE}); }`,
     '.gx-doc .gx-toc a::after { content: none; }',
-    `.gx-doc .gx-xref-page::after { content: ${cssString(xrefLabel)} target-counter(attr(data-href), page); }`,
+    `.gx-doc .gx-xref-page[${TARGET_PAGE_ATTRIBUTE}]::after { content: ${cssString(xrefLabel)} attr(${TARGET_PAGE_ATTRIBUTE}); }`,
   );
   const paper = paperCss(layout);
   if (paper) rules.push(paper);

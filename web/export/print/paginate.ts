@@ -2,6 +2,8 @@
 // loaded only when a preview first opens. Fonts and pictures are ready before the first line
 // is measured; otherwise the fallback font is measured and every break is wrong.
 
+import { pageReferenceResolver } from './pageRefs';
+
 export interface Pagination {
   /** Resolves to the page count; rejects when the paginator fails or the run is cancelled. */
   done: Promise<number>;
@@ -60,6 +62,7 @@ export function paginate(html: string, css: string, host: HTMLElement): Paginati
     previewer = new Previewer();
     // The paginator has no cancel of its own: a cancelled run fails at its next page.
     previewer.chunker.hooks.afterPageLayout.register(checkpoint);
+    previewer.chunker.hooks.afterPageLayout.register(pageReferenceResolver() as (page: unknown) => void);
     const flow = await previewer.preview(template.content, [{ [STYLESHEET_NAME]: css }], host);
     checkpoint();
     return flow.total;

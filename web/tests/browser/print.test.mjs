@@ -48,8 +48,8 @@ async function paginated() {
     const total = await paginate(html, css, host).done;
     const box = (p, name) => p.querySelector('.pagedjs_margin-' + name + ' .pagedjs_margin-content');
     const after = (el) => el ? getComputedStyle(el, '::after').content : null;
-    // The paginator writes a target's page number as the reset value of the counter it shows.
-    const targetPage = (el) => el ? getComputedStyle(el, '::after').counterReset.match(/ (\\d+)$/)?.[1] ?? null : null;
+    // The page number a reference shows, as its ::after reads.
+    const targetPage = (el) => el ? getComputedStyle(el, '::after').content.match(/(\\d+)"$/)?.[1] ?? null : null;
     const pages = [...host.querySelectorAll('.pagedjs_page')].map((p) => ({
       right: p.classList.contains('pagedjs_right_page'),
       chapterStart: !!p.querySelector('.gx-chapter-head'),
@@ -93,7 +93,7 @@ test('the preview lays out running heads, chapter openings, footnotes and page n
   assert.match(pages[notePage].note, /Testo della nota/);
   assert.equal(pages.filter((p) => /Testo della nota/.test(p.note)).length, 1);
   const sectionPage = pages.findIndex((p) => p.section) + 1;
-  assert.match(xref.content, /^", p\. " counter\(/);
+  assert.equal(xref.content, `", p. ${sectionPage}"`);
   assert.equal(xref.page, String(sectionPage));
   const chapterPage = (id) => pages.findIndex((p) => p.chapterIds.includes(id)) + 1;
   assert.deepEqual(toc, [String(chapterPage('c1')), String(sectionPage), String(chapterPage('c2'))].sort((a, b) => a - b));

@@ -1,0 +1,130 @@
+// The print preview of generated theses of about 100 and 300 pages in the real WebKitGTK window:
+// the time from "Anteprima e stampa" to the ready status and the longest gap between two frames
+// meanwhile. Baselines in the same run: the 100-page thesis (aim: 300/100 <= 3.5), and the same
+// print document paginated by the same code outside the dialog, in the window and in Chromium.
+// Needs the built application and an X display. Run from the repository root:
+//   bench/desktop.sh print-preview-bench.ts
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import type { Project } from '../web/document/project';
+import { serializeProject } from '../web/document/thesisFormat';
+import { startApp } from '../tests/desktop/harness.mjs';
+import { launchBrowser } from '../web/tests/browser/harness.mjs';
+import { bundleForPage } from '../web/tests/browser/page-bundle.mjs';
+import { generatedThesis, WORDS } from './generated-thesis';
+
+interface Figures {
+  ms: number;
+  longestGapMs: number;
+  pages: number;
+}
+
+const SIZES = [
+  { name: '100 pages', words: Math.round(WORDS / 3) },
+  { name: '300 pages', words: WORDS },
+];
+const LONGEST_RUN_MS = 600_000;
+
+// Frames are counted from the start until `ready()` holds; the page's body of an async function.
+const timedUntil = (start: string, ready: string) => `
+  let longest = 0;
+  let last = performance.now();
+  let running = true;
+  const frame = (now) => {
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (running) requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  const begun = performance.now();
+  const pages = await (async () => { ${start} })().then(async (result) => {
+    for (;;) {
+      const value = ${ready};
+      if (value) return value;
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+  });
+  running = false;
+  const end = performance.now();
+  return { ms: end - begun, longestGapMs: Math.max(longest, end - last), pages };
+`;
+
+const OPEN_PREVIEW = timedUntil(
+  `window.dispatchEvent(new KeyboardEvent('keydown', { key: 'p', ctrlKey: true, bubbles: true }));
+   for (;;) {
+     const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Anteprima e stampa');
+     if (button) return button.click();
+     await new Promise((resolve) => setTimeout(resolve, 20));
+   }`,
+  `Number(/^(\\d+) pagine · /.exec(document.querySelector('.print-status')?.textContent ?? '')?.[1] ?? 0)`,
+);
+
+const PAGINATE_ONLY = timedUntil(
+  `const { printDocument, paginate } = window.ScriptorPrint;
+   const host = document.createElement('div');
+   document.body.append(host);
+   const { html, css } = printDocument(window.benchThesis, 'it');
+   window.benchPages = await paginate(html, css, host).done;`,
+  'window.benchPages',
+);
+
+async function inWindow(project: Project, folder: string, script: string): Promise<{ preview: Figures; paginated: Figures }> {
+  const file = path.join(folder, 'bench.scriptor');
+  await writeFile(file, serializeProject(project));
+  const app = await startApp({ args: [file] });
+  try {
+    await app.webdriver('POST', '/timeouts', { script: LONGEST_RUN_MS });
+    const opened = await app.waitFor(async () => (await app.run('return document.body.innerText;')).includes(project.chapters[0].title), 30000);
+    if (!opened) throw new Error('the thesis did not open');
+    const preview = (await app.run(OPEN_PREVIEW)) as Figures;
+    await app.run("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));");
+    // The page's policy forbids eval: the bundle comes in as the body of the driver's own script.
+    await app.run(`${script}\nwindow.ScriptorPrint = ScriptorPrint;\nwindow.benchThesis = args[0];`, project);
+    const paginated = (await app.run(PAGINATE_ONLY)) as Figures;
+    return { preview, paginated };
+  } finally {
+    await app.close();
+  }
+}
+
+async function inChromium(project: Project, script: string): Promise<Figures> {
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    await page.setContent('<!doctype html><html><head><title>Tesi</title></head><body></body></html>');
+    await page.addScriptTag({ content: script });
+    await page.evaluate((thesis) => void Object.assign(window, { benchThesis: thesis }), project as unknown as Record<string, unknown>);
+    return (await page.evaluate(new Function(`return (async () => { ${PAGINATE_ONLY} })();`) as () => Promise<Figures>));
+  } finally {
+    await browser.close();
+  }
+}
+
+const seconds = (ms: number) => `${(ms / 1000).toFixed(2).padStart(6)} s`;
+const row = (label: string, f: Figures) =>
+  `  ${label.padEnd(38)} ${seconds(f.ms)}  longest frame gap ${seconds(f.longestGapMs)}  (${f.pages} pages)`;
+
+const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-print-bench-'));
+try {
+  const script = await bundleForPage('tests/browser/print-entry.ts', 'ScriptorPrint');
+  const results = [];
+  for (const size of SIZES) {
+    const project = generatedThesis(size.words);
+    const { preview, paginated } = await inWindow(project, folder, script);
+    const chromium = await inChromium(project, script);
+    results.push({ size, preview, paginated, chromium });
+    console.log(`print preview, ${size.name}`);
+    console.log(row('window: dialog to ready', preview));
+    console.log(row('window: paginate alone', paginated));
+    console.log(row('chromium: paginate alone', chromium));
+    console.log(`  window against chromium x${(paginated.ms / chromium.ms).toFixed(2)}; dialog against paginate alone x${(preview.ms / paginated.ms).toFixed(2)}`);
+  }
+  const [small, large] = results;
+  console.log(
+    `300 against 100 pages: window x${(large.preview.ms / small.preview.ms).toFixed(2)}, chromium x${(large.chromium.ms / small.chromium.ms).toFixed(2)}` +
+      ` (aim <= x3.5; 300 pages in <= 10 s: ${(large.preview.ms / 1000).toFixed(1)} s)`,
+  );
+} finally {
+  await rm(folder, { recursive: true, force: true });
+}
