@@ -145,8 +145,8 @@ export function preparedFigures(pictures) {
 
 /** Documents of about 15 to 60 pages: a body font, a heading font and a table font each. */
 export const WRITTEN = [
-  { name: 'cambria-25', seed: 17, body: 'Cambria', headings: 'Cambria', tables: 'Cambria', sections: 5, paragraphs: 22, tables_: 2 },
-  { name: 'mixed-60', seed: 19, body: 'Cambria', headings: 'Arial', tables: 'Calibri', sections: 9, paragraphs: 30, tables_: 3, other: 'Times New Roman' },
+  { name: 'cambria-25', seed: 17, body: 'Cambria', headings: 'Cambria', tables: 'Cambria', sections: 5, paragraphs: 22, tableCount: 2 },
+  { name: 'mixed-60', seed: 19, body: 'Cambria', headings: 'Arial', tables: 'Calibri', sections: 9, paragraphs: 30, tableCount: 3, other: 'Times New Roman' },
 ];
 
 /** Twips of text width on A4 with the library's default margins of 1440 twips. */
@@ -198,7 +198,7 @@ export async function packWritten(definition, pageNumbers) {
         runs.push(new FootnoteReferenceRun(note++));
       }
       body.push(new Paragraph({ alignment: AlignmentType.JUSTIFIED, spacing: { after: 120 }, children: runs }));
-      if (p % Math.ceil(definition.paragraphs / definition.tables_) === 5) body.push(borderedTable(sentence, definition.tables, 4 + ((p + s) % 6)), new Paragraph({}));
+      if (p % Math.ceil(definition.paragraphs / definition.tableCount) === 5) body.push(borderedTable(sentence, definition.tables, 4 + ((p + s) % 6)), new Paragraph({}));
     }
   }
   const document = new Document({
