@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The Word layout benchmark: our page numbers against LibreOffice's layout over a generated
+# corpus, with the time the page numbers cost (bench/docx-layout/oracle.mjs). Installs what it
+# needs first; names of documents as arguments measure only those.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$ROOT/scripts/lib/setup.sh"
+# LibreOffice and poppler read the files; the fonts are the metric-compatible stand-ins
+# LibreOffice lays Times New Roman, Arial, Calibri and Cambria out in; Chromium exports them.
+ensure_packages libreoffice-writer-nogui poppler-utils fonts-liberation2 fonts-crosextra-carlito \
+  fonts-crosextra-caladea fonts-dejavu-extra chromium
+ensure_node
+[ -d "$ROOT/web/node_modules" ] || npm --prefix "$ROOT/web" ci --no-audit --no-fund
+cd "$ROOT"
+node bench/docx-layout/oracle.mjs "$@"
