@@ -1,8 +1,8 @@
 // Where the library's element trees can be changed before they become XML text. While a
-// document is packed, the tree of its body, of each header and footer, of the notes and of the
-// settings goes through the registered passes in order; a pass returns the tree to write. The
-// library itself is never patched and the packed text is never edited: the passes hang on the
-// one document instance being packed.
+// document is packed, the tree of its body, of each header and footer, of the notes, of the
+// numbering and of the settings goes through the registered passes in order; a pass returns the
+// tree to write. The library itself is never patched and the packed text is never edited: the
+// passes hang on the one document instance being packed.
 //
 // Trees are in the library's own form: an element is an object with one key, its qualified
 // name, whose value is the list of its children (attributes as a child `{ _attr: {...} }`),
@@ -11,7 +11,7 @@
 import type { Document, IXmlableObject } from 'docx';
 import type { PageEstimator } from './fields';
 
-export type DocxPart = 'body' | 'header' | 'footer' | 'footnotes' | 'endnotes' | 'settings';
+export type DocxPart = 'body' | 'header' | 'footer' | 'footnotes' | 'endnotes' | 'numbering' | 'settings';
 
 export interface PassContext {
   document: Document;
@@ -57,10 +57,11 @@ interface Preparable {
 
 const attached = new WeakSet<Document>();
 
+// Unbound, so that a stand-in made from the component (`Object.create`) serialises its own content.
 function hang(component: Preparable, context: Omit<PassContext, 'document'>, document: Document): void {
-  const own = component.prepForXml.bind(component);
-  component.prepForXml = (xmlContext) => {
-    const tree = own(xmlContext);
+  const own = component.prepForXml;
+  component.prepForXml = function prepare(this: Preparable, xmlContext) {
+    const tree = own.call(this, xmlContext);
     if (tree === undefined) return tree;
     return passes.reduce((current, pass) => pass(current, { ...context, document }), tree);
   };
@@ -75,6 +76,7 @@ export function attachWriterPasses(document: Document): void {
   for (const footer of document.Footers) hang(footer.View as unknown as Preparable, { part: 'footer', relationshipId: footer.View.ReferenceId }, document);
   hang(document.FootNotes.View as unknown as Preparable, { part: 'footnotes' }, document);
   hang(document.Endnotes.View as unknown as Preparable, { part: 'endnotes' }, document);
+  hang(document.Numbering as unknown as Preparable, { part: 'numbering' }, document);
   hang(document.Settings as unknown as Preparable, { part: 'settings' }, document);
 }
 

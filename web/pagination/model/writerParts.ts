@@ -66,14 +66,13 @@ interface Preparable {
 // The serialisations made here must leave the document as the packer will find it. They add no
 // relationships (the packer makes those on its own serialisation of each part), and since the
 // numbering adds its definitions to its own content each time it is serialised, a part is
-// serialised through a stand-in holding a copy of that content. A part the writer's passes hang
-// on (its own `prepForXml`) is serialised as it is: those are the parts the packer serialises
-// more than once itself.
+// serialised through a stand-in holding a copy of that content (the writer's passes hang on a
+// part unbound, so they run on the stand-in's serialisation as well).
 const relationshipsLeftAlone = { addRelationship() {}, createRelationship() {}, RelationshipCount: 0 };
 
 function standIn(part: unknown): Preparable {
   const own = part as Preparable & { root?: unknown };
-  if (Object.prototype.hasOwnProperty.call(own, 'prepForXml') || !Array.isArray(own.root)) return own;
+  if (!Array.isArray(own.root)) return own;
   return Object.create(own, { root: { value: [...own.root], writable: true } }) as Preparable;
 }
 
