@@ -65,6 +65,11 @@ describe('the Word files read elsewhere', () => {
     for (const title of ['1. Metodo', '2. Risultati', 'Bibliografia', 'Collegamenti']) expect(text).toContain(title);
     expect(text).toMatch(/1\.\s+Nuova lista/);
     expect(text).toMatch(/3\.\s+Dal tre/);
+    // Numbered lists inside bulleted ones, in both chapters: each counts on its own, from its start.
+    expect(text).toMatch(/a\.\s+Sotto uno/);
+    expect(text).toMatch(/b\.\s+Sotto due/);
+    expect(text).toMatch(/c\.\s+Sotto dal tre/);
+    expect(text).toMatch(/a\.\s+Di nuovo sotto uno/);
     expect(text).toContain('QR 1');
     // Notes restarting per chapter are not checked here: LibreOffice 7.4 counts a per-section
     // restart per chapter and leaves every note it reads after the first restarting section at

@@ -1,8 +1,10 @@
-// What the library has no option for: mirrored margins in the document settings and footnote
-// numbers that restart in each section (declared for the whole document too). All are passes, so
+// What the library has no option for: mirrored margins in the document settings, footnote
+// numbers that restart in each section (declared for the whole document too) and lists that
+// restart at every level they count, not at the first level alone. All are passes, so
 // that every later pass (and the pagination engine that reads the trees) sees them as part of the
 // document.
 import type { IXmlableObject } from 'docx';
+import { writerAttributes } from '../../pagination/xmlTree';
 import {
   documentFacts, element, elementChildren, elementName, mapElements, registerWriterPass, type PassContext,
 } from './writerPasses';
@@ -61,6 +63,43 @@ export function mirrorMarginsPass(tree: IXmlableObject, context: PassContext): I
   return element(elementName(tree), [...children.slice(0, at), element('w:mirrorMargins', []), ...children.slice(at)]);
 }
 
+const attribute = (node: IXmlableObject | undefined, name: string): unknown => (node ? writerAttributes(node)?.[name] : undefined);
+
+const childNamed = (node: IXmlableObject, name: string): IXmlableObject | undefined =>
+  elementChildren(node).find((child) => elementName(child) === name);
+
+/** The start of each counted level of a list definition, by level; a bullet counts nothing. */
+function countedLevels(abstract: IXmlableObject): [level: unknown, start: unknown][] {
+  return elementChildren(abstract)
+    .filter((child) => elementName(child) === 'w:lvl' && attribute(childNamed(child, 'w:numFmt'), 'w:val') !== 'bullet')
+    .map((level) => [attribute(level, 'w:ilvl'), attribute(childNamed(level, 'w:start'), 'w:val') ?? 1]);
+}
+
+const startOverride = (level: unknown, start: unknown): IXmlableObject =>
+  element('w:lvlOverride', [{ _attr: { 'w:ilvl': level } }, element('w:startOverride', [{ _attr: { 'w:val': start } }])]);
+
+/**
+ * Every list instance starts each counted level of its definition afresh. The library restarts
+ * level 0 alone, and the levels of a definition count across all its instances: a numbered list
+ * inside a bulleted one, which never has an item at level 0 of its own, would go on from the
+ * previous list of the same definition.
+ */
+export function restartListsPass(tree: IXmlableObject, context: PassContext): IXmlableObject {
+  if (context.part !== 'numbering') return tree;
+  const children = elementChildren(tree);
+  const levels = new Map(children
+    .filter((child) => elementName(child) === 'w:abstractNum')
+    .map((abstract) => [String(attribute(abstract, 'w:abstractNumId')), countedLevels(abstract)]));
+  return element(elementName(tree), children.map((child) => {
+    if (elementName(child) !== 'w:num') return child;
+    const counted = levels.get(String(attribute(childNamed(child, 'w:abstractNumId'), 'w:val'))) ?? [];
+    if (counted.length === 0) return child;
+    const own = elementChildren(child).filter((part) => elementName(part) !== 'w:lvlOverride');
+    return element('w:num', [...own, ...counted.map(([level, start]) => startOverride(level, start))]);
+  }));
+}
+
 registerWriterPass(restartFootnotesPass);
 registerWriterPass(footnoteDefaultsPass);
 registerWriterPass(mirrorMarginsPass);
+registerWriterPass(restartListsPass);

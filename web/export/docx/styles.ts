@@ -76,10 +76,11 @@ function bulletLevels(): ILevelsOptions[] {
   }));
 }
 
+// Each ordered list is an instance of its own at one level, so every level starts where the list does.
 function numberLevels(start: number): ILevelsOptions[] {
   return Array.from({ length: LEVELS }, (_, level) => ({
     level, format: NUMBER_FORMATS[level % 3], text: `%${level + 1}.`, alignment: AlignmentType.LEFT,
-    start: level === 0 ? start : 1, style: levelIndent(level),
+    start, style: levelIndent(level),
   }));
 }
 

@@ -101,6 +101,10 @@ function chaptersA(): Chapter[] {
         ] },
         { type: 'orderedList', content: [item(para(text('Nuova lista')))] },
         { type: 'orderedList', attrs: { start: 3 }, content: [item(para(text('Dal tre')))] },
+        { type: 'bulletList', content: [
+          item(para(text('Un tema')), { type: 'orderedList', content: [item(para(text('Sotto uno'))), item(para(text('Sotto due')))] }),
+          item(para(text('Un altro tema')), { type: 'orderedList', attrs: { start: 3 }, content: [item(para(text('Sotto dal tre')))] }),
+        ] },
         { type: 'blockquote', content: [para(text('Una citazione lunga.'))] },
         { type: 'horizontalRule' },
         { type: 'figure', attrs: { id: CLASHING_IDS[0], imageId: 'img1', caption: 'Il Duomo', width: 80 } },
@@ -116,6 +120,7 @@ function chaptersA(): Chapter[] {
       content: doc(
         para(text('Ancora '), text('il sito', link(QR_URL)), { type: 'footnote', attrs: { id: 'n2', text: 'Nota del secondo capitolo.' } },
           { type: 'cite', attrs: { id: 'k2', sourceId: LONG_SOURCE_TWIN } }),
+        { type: 'bulletList', content: [item(para(text('Un tema ripreso')), { type: 'orderedList', content: [item(para(text('Di nuovo sotto uno')))] })] },
         { type: 'youtube', attrs: { src: VIDEO_URL } },
       ),
     },
