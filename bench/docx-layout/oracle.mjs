@@ -291,10 +291,12 @@ try {
   console.log(`page counts equal: ${rows.filter((r) => r.pageCount === r.theirs.pages).length} of ${rows.length}`);
   console.log(`export with page numbers ${(numbered / 1000).toFixed(1)} s, without ${(bare / 1000).toFixed(1)} s (baseline, same run): ${(numbered / bare).toFixed(2)}×`);
   const longest = rows.find((r) => r.document.name === corpus.LONGEST);
-  if (!longest) process.exit(0);
-  const longestPass = Math.max(...longest.document.record.passes);
-  console.log(`${corpus.LONGEST} (${longest.theirs.pages} pages): longest pass ${(longestPass / 1000).toFixed(2)} s (aim ≤ 1 s); ${longest.document.record.passes.length} passes are ${(longest.document.record.passes.reduce((a, b) => a + b, 0) / longest.document.bareMs).toFixed(2)}× its export without page numbers`);
-  console.log(`${corpus.LONGEST} in Chromium: exportDocx ${pause.seconds.toFixed(1)} s, ${pause.frames} frames, longest pause of the page ${pause.longestPause.toFixed(0)} ms`);
+  // The longest thesis's figures only when it was among the documents measured.
+  if (longest) {
+    const longestPass = Math.max(...longest.document.record.passes);
+    console.log(`${corpus.LONGEST} (${longest.theirs.pages} pages): longest pass ${(longestPass / 1000).toFixed(2)} s (aim ≤ 1 s); ${longest.document.record.passes.length} passes are ${(longest.document.record.passes.reduce((a, b) => a + b, 0) / longest.document.bareMs).toFixed(2)}× its export without page numbers`);
+    console.log(`${corpus.LONGEST} in Chromium: exportDocx ${pause.seconds.toFixed(1)} s, ${pause.frames} frames, longest pause of the page ${pause.longestPause.toFixed(0)} ms`);
+  }
 } finally {
   if (process.env.SCRIPTOR_KEEP_BENCH_FILES) console.log(`files kept in ${dir}`);
   else rmSync(dir, { recursive: true, force: true });
