@@ -69,6 +69,11 @@ DRAWING_FACES = [
     ("Angsana New", 941, 399), ("Angsana New", 993, 421),
 ]
 
+# Line metrics of the Word font itself where its stand-in draws the same widths but lines of
+# another height (Caladea's Windows ascent is 1050, Cambria's 1946/2048 em): line height and
+# descent in thousandths of an em.
+OWN_LINE_METRICS = {"Cambria": ((1946 + 455) * 1000 / 2048, 455 * 1000 / 2048)}
+
 # Word's East Asian fonts: local names, line height and descent where they are known (thousandths
 # of an em), monospacing and the Latin font Word draws their Latin text in. A font without line
 # metrics of its own takes its family's and is reported as not in the tables.
@@ -372,6 +377,8 @@ def build():
         for style, paths in styles.items():
             faces = [Face(p) for p in paths]
             primary = faces[0]
+            if "lineHeight" not in record and name in OWN_LINE_METRICS:
+                record["lineHeight"], record["descent"] = OWN_LINE_METRICS[name]
             if "lineHeight" not in record:
                 os2, hhea = primary.font["OS/2"], primary.font["hhea"]
                 win = os2.usWinAscent + os2.usWinDescent

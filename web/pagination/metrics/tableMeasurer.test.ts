@@ -23,6 +23,9 @@ describe('the committed width tables', () => {
     ['Calibri', 1220.703125, 268.5546875],
     ['Times New Roman', 1149.90234375, 216.30859375],
     ['Arial', 1149.90234375, 211.9140625],
+    // Cambria's own lines, not those of the stand-in its widths come from (1300 and 250)
+    ['Cambria', 1172.36328125, 222.16796875],
+    ['Caladea', 1172.36328125, 222.16796875],
   ])('gives %s its own line height and descent', (font, lineHeight, descent) => {
     expect(measurer.measureLineHeight({ font, size: 1000 })).toBe(lineHeight);
     expect(measurer.measureDescent({ font, size: 1000 })).toBe(descent);
