@@ -83,6 +83,22 @@ describe('footnotes', () => {
     expect(result.places.get('ref')?.page).toBe(2);
     expect(result.places.get('footnote 1')?.page).toBe(2);
   });
+
+  // Five lines of text and the reference's line leave 80 points: the separator and two notes of a line take 60 of them.
+  it.each<[string, string, string, number, number]>([
+    ['the larger of the space after a note and before the next, 15 points', 'w:before="300" w:after="300"', '', 2, 1],
+    ['the space after a note, 25 points', 'w:before="0" w:after="500"', '', 2, 2],
+    ['the space before the next note, 25 points', 'w:before="500" w:after="0"', '', 2, 2],
+    ['both spaces added where the document adds them, 30 points', 'w:before="300" w:after="300"', '<w:compat><w:doNotUseHTMLParagraphAutoSpacing/></w:compat>', 2, 2],
+    ['no space after the last note, the only one', 'w:before="0" w:after="500"', '', 1, 1],
+  ])('spaces notes like paragraphs: %s', (_, spacing, settings, count, expectedPage) => {
+    const noteSpacing = `<w:spacing w:line="400" w:lineRule="exact" ${spacing}/>`;
+    const references = Array.from({ length: count }, (_, i) => `<w:r><w:footnoteReference w:id="${i + 1}"/></w:r>`).join('');
+    const footnotes = `<w:footnote w:type="separator" w:id="-1">${p(run('—'))}</w:footnote>`
+      + Array.from({ length: count }, (_, i) => `<w:footnote w:id="${i + 1}">${p(run(`nota ${i + 1}`), noteSpacing)}</w:footnote>`).join('');
+    const result = layOut({ body: filler(5) + p(bookmark('ref') + run('rimando') + references) + filler(2) + page(), footnotes, settings });
+    expect(result.places.get('ref')?.page).toBe(expectedPage);
+  });
 });
 
 describe('restarts', () => {

@@ -105,6 +105,9 @@ interface NoteLine {
   opens: boolean;
   /** the lines with keep or widow rules that must stay together at the note's start */
   minimum: number;
+  /** the space before and after the note paragraph the line is in, for the notes either side */
+  spaceBefore: number;
+  spaceAfter: number;
 }
 
 /** The lines of a note still to be placed on a later page. */
@@ -136,6 +139,8 @@ interface Flow {
   /** height of the note area at the bottom of this page */
   notes: number;
   notesOnPage: number;
+  /** the last note line on the page, that the next note is spaced from */
+  noteAbove?: NoteLine;
   noteSection: number;
   /** the part of a note that goes on from this page to the next */
   continuesToNext?: NoteRest;
@@ -385,6 +390,7 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
     flow.usedColumnBreak = false;
     flow.notes = 0;
     flow.notesOnPage = 0;
+    delete flow.noteAbove;
     flow.drawings = [];
     sectionFirstPage[flow.section] ??= flow.page;
     sectionLastPage[flow.section] = flow.page;
@@ -466,6 +472,7 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
       broken.forEach((line, i) => lines.push({
         line, label, opens: b === 0 && i === 0, minimum: b === 0 && i === 0 ? minimum : 0,
         gap: i === 0 && b > 0 ? Math.max(after, block.properties.spaceBefore ?? 0) : 0,
+        spaceBefore: block.properties.spaceBefore ?? 0, spaceAfter: block.properties.spaceAfter ?? 0,
       }));
       after = block.properties.spaceAfter ?? 0;
     });
@@ -477,6 +484,11 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
     return story ? storyHeight(story, columnWidth(), continuation ? 'footnote continuation' : 'footnote separator') : 0;
   };
   const heightOf = (lines: readonly NoteLine[]) => lines.reduce((sum, l) => sum + l.gap + l.line.height, 0);
+  /** Notes are spaced like paragraphs: the space between the note above and the one that opens below it. */
+  function spaceBetweenNotes(above: NoteLine | undefined, below: NoteLine | undefined): number {
+    if (!above || !below?.opens) return 0;
+    return model.addsParagraphSpacing ? above.spaceAfter + below.spaceBefore : Math.max(above.spaceAfter, below.spaceBefore);
+  }
 
   /** How many of a note's lines fit in a height: at least its first block's minimum, else none. */
   function fittingNoteLines(lines: readonly NoteLine[], height: number): number {
@@ -497,7 +509,8 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
   function putNoteLines(lines: readonly NoteLine[], continued: boolean) {
     const page = currentPage();
     for (const l of lines) placeMarkers(l.line.markers, l.line.notes);
-    flow.notes += heightOf(lines);
+    flow.notes += spaceBetweenNotes(flow.noteAbove, lines[0]) + heightOf(lines);
+    if (lines.length) flow.noteAbove = lines[lines.length - 1];
     const content = lines.map((l) => l.line.text).join(' ');
     const last = page.footnotes[page.footnotes.length - 1];
     if (!lines[0]?.opens && last && continued) last.content += ` ${content}`;
@@ -531,7 +544,7 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
         continue;
       }
       const separator = flow.notesOnPage === 0 ? separatorHeight(false) : 0;
-      const count = Math.max(1, fittingNoteLines(lines, area() - separator));
+      const count = Math.max(1, fittingNoteLines(lines, area() - separator - spaceBetweenNotes(flow.noteAbove, lines[0])));
       flow.notes += separator;
       flow.notesOnPage++;
       putNoteLines(lines.slice(0, count), false);
@@ -554,9 +567,11 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
     if (flow.continuesToNext) return { height: 0, hold: true };
     const separator = flow.notesOnPage === 0 ? separatorHeight(false) : 0;
     const all = refs.map(noteLines);
-    const whole = separator + all.reduce((sum, lines) => sum + heightOf(lines), 0);
+    // The space above each note, from the one before it on the page.
+    const gaps = all.map((lines, i) => spaceBetweenNotes(i === 0 ? flow.noteAbove : all[i - 1].at(-1), lines[0]));
+    const whole = separator + all.reduce((sum, lines, i) => sum + gaps[i] + heightOf(lines), 0);
     if (whole <= space + TOLERANCE) return { height: whole };
-    const before = separator + all.slice(0, -1).reduce((sum, lines) => sum + heightOf(lines), 0);
+    const before = separator + all.slice(0, -1).reduce((sum, lines, i) => sum + gaps[i] + heightOf(lines), 0) + gaps[all.length - 1];
     const lastLines = all[all.length - 1];
     const count = fittingNoteLines(lastLines, space - before);
     if (count === 0) return undefined;
