@@ -2,11 +2,12 @@
 // the same thesis without them, in the same run: from a keystroke to the autosave copy and the
 // thesis file written on disk (the autosave waits 2 s after the last change), and the longest
 // pause between two frames of the page meanwhile. Each thesis is edited a few times in one
-// launch, so the first save after opening and the later ones are both seen.
+// launch, so the first save after opening and the later ones are both seen. Then the longest
+// pause from an explicit save until its automatic backup copy is written, heavy against light.
 // Needs the built application (SCRIPTOR_BIN, else build/scriptor) and an X display. Run from
 // the repository root:  bench/desktop.sh autosave-bench.mjs
 import { randomBytes } from 'node:crypto';
-import { stat, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, readdir, rm, stat, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { startApp } from '../tests/desktop/harness.mjs';
@@ -52,18 +53,30 @@ const changed = async (file, before) => {
   return now && (!before || now.ino !== before.ino || now.mtimeMs !== before.mtimeMs) ? now : null;
 };
 
+/** Waits for the thesis, starts the frame probe and puts the caret in it; the body keys go to. */
+async function openForTyping(app, name) {
+  const ready = await app.waitFor(() => app.run('return !!document.querySelector(".thesis-body p:nth-of-type(4)");'), 60000);
+  if (!ready) throw new Error(`${name}: the thesis did not open`);
+  await app.run(FRAME_PROBE);
+  await app.webdriver('POST', `/element/${await app.element('.thesis-body p:nth-of-type(4)')}/click`, {});
+  return app.element('.thesis-body');
+}
+
+/** The longest pause between frames from the last key until `until`, the frames read and cleared. */
+async function longestPause(app, until) {
+  const { keyAt, frames } = await app.run('const frames = window.__frames; window.__frames = []; return { keyAt: window.__keyAt, frames };');
+  return pauseAmong(frames.filter((t) => t >= keyAt && t <= until + 100));
+}
+
+const pauseAmong = (frames) => Math.max(0, ...frames.slice(1).map((t, j) => t - frames[j]));
+
 async function measure(folder, name, text) {
   const file = path.join(folder, `${name}.scriptor`);
   await writeFile(file, text);
   const app = await startApp({ args: [file] });
   const copy = path.join(app.dirs.appData, 'autosave.scriptor');
   try {
-    const ready = await app.waitFor(() => app.run('return !!document.querySelector(".thesis-body p:nth-of-type(4)");'), 60000);
-    if (!ready) throw new Error(`${name}: the thesis did not open`);
-    await app.run(FRAME_PROBE);
-    await app.webdriver('POST', `/element/${await app.element('.thesis-body p:nth-of-type(4)')}/click`, {});
-    // Keys go to the focused body, where the click put the caret.
-    const body = await app.element('.thesis-body');
+    const body = await openForTyping(app, name);
     const edits = [];
     for (let i = 0; i < EDITS; i += 1) {
       await sleep(1000);
@@ -77,12 +90,43 @@ async function measure(folder, name, text) {
       }
       if (!copyAt || !fileAt) throw new Error(`${name}: the autosave did not land`);
       await sleep(200);
-      const { keyAt, frames } = await app.run('const frames = window.__frames; window.__frames = []; return { keyAt: window.__keyAt, frames };');
-      const during = frames.filter((t) => t >= keyAt && t <= Math.max(copyAt, fileAt) + 100);
-      const pause = Math.max(0, ...during.slice(1).map((t, j) => t - during[j]));
-      edits.push({ copy: copyAt - keyAt, file: fileAt - keyAt, pause });
+      const keyAt = await app.run('return window.__keyAt;');
+      edits.push({ copy: copyAt - keyAt, file: fileAt - keyAt, pause: await longestPause(app, Math.max(copyAt, fileAt)) });
     }
     return edits;
+  } finally {
+    await app.close();
+  }
+}
+
+/**
+ * The longest pause from an explicit save until its automatic backup copy is on disk (one per
+ * launch: backups of a run are at least 20 s apart).
+ */
+async function measureBackup(folder, name, text) {
+  const file = path.join(folder, `${name}-backup.scriptor`);
+  const backups = path.join(folder, `${name}-backups`);
+  await writeFile(file, text);
+  const withBackups = async (dirs) => {
+    await mkdir(dirs.appData, { recursive: true });
+    await writeFile(path.join(dirs.appData, 'settings.json'), JSON.stringify({ autoBackup: true, backupFolder: backups }));
+  };
+  const app = await startApp({ args: [file], setup: withBackups });
+  try {
+    const body = await openForTyping(app, name);
+    await sleep(1000);
+    await app.webdriver('POST', `/element/${body}/value`, { text: 'x' });
+    // The save's shortcut from the page: after modifier keys through the driver its session is lost.
+    await app.run('document.activeElement.dispatchEvent(new KeyboardEvent("keydown", { key: "s", ctrlKey: true, bubbles: true, cancelable: true }));');
+    const copy = () => readdir(backups, { recursive: true }).then((names) => names.some((n) => n.endsWith('.scriptor')), () => false);
+    // Frames are read while waiting: once the copy is written the driver may lose its session.
+    const keyAt = await app.run('return window.__keyAt;');
+    const frames = [];
+    for (const until = Date.now() + 30000; Date.now() < until; await sleep(5)) {
+      frames.push(...(await app.run('const frames = window.__frames; window.__frames = []; return frames;')));
+      if (await copy()) return pauseAmong(frames.filter((t) => t >= keyAt));
+    }
+    throw new Error(`${name}: the backup did not land`);
   } finally {
     await app.close();
   }
@@ -104,6 +148,11 @@ try {
         ` (aim landing <= ${LANDING_AIM_MS} ms, pause < ${PAUSE_AIM_MS} ms)`,
     );
   }
+  const backup = { heavy: await measureBackup(folder, 'heavy', heavy), light: await measureBackup(folder, 'light', thesisFile(false)) };
+  console.log(
+    `  save with its backup copy: longest pause ${backup.heavy.toFixed(0)} / ${backup.light.toFixed(0)} ms` +
+      ` (x${(backup.heavy / Math.max(1, backup.light)).toFixed(2)}; aim pause < ${PAUSE_AIM_MS} ms)`,
+  );
 } finally {
   await rm(folder, { recursive: true, force: true });
 }

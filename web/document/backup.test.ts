@@ -9,8 +9,10 @@ const { isEncrypted } = await import('./envelope');
 const { createProject } = await import('./newProject');
 const { DEFAULT_APP_SETTINGS, useAppSettings } = await import('./settings');
 const { serializeProject } = await import('./thesisFormat');
+const { base64ToBytes } = await import('./base64');
 
 type CryptoState = import('./envelope').CryptoState;
+type Project = import('./project').Project;
 
 const FOLDER = '/backups/Tesi - Anna Rossi';
 const thesis = (id: string) => ({ ...createProject({ title: 'Tesi', author: 'Anna Rossi' }), id });
@@ -89,5 +91,39 @@ describe('backup folders of theses with the same title and author', () => {
     shell.files.set(`${FOLDER}/Revisione/`, '');
     await replaceBackup(thesis('AAAAAA1111'), null);
     expect(idIn(backupIn(FOLDER))).toBe('AAAAAA1111');
+  });
+});
+
+describe('the backup copy', () => {
+  /** A thesis with a large image and text beyond ASCII, so both a long piece and the encoding show. */
+  const withImage = (): Project => ({
+    ...thesis('AAAAAA1111'),
+    images: [
+      {
+        ...{ id: 'img', addedAt: 0, name: 'città 😀.jpg', width: 1, height: 1 },
+        ...{ license: '', author: '', sourceUrl: '', licenseUrl: '', licenseVerified: false },
+        src: `data:image/jpeg;base64,${'QUJD'.repeat(100_000)}`,
+      },
+    ],
+  });
+
+  async function opened(text: string, state: CryptoState): Promise<string> {
+    const { doc } = JSON.parse(text) as { doc: { iv: string; data: string } };
+    const plain = await crypto.subtle.decrypt({ name: 'AES-GCM', iv: base64ToBytes(doc.iv) }, state.cek, base64ToBytes(doc.data));
+    return new TextDecoder().decode(plain);
+  }
+
+  it.each<[string, CryptoState | null]>([
+    ['plain', null],
+    ['protected', mine],
+  ])('of a %s thesis goes to the shell as text and holds the thesis file byte for byte', async (_, state) => {
+    const project = withImage();
+    await replaceBackup(project, state);
+    expect(shell.commands).toContain('write_text_file');
+    expect(shell.commands).not.toContain('write_binary_file');
+    const [write] = shell.writes.filter((w) => w.path === `${FOLDER}/Backup/Tesi.scriptor`);
+    expect(isEncrypted(write.contents)).toBe(state !== null);
+    const text = state ? await opened(write.contents, state) : write.contents;
+    expect(text === serializeProject(project)).toBe(true);
   });
 });

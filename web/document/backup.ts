@@ -9,7 +9,7 @@ import { joinPaths, sanitizeFileName, thesisFolderName } from './fileNames';
 import type { Project } from './project';
 import { getAppSettings } from './settings';
 import { useAppStore } from './store';
-import { parseProject, thesisText } from './thesisFormat';
+import { parseProject, thesisPieces } from './thesisFormat';
 import { invoke } from '../shell/bridge';
 
 /** Backups closer together than this are skipped; the pause is shared by every thesis of a run. */
@@ -110,7 +110,8 @@ async function writeBackup(project: Project, crypto: CryptoState | null): Promis
   try {
     const folder = await ownFolder(project, crypto);
     if (!folder) return;
-    const data = await thesisText(project, crypto);
+    // As text in pieces, like the thesis file: the images the shell keeps from the save do not cross again.
+    const data = await thesisPieces(project, crypto);
     await writeFileInFolder(joinPaths(folder, 'Backup'), backupFileName(project), data);
     await invoke('make_dirs', { path: joinPaths(folder, 'Revisione') });
   } catch (error) {

@@ -175,7 +175,7 @@ export async function saveFilesToFolder(files: NamedData[]): Promise<string | nu
 export async function writeFileInFolder(folder: string, name: string, data: FileData): Promise<string> {
   await invoke('make_dirs', { path: folder });
   const path = joinPaths(folder, name);
-  await invoke('write_binary_file', { path, base64: bytesToBase64(dataBytes(data)) });
+  await writeFile(path, data);
   return path;
 }
 

@@ -4,6 +4,8 @@
 
 export const files = new Map<string, string>();
 export const writes: Array<{ path: string; contents: string }> = [];
+/** The name of every command called, in order. */
+export const commands: string[] = [];
 /** Answers of the next save and open dialogs, in order; null is a cancelled dialog. */
 export const dialogAnswers: Array<string | string[] | null> = [];
 const holdNext = new Set<string>();
@@ -20,6 +22,7 @@ export function release(command: string): void {
 export function reset(): void {
   files.clear();
   writes.length = 0;
+  commands.length = 0;
   dialogAnswers.length = 0;
 }
 
@@ -32,6 +35,7 @@ function write(path: string, contents: string): null {
 }
 
 export async function invoke(name: string, args: Record<string, unknown> = {}): Promise<unknown> {
+  commands.push(name);
   if (holdNext.delete(name)) await new Promise<void>((resolve) => held.set(name, [...(held.get(name) ?? []), resolve]));
   const path = String(args.path);
   switch (name) {
