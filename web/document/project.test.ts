@@ -1,5 +1,4 @@
 import { describe, expect, it } from 'vitest';
-import { buildNotesIndex } from '../export/notes';
 import { academicYearOf, createProject, emptyStats, newId } from './newProject';
 import { normalizeProject, readProject } from './normalizeProject';
 import { addToStats, hourKey } from './writingStats';
@@ -118,7 +117,6 @@ describe('normalizeProject', () => {
     expect(project.chapters[0].content).toEqual({ type: 'doc', content: [{ type: 'paragraph', content: [text('uno')] }] });
     expect(project.chapters[1].content).toEqual({ type: 'doc', content: [{ type: 'paragraph' }, { type: 'heading', content: [text('due')] }] });
     expect(buildOutline(project.chapters)).toBeTruthy();
-    expect(buildNotesIndex(project).numbers.size).toBe(0);
   });
 
   it('gives damaged images and attached PDFs the fields their views read', () => {

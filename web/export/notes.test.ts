@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { DocNode, Project, Source } from '../document/project';
 import { createProject } from '../document/newProject';
+import { normalizeProject } from '../document/normalizeProject';
 import { emptySource } from './sources';
 import { buildBibliography, buildNotesIndex } from './notes';
 import { runsToMarkdown, runsToText } from './runs';
@@ -41,6 +42,18 @@ function notesOf(project: Project, chapterId: string): string[] {
 }
 
 describe('notes index', () => {
+  it('reads a repaired project whose documents held broken nodes', () => {
+    const text = (t: string) => ({ type: 'text', text: t });
+    const project = normalizeProject({
+      version: 1, id: 'p1',
+      chapters: [
+        { id: 'c1', content: { type: 'doc', content: [null, { type: 'paragraph', content: [text('uno'), 7, { text: 'x' }] }] } },
+        { id: 'c2', content: { type: 'doc', content: [{ type: 'paragraph', content: { type: 'text' } }, { type: 'heading', content: [text('due')] }] } },
+      ],
+    });
+    expect(buildNotesIndex(project).numbers.size).toBe(0);
+  });
+
   const chapters = [
     doc(
       paragraph(cite('c1', 'eco', '23'), cite('c2', 'eco', '23'), cite('c3', 'eco'), cite('c4', 'eco', '25')),

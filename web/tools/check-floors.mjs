@@ -1,5 +1,5 @@
-// Checks the front end's floors: a module imports only from its own floor or below, and the
-// pure feature modules (models, engines, writers) import no React, editor, store or app.
+// Checks the front end's floors: a module, and its tests, import only from its own floor or
+// below; the pure feature modules (models, engines, writers) import no React, editor, store or app.
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -26,8 +26,8 @@ function floorOf(file) {
 function sources(dir) {
   return fs.readdirSync(path.join(WEB, dir), { withFileTypes: true }).flatMap((entry) => {
     const rel = `${dir}/${entry.name}`;
-    if (entry.isDirectory()) return entry.name === 'testing' ? [] : sources(rel);
-    return /\.tsx?$/.test(entry.name) && !/\.test\.tsx?$/.test(entry.name) ? [rel] : [];
+    if (entry.isDirectory()) return sources(rel);
+    return /\.tsx?$/.test(entry.name) ? [rel] : [];
   });
 }
 
@@ -36,18 +36,20 @@ const IMPORT = /(?:^|\n)\s*(?:import|export)\s[^'"]*?from\s*['"]([^'"]+)['"]|imp
 const faults = [];
 for (const file of SCANNED.filter((d) => fs.existsSync(path.join(WEB, d))).flatMap(sources)) {
   const floor = floorOf(file);
+  // A test may drive its module through the store; it still stands on its module's floor.
+  const pure = floor === 'pure' && !/\.test\.tsx?$/.test(file);
   const text = fs.readFileSync(path.join(WEB, file), 'utf8');
   for (const match of text.matchAll(IMPORT)) {
     const spec = match[1] ?? match[2];
     if (!spec.startsWith('.')) {
-      if (floor === 'pure' && PURE_FORBIDDEN.some((re) => re.test(spec))) faults.push(`${file}: pure module imports ${spec}`);
+      if (pure && PURE_FORBIDDEN.some((re) => re.test(spec))) faults.push(`${file}: pure module imports ${spec}`);
       continue;
     }
     const target = path.relative(WEB, path.resolve(path.dirname(path.join(WEB, file)), spec));
     const targetFloor = floorOf(target.endsWith('.tsx') || fs.existsSync(path.join(WEB, `${target}.tsx`)) ? `${target.replace(/\.tsx$/, '')}.tsx` : target);
     if (targetFloor === null) continue;
     if (FLOORS[targetFloor] > FLOORS[floor]) faults.push(`${file} (${floor}) imports ${target} (${targetFloor})`);
-    else if (floor === 'pure' && /^document\/store(\/|$)/.test(target)) faults.push(`${file}: pure module imports the store`);
+    else if (pure && /^document\/store(\/|$)/.test(target)) faults.push(`${file}: pure module imports the store`);
   }
 }
 

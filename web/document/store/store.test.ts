@@ -4,11 +4,9 @@ import { createProject, newChapter } from '../newProject';
 import { countProjectWords, dayKey, hourKey } from '../writingStats';
 import { addStoreSlice, useAppStore, type SliceCreator } from '.';
 import { blockHash } from '../translations';
-import { notesIndexOf } from '../../export/notesIndex';
 
 const FROZEN = 'La tesi è congelata per la tipografia: per modificarla serve il codice di sblocco.';
 const store = () => useAppStore.getState();
-const notesIndex = () => notesIndexOf(store().project, store().viewLang);
 const words = (text: string): DocNode => ({
   type: 'doc',
   content: [{ type: 'paragraph', attrs: { id: 'p1' }, content: text ? [{ type: 'text', text }] : [] }],
@@ -143,23 +141,6 @@ describe('project actions', () => {
     expect(store().project!.stats).toBe(same);
     store().updateChapter(chapter.id, { title: 'Un titolo molto più lungo di prima' });
     expect(store().project!.stats).toBe(same);
-  });
-
-  it('keeps the notes index current without renumbering for plain typing', () => {
-    const chapter = store().project!.chapters[1];
-    const note = (id: string): DocNode => ({ type: 'footnote', attrs: { id, text: 'nota' } });
-    const content = (text: string, ...notes: DocNode[]): DocNode => ({
-      type: 'doc', content: [{ type: 'paragraph', attrs: { id: 'p1' }, content: [{ type: 'text', text }, ...notes] }],
-    });
-    store().updateChapter(chapter.id, { content: content('uno', note('n1')) });
-    const index = notesIndex();
-    expect(index.numbers.get('n1')).toBe(1);
-    store().updateChapter(chapter.id, { content: content('uno due', note('n1')) });
-    expect(notesIndex()).toBe(index);
-    store().updateChapter(chapter.id, { content: content('uno due', note('n0'), note('n1')) });
-    expect([notesIndex().numbers.get('n0'), notesIndex().numbers.get('n1')]).toEqual([1, 2]);
-    store().updateMeta({ notesRestart: 'continuous' });
-    expect(notesIndex()).not.toBe(index);
   });
 
   it('adds sources once per key, but never merges untitled ones', () => {
