@@ -2,6 +2,8 @@
 // figures, footnotes and citations, the same document on every run.
 import { createProject } from '../web/document/newProject';
 import type { Chapter, DocNode, Project, Source } from '../web/document/project';
+import { buildOutline, countWords, docText } from '../web/document/text';
+import { buildNotesIndex } from '../web/export/notes';
 import { fillerWords } from './filler.mjs';
 
 export const CHAPTERS = 20;
@@ -62,4 +64,13 @@ export function timed(runs: number, work: (run: number) => void): number {
 
 export function generatedThesis(words = WORDS): Project {
   return { ...createProject({ title: 'Banco di prova' }), chapters: thesis(words), sources: sources() };
+}
+
+/** The editor's full pass over a thesis: word count, outline and notes index, the baseline of the text benches. */
+export function fullPass(project: Project): void {
+  let words = 0;
+  for (const chapter of project.chapters) words += countWords(docText(chapter.content)) + countWords(chapter.title);
+  buildOutline(project.chapters, 'it');
+  buildNotesIndex(project);
+  if (words === 0) throw new Error('empty thesis');
 }

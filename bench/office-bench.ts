@@ -5,7 +5,6 @@
 // (here in jsdom, which stands in for the page's own parser and is slower than it).
 // Run from the repository root:
 //   node -e "import('./web/node_modules/vite/dist/node/index.js').then((v) => v.runnerImport('./bench/office-bench.ts'))"
-import { deflateSync } from 'node:zlib';
 import { createRequire } from 'node:module';
 import type { DocNode, Project } from '../web/document/project';
 import { renderContext, renderThesisHtml } from '../web/export/html';
@@ -13,6 +12,7 @@ import { exportHtml } from '../web/export/htmlExport';
 import { toXhtml } from '../web/export/epub/toXhtml';
 import { exportOdt } from '../web/export/odt';
 import { exportEpub } from '../web/export/epub';
+import { rgbPng } from '../web/export/testing/png';
 import { generatedThesis } from './generated-thesis';
 
 const PICTURES = 40;
@@ -25,41 +25,11 @@ const { JSDOM } = webRequire('jsdom');
 const { window } = new JSDOM('');
 Object.assign(globalThis, { DOMParser: window.DOMParser, XMLSerializer: window.XMLSerializer });
 
-function crc32(bytes: Uint8Array): number {
-  let crc = ~0;
-  for (const byte of bytes) {
-    crc ^= byte;
-    for (let k = 0; k < 8; k++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
-  }
-  return ~crc >>> 0;
-}
-
-function chunk(type: string, data: Uint8Array): Buffer {
-  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-  const length = Buffer.alloc(4);
-  length.writeUInt32BE(data.length);
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(body));
-  return Buffer.concat([length, body, crc]);
-}
-
 // A photograph stands in as 320 × 240 pixels of noise: it compresses no better than a JPEG.
 function noisePng(seed: number): string {
-  const width = 320;
-  const height = 240;
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const rows = Buffer.alloc((width * 3 + 1) * height);
   let state = Math.imul(seed, 2654435761);
-  for (let i = 0; i < rows.length; i++) {
-    state = (Math.imul(state, 1103515245) + 12345) >>> 0;
-    rows[i] = i % (width * 3 + 1) === 0 ? 0 : state >>> 24;
-  }
-  const png = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
-    chunk('IDAT', deflateSync(rows)), chunk('IEND', new Uint8Array())]);
-  return `data:image/png;base64,${png.toString('base64')}`;
+  const next = () => (state = (Math.imul(state, 1103515245) + 12345) >>> 0) >>> 24;
+  return `data:image/png;base64,${Buffer.from(rgbPng(320, 240, () => [next(), next(), next()])).toString('base64')}`;
 }
 
 const pictures = Array.from({ length: PICTURES }, (_, i) => noisePng(i + 1));

@@ -6,10 +6,8 @@
 // Run from the repository root:
 //   node -e "import('./web/node_modules/vite/dist/node/index.js').then((v) => v.runnerImport('./bench/render-bench.ts'))"
 import type { DocNode, Project } from '../web/document/project';
-import { buildOutline, countWords, docText } from '../web/document/text';
-import { buildNotesIndex } from '../web/export/notes';
 import { renderContext, renderThesisHtml } from '../web/export/html';
-import { generatedThesis, timed } from './generated-thesis';
+import { fullPass, generatedThesis, timed } from './generated-thesis';
 
 const LINKS = 200;
 const RUNS = 5;
@@ -34,13 +32,7 @@ function withLinks(project: Project, edition = 0): Project {
 const project = withLinks(generatedThesis());
 const withoutCodes: Project = { ...project, meta: { ...project.meta, qrCodes: 'off' } };
 
-const full = timed(20, () => {
-  let words = 0;
-  for (const chapter of project.chapters) words += countWords(docText(chapter.content)) + countWords(chapter.title);
-  buildOutline(project.chapters, 'it');
-  buildNotesIndex(project);
-  if (words === 0) throw new Error('empty thesis');
-});
+const full = timed(20, () => fullPass(project));
 const render = (thesis: Project) => () => {
   if (renderThesisHtml(renderContext(thesis, 'print'), { toc: true }).length === 0) throw new Error('nothing rendered');
 };

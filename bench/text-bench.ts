@@ -5,19 +5,13 @@
 import { buildNotesIndex } from '../web/export/notes';
 import type { DocNode } from '../web/document/project';
 import { useAppStore } from '../web/document/store';
-import { buildOutline, countWords, docText } from '../web/document/text';
-import { CHAPTERS, CITATIONS, FOOTNOTES, generatedThesis, timed } from './generated-thesis';
+import { countWords, docText } from '../web/document/text';
+import { CHAPTERS, CITATIONS, FOOTNOTES, fullPass, generatedThesis, timed } from './generated-thesis';
 
 const project = generatedThesis();
 const totalWords = project.chapters.reduce((n, c) => n + countWords(docText(c.content)), 0);
 
-const full = timed(20, () => {
-  let words = 0;
-  for (const chapter of project.chapters) words += countWords(docText(chapter.content)) + countWords(chapter.title);
-  buildOutline(project.chapters, 'it');
-  buildNotesIndex(project);
-  if (words === 0) throw new Error('empty thesis');
-});
+const full = timed(20, () => fullPass(project));
 
 const store = useAppStore.getState();
 store.load(project, null);

@@ -4,12 +4,12 @@
 // mirrored pages and chapters that open without a header), and documents written straight
 // through the Word library in Cambria and in mixed fonts, with ordinary bordered tables.
 // It loads TypeScript modules of the front end, so it runs under Vite's module runner.
-import { deflateSync } from 'node:zlib';
 import {
   AlignmentType, BorderStyle, Document, Footer, FootnoteReferenceRun, HeadingLevel, Packer, PageNumber, Paragraph, Table,
   TableCell, TableOfContents, TableRow, TextRun, WidthType,
 } from 'docx';
 import { createProject } from '../../web/document/newProject';
+import { rgbPng } from '../../web/export/testing/png';
 import { packDocx } from '../../web/export/docx/pack';
 import { registerTableOfContents } from '../../web/export/docx/fields';
 import { attachWriterPasses, setDocumentFacts } from '../../web/export/docx/writerPasses';
@@ -36,43 +36,15 @@ const PARAGRAPH_WORDS = 70;
 
 // ---- Generated pictures -----------------------------------------------------------------------
 
-function crc32(bytes) {
-  let crc = ~0;
-  for (const byte of bytes) {
-    crc ^= byte;
-    for (let k = 0; k < 8; k++) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
-  }
-  return ~crc >>> 0;
-}
-
-function chunk(type, data) {
-  const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-  const length = Buffer.alloc(4);
-  length.writeUInt32BE(data.length);
-  const crc = Buffer.alloc(4);
-  crc.writeUInt32BE(crc32(body));
-  return Buffer.concat([length, body, crc]);
-}
-
 /** A chart-like RGB picture: bands of colour whose widths follow the seed; landscape or upright. */
 export function figurePng(seed) {
   const [width, height] = seed % 3 === 0 ? [300, 420] : [480, 300];
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const rows = Buffer.alloc((width * 3 + 1) * height);
-  for (let y = 0; y < height; y++) {
-    const row = y * (width * 3 + 1);
-    for (let x = 0; x < width; x++) {
-      const bar = Math.floor((x * (4 + (seed % 5))) / width);
-      const filled = height - y < ((bar * 37 + seed * 11) % height);
-      rows.set(filled ? [40 + bar * 30, 90, 200 - bar * 20] : [250, 250, 250], row + 1 + x * 3);
-    }
-  }
-  const png = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
-    chunk('IDAT', deflateSync(rows)), chunk('IEND', Buffer.alloc(0))]);
-  return { src: `data:image/png;base64,${png.toString('base64')}`, data: new Uint8Array(png), width, height };
+  const png = rgbPng(width, height, (x, y) => {
+    const bar = Math.floor((x * (4 + (seed % 5))) / width);
+    const filled = height - y < ((bar * 37 + seed * 11) % height);
+    return filled ? [40 + bar * 30, 90, 200 - bar * 20] : [250, 250, 250];
+  });
+  return { src: `data:image/png;base64,${Buffer.from(png).toString('base64')}`, data: png, width, height };
 }
 
 // ---- Theses as the application holds them ------------------------------------------------------
