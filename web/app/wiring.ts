@@ -18,6 +18,7 @@ import { noteUnreviewedEdit } from '../export/review/ui/reviewSteps';
 import { i18nMark } from '../i18n';
 import { registerBackgroundJob } from './backgroundJobs';
 import { startUpdateSchedule } from './update';
+import { startTranslationScheduler } from '../language/ui/translationScheduler';
 
 /** A component of a module loaded on first use. */
 function later<M>(load: () => Promise<M>, name: keyof M): ComponentType {
@@ -78,6 +79,7 @@ registerEditorBanner(FrozenBanner);
 registerEditorBanner(ApprovedBanner);
 
 registerBackgroundJob('app', startUpdateSchedule);
+registerBackgroundJob('thesis', startTranslationScheduler);
 
 setCommitHook(commitEditor);
 setImageFileImporter(addImageFiles);

@@ -1,6 +1,7 @@
 // Block model of the thesis translations: hashes of source blocks, the translated view
 // of a chapter, and the project as read in one language.
-import { TRANSLATABLE_META_FIELDS, type Chapter, type DocNode, type Project } from './project';
+import { newId } from './newProject';
+import { TRANSLATABLE_META_FIELDS, type BlockTranslation, type Chapter, type DocNode, type Project, type TranslatableMetaField } from './project';
 
 /** How a failed translation is classified, which decides what the student is offered. */
 export type TranslationErrorCode = 'auth' | 'quota' | 'network' | 'other' | 'nokey';
@@ -56,18 +57,82 @@ export function stripNodeAttrs(node: DocNode, dropIds = false): DocNode {
   return copy;
 }
 
+// Store records are replaced, never changed in place, so an unchanged block keeps its object and
+// its hash: the scheduler and the language bar hash every block many times a second.
+const hashes = new WeakMap<DocNode, string>();
+
 /** Identity of a block's source content, whatever its id and view marks. */
 export function blockHash(block: DocNode): string {
-  return fnv1aHash(canonicalJson(stripNodeAttrs(block, true)));
+  let hash = hashes.get(block);
+  if (hash === undefined) {
+    hash = fnv1aHash(canonicalJson(stripNodeAttrs(block, true)));
+    hashes.set(block, hash);
+  }
+  return hash;
 }
 
 export function docBlocks(chapter: Pick<Chapter, 'content'>): DocNode[] {
   return chapter.content.content ?? [];
 }
 
-function blockId(block: DocNode): string | null {
+export function blockId(block: DocNode): string | null {
   const id = block.attrs?.id;
   return typeof id === 'string' && id !== '' ? id : null;
+}
+
+export function hasBlockIds(chapter: Pick<Chapter, 'content'>): boolean {
+  return docBlocks(chapter).every((block) => blockId(block) !== null);
+}
+
+/** Gives every top-level block without an id a new one; the content is returned unchanged when none lacked one. */
+export function ensureBlockIds(content: DocNode): { content: DocNode; changed: boolean } {
+  const blocks = content.content ?? [];
+  if (blocks.every((block) => blockId(block) !== null)) return { content, changed: false };
+  const given = blocks.map((block) => (blockId(block) === null ? { ...block, attrs: { ...block.attrs, id: newId() } } : block));
+  return { content: { ...content, content: given }, changed: true };
+}
+
+export type BlockState = 'missing' | 'ok' | 'outdated-auto' | 'manual' | 'manual-outdated';
+
+export function blockState(block: DocNode, stored: BlockTranslation | undefined): BlockState {
+  if (!stored) return 'missing';
+  const current = stored.hash === blockHash(block);
+  if (stored.manual) return current ? 'manual' : 'manual-outdated';
+  return current ? 'ok' : 'outdated-auto';
+}
+
+const storedBlock = (chapter: Chapter, lang: string, block: DocNode): BlockTranslation | undefined => {
+  const id = blockId(block);
+  return id ? chapter.translations?.[lang]?.blocks[id] : undefined;
+};
+
+/** The blocks with an id that have no translation or a stale automatic one, in document order. */
+export function blocksToTranslate(chapter: Chapter, lang: string): DocNode[] {
+  return docBlocks(chapter).filter((block) => {
+    if (blockId(block) === null) return false;
+    const state = blockState(block, storedBlock(chapter, lang, block));
+    return state === 'missing' || state === 'outdated-auto';
+  });
+}
+
+const isBlank = (text: unknown): boolean => typeof text !== 'string' || text.trim() === '';
+
+/** A chapter's title needs translating: it has text and no translation, or a stale automatic one. */
+export function titleNeedsTranslation(chapter: Chapter, lang: string): boolean {
+  if (isBlank(chapter.title)) return false;
+  const stored = chapter.translations?.[lang];
+  return !stored?.title || (!stored.titleManual && stored.titleHash !== fnv1aHash(chapter.title));
+}
+
+/** The thesis fields, in their order, whose translation is missing or stale and not corrected by hand. */
+export function staleMetaFields(project: Project, lang: string): TranslatableMetaField[] {
+  const fields = project.metaTranslations[lang] ?? {};
+  return TRANSLATABLE_META_FIELDS.filter((field) => {
+    const source = project.meta[field];
+    if (isBlank(source)) return false;
+    const stored = fields[field];
+    return !stored || (!stored.manual && stored.hash !== fnv1aHash(source as string));
+  });
 }
 
 const withAttrs = (node: DocNode, attrs: Record<string, unknown>): DocNode => ({ ...node, attrs: { ...node.attrs, ...attrs } });
@@ -127,34 +192,45 @@ export interface TranslationStats {
 
 /** How far a chapter's translation has come, block by block, its title counting as one more pending unit when untranslated or stale. */
 export function chapterTranslationStats(chapter: Chapter, lang: string): TranslationStats {
-  const stored = chapter.translations?.[lang];
   const stats: TranslationStats = { total: 0, done: 0, manual: 0, outdated: 0, pending: 0 };
   for (const block of docBlocks(chapter)) {
     stats.total++;
-    const id = blockId(block);
-    const translation = id ? stored?.blocks[id] : undefined;
-    const current = translation !== undefined && translation.hash === blockHash(block);
-    if (translation?.manual) {
-      stats.done++;
-      stats.manual++;
-      if (!current) stats.outdated++;
-    } else if (current) stats.done++;
-    else stats.pending++;
+    const state = blockId(block) === null ? 'missing' : blockState(block, storedBlock(chapter, lang, block));
+    if (state === 'missing' || state === 'outdated-auto') {
+      stats.pending++;
+      continue;
+    }
+    stats.done++;
+    if (state === 'ok') continue;
+    stats.manual++;
+    if (state === 'manual-outdated') stats.outdated++;
   }
-  const title = typeof chapter.title === 'string' ? chapter.title : '';
-  if (title.trim() !== '' && (!stored?.title || (!stored.titleManual && stored.titleHash !== fnv1aHash(title)))) stats.pending++;
+  if (titleNeedsTranslation(chapter, lang)) stats.pending++;
   return stats;
 }
 
-/** 100 for the primary language; otherwise the floor of the translated share of all blocks, 100 without blocks. */
-export function translationPercent(project: Pick<Project, 'meta' | 'chapters'>, lang: string): number {
-  if (lang === project.meta.languages.primary) return 100;
-  let total = 0;
-  let done = 0;
+/** A share in whole percent that reads 100 only when everything is done: 999 of 1000 is 99. */
+export function donePercent(done: number, total: number): number {
+  if (total === 0 || done >= total) return 100;
+  return Math.min(99, Math.round((100 * done) / total));
+}
+
+/** The translation's progress over the whole thesis, the chapters' stats summed. */
+export function languageProgress(project: Pick<Project, 'chapters'>, lang: string): TranslationStats & { percent: number } {
+  const sum: TranslationStats = { total: 0, done: 0, manual: 0, outdated: 0, pending: 0 };
   for (const chapter of project.chapters) {
     const stats = chapterTranslationStats(chapter, lang);
-    total += stats.total;
-    done += stats.done;
+    sum.total += stats.total;
+    sum.done += stats.done;
+    sum.manual += stats.manual;
+    sum.outdated += stats.outdated;
+    sum.pending += stats.pending;
   }
-  return total === 0 ? 100 : Math.floor((100 * done) / total);
+  return { ...sum, percent: donePercent(sum.done, sum.total) };
+}
+
+/** 100 for the primary language; otherwise the translated share of all blocks, 100 without blocks. */
+export function translationPercent(project: Pick<Project, 'meta' | 'chapters'>, lang: string): number {
+  if (lang === project.meta.languages.primary) return 100;
+  return languageProgress(project, lang).percent;
 }

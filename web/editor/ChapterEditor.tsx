@@ -5,7 +5,7 @@ import { EditorContent, useEditor } from '@tiptap/react';
 import type { Editor } from '@tiptap/core';
 import { CharacterCount, Placeholder } from '@tiptap/extensions';
 import { useAppStore } from '../document/store';
-import type { Chapter, DocNode, Project } from '../document/project';
+import type { Chapter, DocNode } from '../document/project';
 import { useAppSettings } from '../document/settings';
 import { translate } from '../i18n';
 import { isLocked } from '../export/review/review';
@@ -19,6 +19,7 @@ import { adoptPastedImages, handleEditorClick, handleEditorDrop, handleEditorPas
 import { showDocument } from './loadContent';
 import { refreshTranslationView } from './translationRefresh';
 import { idsOfChapter } from './thesisIds';
+import { mayStoreIds } from './mayStoreIds';
 import { EditorToolbar } from './EditorToolbar';
 import { PageNotes } from './PageNotes';
 import { PageSheet } from './PageSheet';
@@ -221,14 +222,6 @@ function refuseToEdit(target: { current: CommitTarget | null }): void {
   useAppStore
     .getState()
     .notify(translate('Questo capitolo contiene elementi che questa versione non sa mostrare: resta com’è nel file e qui non si può modificare.'), 'warn');
-}
-
-/**
- * Ids given on showing may be stored, except in a frozen thesis and in an approved chapter:
- * the ids are part of its fingerprint, which must stay what the supervisor approved.
- */
-function mayStoreIds(project: Project, chapter: Chapter): boolean {
-  return !project.frozen && !isLocked(chapter);
 }
 
 /** Stores the ids just given to a chapter loaded without them. */
