@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import type { Chapter, DocNode } from './project';
 import {
-  blockHash, canonicalJson, chapterTranslationStats, fnv1aHash, projectInLanguage, translatedChapterContent, translationPercent,
+  blockHash, blockState, blocksToTranslate, canonicalJson, chapterTranslationStats, donePercent, ensureBlockIds, fnv1aHash, projectInLanguage,
+  staleMetaFields, translatedChapterContent, translationPercent,
 } from './translations';
 import { createProject } from './newProject';
 
@@ -120,5 +121,77 @@ describe('translation progress', () => {
     expect(translationPercent(thesis, 'it')).toBe(100);
     expect(translationPercent(thesis, 'en')).toBe(50);
     expect(translationPercent({ ...thesis, chapters: [] }, 'en')).toBe(100);
+  });
+});
+
+describe('block states and the work left', () => {
+  const source = para('testo', { id: 'b1' });
+  const stored = (hash: string, manual: boolean) => ({ nodes: [para('text')], hash, manual, engine: 'x', at: 0 });
+
+  it.each([
+    ['no translation', undefined, 'missing'],
+    ['a current automatic one', stored(blockHash(source), false), 'ok'],
+    ['a stale automatic one', stored('stale', false), 'outdated-auto'],
+    ['a current manual one', stored(blockHash(source), true), 'manual'],
+    ['a stale manual one', stored('stale', true), 'manual-outdated'],
+  ])('a block with %s is %s', (_, translation, state) => {
+    expect(blockState(source, translation)).toBe(state);
+  });
+
+  it('a block whose id or view marks changed keeps its state', () => {
+    expect(blockState(para('testo', { id: 'b9', srcBlock: 'b1', outdated: true }), stored(blockHash(source), false))).toBe('ok');
+  });
+
+  it('lists the blocks with an id that are missing or stale automatic ones, in order', () => {
+    const blocks = [para('uno', { id: 'a' }), para('due', { id: 'b' }), para('tre'), para('quattro', { id: 'd' }), para('cinque', { id: 'e' })];
+    const chapter: Chapter = {
+      id: 'c', title: '', numbered: true, content: { type: 'doc', content: blocks },
+      translations: { en: { title: '', titleHash: '', titleManual: false, blocks: {
+        a: stored(blockHash(blocks[0]), false), b: stored('stale', false), e: stored('stale', true),
+      } } },
+    };
+    expect(blocksToTranslate(chapter, 'en')).toEqual([blocks[1], blocks[3]]);
+    expect(blocksToTranslate(chapter, 'de')).toEqual([blocks[0], blocks[1], blocks[3], blocks[4]]);
+  });
+
+  it('gives ids only to the blocks without one', () => {
+    const content = { type: 'doc', content: [para('uno', { id: 'keep000001' }), para('due'), para('tre', { id: '' })] };
+    const { content: given, changed } = ensureBlockIds(content);
+    expect(changed).toBe(true);
+    const ids = given.content!.map((block) => block.attrs?.id as string);
+    expect(ids[0]).toBe('keep000001');
+    expect(ids.slice(1).every((id) => /^[\w-]{10}$/.test(id))).toBe(true);
+    expect(new Set(ids).size).toBe(3);
+    expect(given.content![1].content).toBe(content.content[1].content);
+    const again = ensureBlockIds(given);
+    expect(again).toEqual({ content: given, changed: false });
+    expect(again.content).toBe(given);
+  });
+
+  it('lists the thesis fields whose translation is missing or stale, manual ones never', () => {
+    const project = createProject({ title: 'Tesi', languages: { primary: 'it', secondary: ['en'] } });
+    const meta = {
+      ...project.meta, title: 'Tesi', subtitle: '  ', thesisType: '', degree: 'Storia', department: 'Lettere', dedication: 'A te',
+      acknowledgements: 'Grazie', bibliographyTitle: 'Bibliografia',
+    };
+    const current = (text: string) => ({ text: 'x', hash: fnv1aHash(text), manual: false });
+    const thesis = {
+      ...project, meta,
+      metaTranslations: { en: {
+        title: current('Tesi'), degree: { text: 'x', hash: 'old', manual: false }, department: { text: 'x', hash: 'old', manual: true }, dedication: current('A te'),
+      } },
+    };
+    expect(staleMetaFields(thesis, 'en')).toEqual(['degree', 'acknowledgements', 'bibliographyTitle']);
+  });
+
+  it.each([
+    [0, 0, 100],
+    [999, 1000, 99],
+    [1, 1000, 0],
+    [1, 3, 33],
+    [2, 3, 67],
+    [5, 5, 100],
+  ])('%i done of %i reads %i %%', (done, total, percent) => {
+    expect(donePercent(done, total)).toBe(percent);
   });
 });
