@@ -87,7 +87,10 @@ function backoffFor(code: string, until: number | undefined, now: number): numbe
 
 async function runPass(): Promise<void> {
   const pass = generation;
-  if (stopped || runningGeneration === pass || Date.now() < backoffUntil) return;
+  if (stopped || runningGeneration === pass) return;
+  // A change during a back-off replaced the timer that was to end it: set that one again.
+  const waitLeft = backoffUntil - Date.now();
+  if (waitLeft > 0) return schedule(waitLeft + EXTRA_DELAY_AFTER_BACKOFF_MS);
   const project = useAppStore.getState().project;
   if (!eligible(project)) return;
   runningGeneration = pass;
