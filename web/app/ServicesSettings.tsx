@@ -1,78 +1,15 @@
 // The tab "Lingua e servizi": the UI language, the keys of the translation and AI
 // services with a test for each, and the panels of backups, updates and the About box.
-import { useState, type ReactNode } from 'react';
-import { Check, Loader2, TriangleAlert } from 'lucide-react';
-import { openExternal } from '../document/fileAccess';
-import { updateAppSettings, useAppSettings, type AppSettings } from '../document/settings';
-import { setUiLanguage, translate, UI_LANGUAGES, useTranslate, useUiLanguage } from '../i18n';
+import { useAppSettings } from '../document/settings';
+import { setUiLanguage, UI_LANGUAGES, useTranslate, useUiLanguage } from '../i18n';
 import { aiConfigured } from '../language/ai';
 import { AiPresets } from '../language/AiPresets';
-import { testTranslationEngine } from '../language/translate';
+import { ExternalLink, KEY_PAGES, SettingInput, useServiceTests } from '../language/ServiceFields';
 import { AboutBox } from './AboutBox';
 import { BackupSettings } from './BackupSettings';
 import { Field } from '../ui/Modal';
 import { UpdatesPanel } from './UpdatesPanel';
 import '../assets/settings.css';
-
-// Pages where the user gets each key (deployment settings).
-const KEY_PAGES = {
-  deepl: 'https://www.deepl.com/pro-api',
-  microsoft: 'https://azure.microsoft.com/products/ai-services/ai-translator',
-  google: 'https://cloud.google.com/translate',
-  claude: 'https://console.anthropic.com/settings/keys',
-};
-
-type TextSettingKey = { [K in keyof AppSettings]: AppSettings[K] extends string ? K : never }[keyof AppSettings];
-
-type TestState = { status: 'idle' } | { status: 'busy' } | { status: 'ok'; message: string } | { status: 'error'; message: string };
-
-function SettingInput({ name, kind, placeholder }: { name: TextSettingKey; kind: 'text' | 'secret' | 'email'; placeholder?: string }) {
-  const value = useAppSettings((state) => state.settings[name]);
-  return (
-    <input
-      type={kind === 'secret' ? 'password' : kind}
-      autoComplete="off"
-      spellCheck={false}
-      value={value}
-      placeholder={placeholder}
-      onChange={(event) => void updateAppSettings({ [name]: event.target.value })}
-    />
-  );
-}
-
-function ExternalLink({ href, children }: { href: string; children: ReactNode }) {
-  return (
-    <button type="button" className="link-button" onClick={() => void openExternal(href)}>
-      {children}
-    </button>
-  );
-}
-
-const withoutTags = (text: string) => text.replace(/<[^>]*>/g, '');
-
-function ServiceTest({ state, enabled, onTest }: { state: TestState; enabled: boolean; onTest: () => void }) {
-  const t = useTranslate();
-  return (
-    <>
-      <button type="button" className="button small" disabled={!enabled || state.status === 'busy'} onClick={onTest}>
-        {state.status === 'busy' && <Loader2 size={12} className="spin" aria-hidden />}
-        {t('Prova')}
-      </button>
-      {state.status === 'ok' && (
-        <span className="service-test ok">
-          <Check size={14} aria-label={t('Funziona')} />
-          {withoutTags(state.message)}
-        </span>
-      )}
-      {state.status === 'error' && (
-        <span className="service-test error">
-          <TriangleAlert size={14} aria-hidden />
-          {translate(state.message)}
-        </span>
-      )}
-    </>
-  );
-}
 
 function UiLanguageChoice() {
   const t = useTranslate();
@@ -101,20 +38,7 @@ function UiLanguageChoice() {
 export function ServicesSettings() {
   const t = useTranslate();
   const settings = useAppSettings((state) => state.settings);
-  const [tests, setTests] = useState<Record<string, TestState>>({});
-  const test = (id: string, enabled: boolean) => {
-    const state = tests[id] ?? { status: 'idle' };
-    const run = async () => {
-      setTests((all) => ({ ...all, [id]: { status: 'busy' } }));
-      try {
-        const message = await testTranslationEngine(id);
-        setTests((all) => ({ ...all, [id]: { status: 'ok', message } }));
-      } catch (error) {
-        setTests((all) => ({ ...all, [id]: { status: 'error', message: error instanceof Error ? error.message : String(error) } }));
-      }
-    };
-    return <ServiceTest state={state} enabled={enabled} onTest={() => void run()} />;
-  };
+  const test = useServiceTests();
 
   return (
     <div className="services-settings">

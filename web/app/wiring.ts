@@ -12,13 +12,14 @@ import { FrozenBanner } from '../export/freeze/FrozenBanner';
 import { ApprovedBanner } from '../export/review/ApprovedBanner';
 import { addImageFiles } from '../editor/imageFiles';
 import { registerPanel } from '../editor/panels/panelRegistry';
-import { onChapterEdit, registerEditorBanner, setImageFileImporter } from '../editor/extensionPoints';
+import { onChapterEdit, registerEditorBanner, registerEditorBar, setImageFileImporter } from '../editor/extensionPoints';
 import { createReviewSlice } from '../export/review/ui/reviewSlice';
 import { noteUnreviewedEdit } from '../export/review/ui/reviewSteps';
 import { i18nMark } from '../i18n';
 import { registerBackgroundJob } from './backgroundJobs';
 import { startUpdateSchedule } from './update';
 import { startTranslationScheduler } from '../language/ui/translationScheduler';
+import { LanguageBar } from '../language/LanguageBar';
 
 /** A component of a module loaded on first use. */
 function later<M>(load: () => Promise<M>, name: keyof M): ComponentType {
@@ -42,6 +43,7 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   typography: later(() => import('../export/freeze/TypographyDialog'), 'TypographyDialog'),
   unfreeze: later(() => import('../export/freeze/UnfreezeDialog'), 'UnfreezeDialog'),
   review: later(() => import('../export/review/ReviewDialog'), 'ReviewDialog'),
+  translationHelp: later(() => import('../language/TranslationHelpDialog'), 'TranslationHelpDialog'),
 };
 
 addStoreSlice(createReviewSlice);
@@ -58,6 +60,7 @@ registerSettingsTab('intestazioni', later(() => import('../export/settings/Heade
 registerSettingsTab('dedica', later(() => import('../export/settings/DedicationSettingsTab'), 'DedicationSettingsTab'));
 registerSettingsTab('obiettivi', later(() => import('../export/settings/GoalsSettingsTab'), 'GoalsSettingsTab'));
 registerSettingsTab('bibliografia', later(() => import('../research/BibliographySettings'), 'BibliographySettings'));
+registerSettingsTab('lingue', later(() => import('../language/LanguagesTab'), 'LanguagesTab'));
 // The application's tab is also the thesis settings' last tab.
 registerSettingsTab('app', later(() => import('./ServicesSettings'), 'ServicesSettings'));
 
@@ -77,6 +80,7 @@ registerFrameFeatures({
 
 registerEditorBanner(FrozenBanner);
 registerEditorBanner(ApprovedBanner);
+registerEditorBar(LanguageBar);
 
 registerBackgroundJob('app', startUpdateSchedule);
 registerBackgroundJob('thesis', startTranslationScheduler);

@@ -11,9 +11,9 @@ import { translate } from '../i18n';
 import { isLocked } from '../export/review/review';
 import { shownLanguage, stripNodeAttrs, translatedChapterContent } from '../document/translations';
 import { ChapterCommitter, type CommitTarget } from './chapterCommit';
-import { setActiveEditor, setEditorFlush } from './activeEditor';
+import { commitEditor, setActiveEditor, setEditorFlush } from './activeEditor';
 import { editorExtensions } from './extensions';
-import { registeredEditorBanners, registeredEditorExtensions, reportChapterEdit } from './extensionPoints';
+import { registeredEditorBanners, registeredEditorBars, registeredEditorExtensions, reportChapterEdit } from './extensionPoints';
 import { cleanPastedHtml } from './pasteHtml';
 import { adoptPastedImages, handleEditorClick, handleEditorDrop, handleEditorPaste } from './editorInput';
 import { showDocument } from './loadContent';
@@ -206,6 +206,7 @@ export function ChapterEditor() {
         <Banner key={index} chapter={chapter} />
       ))}
       {showToolbar && <EditorToolbar editor={editor} zoom={zoom} onZoom={setZoom} />}
+      {!focusMode && registeredEditorBars().map((Bar, index) => <Bar key={index} commit={commitEditor} />)}
       <div className="editor-scroll">
         <PageSheet project={project} chapter={chapter} language={language} zoom={zoom} readOnly={!editable} editor={editor}>
           <EditorContent editor={editor} />

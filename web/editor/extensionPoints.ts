@@ -1,6 +1,6 @@
 // Where later subsystems plug into the chapter editor: decoration plugins (proofreading,
-// repetitions, read-aloud), listeners of edits (the review log), the banners above the editor and
-// the image manager's file import.
+// repetitions, read-aloud), listeners of edits (the review log), the banners above the editor, the
+// bars under its toolbar and the image manager's file import.
 import type { AnyExtension } from '@tiptap/core';
 import type { ComponentType } from 'react';
 import type { Chapter } from '../document/project';
@@ -48,6 +48,22 @@ export function registerEditorBanner(banner: EditorBanner): void {
 
 export function registeredEditorBanners(): readonly EditorBanner[] {
   return banners;
+}
+
+/**
+ * A bar between the toolbar and the sheet, hidden in focus mode. `commit` lands the editor's
+ * pending edit; a bar that changes what the editor shows calls it first.
+ */
+export type EditorBar = ComponentType<{ commit: () => void }>;
+
+const bars: EditorBar[] = [];
+
+export function registerEditorBar(bar: EditorBar): void {
+  if (!bars.includes(bar)) bars.push(bar);
+}
+
+export function registeredEditorBars(): readonly EditorBar[] {
+  return bars;
 }
 
 /** Adds image files to the image manager and answers the new images (ids and names). */
