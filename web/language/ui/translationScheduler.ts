@@ -3,14 +3,12 @@
 // A result is stored only if nothing it was made from changed while it was on its way.
 import { useAppStore } from '../../document/store';
 import { useAppSettings } from '../../document/settings';
-import type { Chapter, Project, TranslatableMetaField } from '../../document/project';
-import {
-  blockHash, blockId, blocksToTranslate, docBlocks, ensureBlockIds, fnv1aHash, hasBlockIds, staleMetaFields, titleNeedsTranslation,
-  type TranslationStatus,
-} from '../../document/translations';
+import type { Chapter, DocNode, Project, TranslatableMetaField } from '../../document/project';
+import { blockHash, blockId, docBlocks, ensureBlockIds, fnv1aHash, type TranslationStatus } from '../../document/translations';
 import { i18nMark } from '../../i18n';
 import { mayStoreIds } from '../../editor/mayStoreIds';
 import { translateBlock, translateText } from '../translateBlock';
+import { nextTranslationWork } from '../translationWork';
 import { toTranslationError } from '../translationError';
 
 export const TRANSLATION_DEBOUNCE_MS = 2_500;
@@ -140,20 +138,19 @@ const chapterOf = (project: Project, id: string) => project.chapters.find((chapt
 async function runUnit(pass: number): Promise<boolean> {
   const { project, currentChapterId } = useAppStore.getState();
   if (!eligible(project) || pass !== generation) return false;
-  const current = chapterOf(project, currentChapterId ?? '');
-  const chapters = current ? [current, ...project.chapters.filter((chapter) => chapter !== current)] : project.chapters;
-  for (const lang of project.meta.languages.secondary) {
-    const origin: Origin = { pass, projectId: project.id, lang };
-    const field = staleMetaFields(project, lang)[0];
-    if (field) {
-      await translateField(project, field, origin);
-      return true;
-    }
-    for (const chapter of chapters) {
-      if (await chapterUnit(project, chapter, chapter === current, origin)) return true;
-    }
+  const work = nextTranslationWork(project, currentChapterId, (chapter) => mayStoreIds(project, chapter));
+  if (!work) return false;
+  const store = useAppStore.getState();
+  if (work.kind === 'ids') {
+    store.updateChapter(work.chapter.id, { content: ensureBlockIds(work.chapter.content).content });
+    return true;
   }
-  return false;
+  const origin: Origin = { pass, projectId: project.id, lang: work.lang };
+  if (work.kind === 'field') await translateField(project, work.field, origin);
+  else if (work.kind === 'title') await translateTitle(project, work.chapter, origin);
+  else if (work.kind === 'block') await translateOneBlock(project, work.chapter, work.block, origin);
+  else store.setBlockTranslations(work.chapter.id, work.lang, Object.fromEntries(work.ids.map((id) => [id, null])));
+  return true;
 }
 
 async function translateField(project: Project, field: TranslatableMetaField, origin: Origin): Promise<void> {
@@ -165,34 +162,6 @@ async function translateField(project: Project, field: TranslatableMetaField, or
   useAppStore.getState().setFieldTranslation(origin.lang, field, { text, hash, manual: false });
 }
 
-/** One piece of work on one chapter in one language, if there is any. */
-async function chapterUnit(project: Project, chapter: Chapter, isCurrent: boolean, origin: Origin): Promise<boolean> {
-  const store = useAppStore.getState();
-  const { lang } = origin;
-  if (!hasBlockIds(chapter) && mayStoreIds(project, chapter)) {
-    // The editor gives the chapter on screen its ids by itself.
-    if (isCurrent) return false;
-    const { content, changed } = ensureBlockIds(chapter.content);
-    if (changed) store.updateChapter(chapter.id, { content });
-    return changed;
-  }
-  if (titleNeedsTranslation(chapter, lang)) {
-    await translateTitle(project, chapter, origin);
-    return true;
-  }
-  const block = blocksToTranslate(chapter, lang)[0];
-  if (block) {
-    await translateOneBlock(project, chapter, block, origin);
-    return true;
-  }
-  const stored = chapter.translations?.[lang]?.blocks ?? {};
-  const present = new Set(docBlocks(chapter).map(blockId));
-  const orphans = Object.keys(stored).filter((id) => !present.has(id));
-  if (orphans.length === 0) return false;
-  store.setBlockTranslations(chapter.id, lang, Object.fromEntries(orphans.map((id) => [id, null])));
-  return true;
-}
-
 async function translateTitle(project: Project, chapter: Chapter, origin: Origin): Promise<void> {
   const hash = fnv1aHash(chapter.title);
   const { text } = await translateText(chapter.title, project.meta.languages.primary, origin.lang, project.meta.translation);
@@ -202,7 +171,7 @@ async function translateTitle(project: Project, chapter: Chapter, origin: Origin
   useAppStore.getState().setTitleTranslation(chapter.id, origin.lang, text, hash, false);
 }
 
-async function translateOneBlock(project: Project, chapter: Chapter, block: Chapter['content'], origin: Origin): Promise<void> {
+async function translateOneBlock(project: Project, chapter: Chapter, block: DocNode, origin: Origin): Promise<void> {
   const id = blockId(block)!;
   const hash = blockHash(block);
   const { nodes, engine } = await translateBlock(block, project.meta.languages.primary, origin.lang, project.meta.translation);
