@@ -82,13 +82,43 @@ function recordEntries<T>(value: unknown, repair: (entry: Loose) => T): Record<s
   );
 }
 
-// Renumbering and promotion read every translation's title and blocks.
+// Renumbering, promotion, the translation view and the scheduler read every translation's
+// title and blocks.
 function normalizeTranslation(raw: Loose): ChapterTranslation {
+  const blocks = Object.entries(recordEntries(raw.blocks, normalizeBlockTranslation)).filter(([, block]) => block !== null);
   return {
     ...raw,
     title: typeof raw.title === 'string' ? raw.title : '',
-    blocks: recordEntries(raw.blocks, (block) => block as unknown as BlockTranslation),
+    titleHash: typeof raw.titleHash === 'string' ? raw.titleHash : '',
+    titleManual: raw.titleManual === true,
+    blocks: Object.fromEntries(blocks),
   } as ChapterTranslation;
+}
+
+/** A block translation with a list of sound nodes; without one it is dropped, and translated again. */
+function normalizeBlockTranslation(raw: Loose): BlockTranslation | null {
+  if (!Array.isArray(raw.nodes)) return null;
+  return {
+    ...raw,
+    nodes: raw.nodes.filter(isNode).map(repairNode),
+    hash: typeof raw.hash === 'string' ? raw.hash : '',
+    manual: raw.manual === true,
+    engine: typeof raw.engine === 'string' ? raw.engine : '',
+    at: typeof raw.at === 'number' && Number.isFinite(raw.at) ? raw.at : 0,
+  } as BlockTranslation;
+}
+
+/** Translated thesis fields: each a text with the hash of its source. */
+function normalizeMetaTranslations(value: unknown): MetaTranslations {
+  return recordEntries(value, (fields) =>
+    Object.fromEntries(
+      Object.entries(fields).flatMap(([field, entry]) =>
+        isRecord(entry) && typeof entry.text === 'string'
+          ? [[field, { ...entry, hash: typeof entry.hash === 'string' ? entry.hash : '', manual: entry.manual === true }]]
+          : [],
+      ),
+    ),
+  ) as MetaTranslations;
 }
 
 const isNode = (value: unknown): value is DocNode => isRecord(value) && typeof value.type === 'string';
@@ -241,7 +271,7 @@ export function readProject(loaded: unknown): ReadProject {
     stats: normalizeStats(raw.stats),
     frozen: isRecord(raw.frozen) ? (raw.frozen as unknown as FreezeState) : null,
     reviewLog: Array.isArray(raw.reviewLog) ? (raw.reviewLog.filter(isRecord) as unknown as ReviewLogEntry[]) : [],
-    metaTranslations: recordOr(raw.metaTranslations) as MetaTranslations,
+    metaTranslations: normalizeMetaTranslations(raw.metaTranslations),
     id: typeof raw.id === 'string' && raw.id !== '' ? raw.id : newId(),
     createdAt: time(raw.createdAt),
     updatedAt: time(raw.updatedAt),

@@ -102,7 +102,28 @@ describe('normalizeProject', () => {
     });
     expect(project.stats.buckets).toEqual({ '2025-11-03T09': { s: 0, a: 0, r: 0 }, '2025-11-03T10': { s: 5, a: 0, r: 0, extra: 1 } });
     expect(project.stats.byLang.en.buckets).toEqual({ h: { s: 0, a: 0, r: 0 } });
-    expect(project.chapters[0].translations).toEqual({ en: { title: '', blocks: { b2: { hash: 'h' } } } });
+    // A block translation without nodes would break the translation view: it is translated again.
+    expect(project.chapters[0].translations).toEqual({ en: { title: '', titleHash: '', titleManual: false, blocks: {} } });
+  });
+
+  it('gives translations from a damaged file the shape the translation view and the scheduler read', () => {
+    const para = { type: 'paragraph', content: [{ type: 'text', text: 'one' }, 4] };
+    const project = normalizeProject({
+      ...base(),
+      chapters: [{
+        id: 'c1', title: 'Uno',
+        translations: { en: { title: 'One', titleHash: 7, titleManual: 'yes', blocks: { b1: { nodes: [para, 'x'], hash: 3, manual: 1, at: 'ieri' }, b2: { nodes: [], manual: true } } } },
+      }],
+      metaTranslations: { en: { title: { text: 'Thesis', hash: 'h', manual: true }, subtitle: { text: 5 }, degree: 'x' }, de: 'nein' },
+    });
+    expect(project.chapters[0].translations!.en).toEqual({
+      title: 'One', titleHash: '', titleManual: false,
+      blocks: {
+        b1: { nodes: [{ type: 'paragraph', content: [{ type: 'text', text: 'one' }] }], hash: '', manual: false, engine: '', at: 0 },
+        b2: { nodes: [], hash: '', manual: true, engine: '', at: 0 },
+      },
+    });
+    expect(project.metaTranslations).toEqual({ en: { title: { text: 'Thesis', hash: 'h', manual: true } } });
   });
 
   it('drops broken nodes inside a chapter document and keeps the rest', () => {
