@@ -3,16 +3,19 @@ import type { DocNode } from '../document/project';
 import { installProxyShell } from './testing/fakeShell';
 import { startLoopbackServer, type LoopbackServer } from './testing/loopbackServer';
 
-// MyMemory's interface, answering every text with "EN:" in front of it.
+// MyMemory's interface, answering every text with "EN:" in front of it, or as a case sets.
 let server: LoopbackServer;
+let answers: Record<string, string> = {};
 beforeAll(async () => {
-  server = await startLoopbackServer((request) => ({
-    json: { responseStatus: 200, responseData: { translatedText: `EN:${request.query.get('q')}` } },
-  }));
+  server = await startLoopbackServer((request) => {
+    const text = request.query.get('q') ?? '';
+    return { json: { responseStatus: 200, responseData: { translatedText: answers[text] ?? `EN:${text}` } } };
+  });
 });
 afterAll(() => server.close());
 beforeEach(() => {
   server.requests.length = 0;
+  answers = {};
   installProxyShell();
 });
 
@@ -86,6 +89,17 @@ describe('translateBlock', () => {
     const result = await translateBlock(list, 'it', 'en', auto);
     expect(sent()).toEqual(['uno', 'due']);
     expect(result.nodes[0].content!.map((entry) => entry.content![0].content![0].text)).toEqual(['EN:uno', 'EN:due']);
+  });
+
+  it.each([
+    ['malformed markup', 'EN:Un <b>testo <x id="0"/', 'EN:Un testo '],
+    ['elements the schema lacks', 'EN:Un <img src="x"/><table>testo</table><x id="0"/>', 'EN:Un testo'],
+  ])('reads an answer with %s as text, keeping the atom and adding no node of its own', async (_, answer, expected) => {
+    const { translateBlock } = await freshPage();
+    const cite: DocNode = { type: 'cite', attrs: { id: 'ct00000001', sourceId: 's1' } };
+    answers['Un testo<x id="0"/>'] = answer;
+    const { nodes } = await translateBlock({ type: 'paragraph', content: [text('Un testo'), cite] }, 'it', 'en', auto);
+    expect(nodes[0].content).toEqual([text(expected), cite]);
   });
 });
 
