@@ -41,6 +41,18 @@ function optionText(code: string, name = languageName(code), native = nativeLang
   return native === name ? name : `${name} — ${native}`;
 }
 
+/** The language's name, then its native name when that reads differently. */
+function LanguageNames({ code }: { code: string }) {
+  const name = languageName(code);
+  const native = nativeLanguageName(code);
+  return (
+    <>
+      <strong>{name}</strong>
+      {native !== name && <span className="language-native">{native}</span>}
+    </>
+  );
+}
+
 export function LanguagesTab() {
   const t = useTranslate();
   const uiLang = useUiLanguage((s) => s.lang);
@@ -126,12 +138,11 @@ export function LanguagesTab() {
       </Field>
       <ul className="language-list">
         <li>
-          <strong>{languageName(primary)}</strong> <span className="language-native">{nativeLanguageName(primary)}</span>{' '}
-          <span className="badge">{t('riferimento')}</span>
+          <LanguageNames code={primary} /> <span className="language-reference">{t('riferimento')}</span>
         </li>
         {secondary.map((code) => (
           <li key={code}>
-            <strong>{languageName(code)}</strong> <span className="language-native">{nativeLanguageName(code)}</span>
+            <LanguageNames code={code} />
             <span className="language-actions">
               <button type="button" className="icon-button" disabled={frozen} title={t('Rendi lingua di riferimento')} aria-label={t('Rendi lingua di riferimento')} onClick={() => setReference(code)}>
                 <ArrowUpToLine size={14} aria-hidden />

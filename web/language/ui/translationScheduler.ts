@@ -79,7 +79,7 @@ const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 /** How long to wait after a failure: up to the quota's reset (at most an hour), never under 10 s. */
 function backoffFor(code: string, until: number | undefined, now: number): number {
-  const wait = code === 'quota' && until !== undefined && Number.isFinite(until) ? Math.min(until - now, LONGEST_QUOTA_WAIT_MS) : DEFAULT_BACKOFF_MS;
+  const wait = code === 'quota' && until !== undefined ? Math.min(until - now, LONGEST_QUOTA_WAIT_MS) : DEFAULT_BACKOFF_MS;
   return Math.max(wait, MIN_BACKOFF_MS);
 }
 
@@ -108,6 +108,7 @@ async function runPass(): Promise<void> {
     if (pass !== generation) return;
     const error = toTranslationError(thrown);
     const now = Date.now();
+    // A reset time that is no number counts as none.
     const until = error.until !== undefined && Number.isFinite(error.until) ? error.until : undefined;
     setStatus({ running: false, error: error.message || FAILED, code: error.code, ...(until === undefined ? {} : { until }) });
     const wait = backoffFor(error.code, until, now);
