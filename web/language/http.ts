@@ -100,7 +100,7 @@ export async function httpUploadFile(method: string, url: string, headers: HttpH
 export const DOWNLOAD_TOO_LARGE = 'answer too large';
 
 /** The body of a page's own download, ended as soon as it passes the limit. */
-async function limitedBody(response: Response, maxBytes: number): Promise<Uint8Array> {
+async function limitedBody(response: Response, maxBytes: number): Promise<Uint8Array<ArrayBuffer>> {
   if (Number(response.headers.get('content-length') ?? 0) > maxBytes) throw new Error(DOWNLOAD_TOO_LARGE);
   const reader = response.body?.getReader();
   if (!reader) return new Uint8Array(await response.arrayBuffer());

@@ -1,6 +1,7 @@
 // Spelling issues of a text from the user's Hunspell dictionaries, in the shape the proofreading
 // service gives them, so the editor draws both alike.
 import { getAppSettings } from '../../document/settings';
+import { translate } from '../../i18n';
 import type { Issue } from '../issue';
 import { enabledDictionaries, hunspellSpellersFor, loadDictionaries, spellersFor, type Speller } from './dictionaryCache';
 
@@ -53,8 +54,8 @@ function report(word: string, offset: number, names: string, spellers: Speller[]
   return {
     offset,
     length: word.length,
-    message: `«${word}» non è nei dizionari: ${names}.`,
-    short: 'Parola non trovata',
+    message: translate('«{word}» non è nei dizionari: {names}.', { word, names }),
+    short: translate('Parola non trovata'),
     replacements: suggestions,
     kind: 'spelling',
     ruleId: 'SCRIPTOR_DICTIONARY',

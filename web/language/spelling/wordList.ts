@@ -26,3 +26,30 @@ export class WordListSpeller {
     return this.check(word) ? [word] : [];
   }
 }
+
+const extensionOf = (name: string): string => /\.([^./\\]+)$/.exec(name)?.[1]?.toLowerCase() ?? '';
+
+/** The words of a word-list file: JSON, or one word a line (first column of a table, word before "/" of a .dic). */
+export function parseWordList(name: string, text: string): string[] {
+  const extension = extensionOf(name);
+  if (extension === 'json') {
+    const value: unknown = JSON.parse(text);
+    const items = Array.isArray(value)
+      ? value.map((item) => (typeof item === 'string' ? item : typeof item === 'object' && item !== null ? (item as { word?: unknown }).word : undefined))
+      : typeof value === 'object' && value !== null
+        ? Object.keys(value)
+        : [];
+    return items.filter((item): item is string => typeof item === 'string').map((item) => item.trim()).filter(Boolean);
+  }
+  const words = new Set<string>();
+  for (const raw of text.split(/\r?\n/)) {
+    let word = raw.trim();
+    if (!word || word.startsWith('#') || word.startsWith('//')) continue;
+    if (extension === 'tsv') word = word.split('\t')[0];
+    else if (extension === 'csv') word = word.split(/[;,]/)[0];
+    else if (extension === 'dic') word = word.split('/')[0].split('\t')[0];
+    word = word.trim().replace(/^"(.*)"$/s, '$1').trim();
+    if (word && !/^\d+$/.test(word)) words.add(word);
+  }
+  return [...words];
+}
