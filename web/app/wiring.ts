@@ -57,6 +57,7 @@ registerSettingsTab('intestazioni', later(() => import('../export/settings/Heade
 registerSettingsTab('dedica', later(() => import('../export/settings/DedicationSettingsTab'), 'DedicationSettingsTab'));
 registerSettingsTab('obiettivi', later(() => import('../export/settings/GoalsSettingsTab'), 'GoalsSettingsTab'));
 registerSettingsTab('bibliografia', later(() => import('../research/BibliographySettings'), 'BibliographySettings'));
+registerSettingsTab('scrittura', later(() => import('../language/WritingSettings'), 'WritingSettings'));
 // The application's tab is also the thesis settings' last tab.
 registerSettingsTab('app', later(() => import('./ServicesSettings'), 'ServicesSettings'));
 
