@@ -66,6 +66,23 @@ function pushTo<K, V>(map: Map<K, V[]>, key: K, value: V): void {
   else map.set(key, [value]);
 }
 
+/** The roots a search has found; a search for any root says when it may stop. */
+class RootSearch {
+  readonly roots: string[] = [];
+
+  constructor(private readonly firstOnly: boolean) {}
+
+  /** Records a root; true when the search may stop. */
+  add(root: string): boolean {
+    this.roots.push(root);
+    return this.firstOnly;
+  }
+
+  get done(): boolean {
+    return this.firstOnly && this.roots.length > 0;
+  }
+}
+
 function capitalise(word: string): string {
   const first = String.fromCodePoint(word.codePointAt(0) ?? 0);
   return word ? first.toUpperCase() + word.slice(first.length) : word;
@@ -260,8 +277,14 @@ export class HunspellSpeller {
   }
 
   /** Whether the dictionary has the word with a homonym carrying every flag named and not forbidden. */
-  private hasWith(word: string, ...flags: string[]): boolean {
-    return (this.words.get(word) ?? []).some((set) => !this.hasFlag(set, this.forbidden) && flags.every((flag) => set.has(flag)));
+  /** Whether the dictionary has the word with a homonym carrying the flags named and not forbidden. */
+  private hasWith(word: string, flag: string, second?: string): boolean {
+    const homonyms = this.words.get(word);
+    if (!homonyms) return false;
+    for (const set of homonyms) {
+      if (set.has(flag) && (second === undefined || set.has(second)) && !this.hasFlag(set, this.forbidden)) return true;
+    }
+    return false;
   }
 
   /**
@@ -272,65 +295,77 @@ export class HunspellSpeller {
     return !this.hasFlag(rule.cont, this.onlyInCompound) && !this.hasFlag(rule.cont, this.needAffix);
   }
 
-  private suffixRoots(word: string, found: string[], crossWith: string | null, inCompound: boolean): void {
+  private suffixRoots(word: string, found: RootSearch, crossWith: string | null, inCompound: boolean): void {
     const limit = Math.min(this.maxSfx, word.length - 1);
     for (let a = 0; a <= limit; a++) {
-      for (const rule of this.sfx.get(word.slice(word.length - a)) ?? []) {
+      const rules = this.sfx.get(word.slice(word.length - a));
+      if (!rules) continue;
+      for (const rule of rules) {
         if (crossWith !== null && !rule.cross) continue;
         if (!inCompound && !this.standsAlone(rule)) continue;
         const candidate = word.slice(0, word.length - a) + rule.strip;
         if (!candidate || (rule.cond && !rule.cond.test(candidate))) continue;
         if (crossWith !== null) {
-          if (this.hasWith(candidate, rule.flag, crossWith)) found.push(candidate);
+          if (this.hasWith(candidate, rule.flag, crossWith) && found.add(candidate)) return;
           continue;
         }
-        if (this.hasWith(candidate, rule.flag)) found.push(candidate);
-        for (const inner of this.sfxContinuing.get(rule.flag) ?? []) this.affixRoot(candidate, inner, found);
+        if (this.hasWith(candidate, rule.flag) && found.add(candidate)) return;
+        for (const inner of this.sfxContinuing.get(rule.flag) ?? []) if (this.affixRoot(candidate, inner, found)) return;
       }
     }
   }
 
-  /** The root of a word under one suffix rule, when there is one. */
-  private affixRoot(word: string, rule: AffixRule, found: string[]): void {
-    if (!word.endsWith(rule.add) || word.length <= rule.add.length) return;
+  /** The root of a word under one suffix rule, when there is one; true when the search may stop. */
+  private affixRoot(word: string, rule: AffixRule, found: RootSearch): boolean {
+    if (!word.endsWith(rule.add) || word.length <= rule.add.length) return false;
     const candidate = word.slice(0, word.length - rule.add.length) + rule.strip;
-    if (candidate && (!rule.cond || rule.cond.test(candidate)) && this.hasWith(candidate, rule.flag)) found.push(candidate);
+    return !!candidate && (!rule.cond || rule.cond.test(candidate)) && this.hasWith(candidate, rule.flag) && found.add(candidate);
   }
 
-  private prefixRoots(word: string, found: string[], inCompound: boolean): void {
+  private prefixRoots(word: string, found: RootSearch, inCompound: boolean): void {
     const limit = Math.min(this.maxPfx, word.length - 1);
     for (let a = 0; a <= limit; a++) {
-      for (const rule of this.pfx.get(word.slice(0, a)) ?? []) {
+      const rules = this.pfx.get(word.slice(0, a));
+      if (!rules) continue;
+      for (const rule of rules) {
         if (!inCompound && !this.standsAlone(rule)) continue;
         const candidate = rule.strip + word.slice(a);
         if (!candidate || (rule.cond && !rule.cond.test(candidate))) continue;
-        if (this.hasWith(candidate, rule.flag)) found.push(candidate);
-        if (rule.cross) this.suffixRoots(candidate, found, rule.flag, inCompound);
-        for (const outer of this.sfxContinuing.get(rule.flag) ?? []) this.affixRoot(candidate, outer, found);
+        if (this.hasWith(candidate, rule.flag) && found.add(candidate)) return;
+        if (rule.cross) {
+          this.suffixRoots(candidate, found, rule.flag, inCompound);
+          if (found.done) return;
+        }
+        for (const outer of this.sfxContinuing.get(rule.flag) ?? []) if (this.affixRoot(candidate, outer, found)) return;
       }
     }
   }
 
   /** The roots of a cleaned word, alone or as a part of a compound; none for a forbidden one. */
-  private rootsOfClean(word: string, inCompound = false): string[] {
-    if (!word) return [];
+  private searchRoots(word: string, found: RootSearch, inCompound: boolean): string[] {
+    if (!word) return found.roots;
     const homonyms = this.words.get(word);
-    if (homonyms && this.isForbidden(word)) return [];
-    const found: string[] = [];
-    const special = [this.needAffix, this.onlyInCompound, this.forbidden];
-    if (homonyms?.some((flags) => !special.some((flag) => this.hasFlag(flags, flag)))) found.push(word);
+    if (homonyms && this.isForbidden(word)) return found.roots;
+    if (homonyms?.some((flags) => !this.hasFlag(flags, this.needAffix) && !this.hasFlag(flags, this.onlyInCompound) && !this.hasFlag(flags, this.forbidden))) {
+      if (found.add(word)) return found.roots;
+    }
     this.suffixRoots(word, found, null, inCompound);
-    this.prefixRoots(word, found, inCompound);
-    return [...new Set(found)];
+    if (!found.done) this.prefixRoots(word, found, inCompound);
+    return found.roots;
+  }
+
+  /** Whether a cleaned word has any root: the search stops at the first. */
+  private hasRoot(word: string, inCompound = false): boolean {
+    return this.searchRoots(word, new RootSearch(true), inCompound).length > 0;
   }
 
   roots(word: string): string[] {
-    return this.rootsOfClean(this.clean(word));
+    return [...new Set(this.searchRoots(this.clean(word), new RootSearch(false), false))];
   }
 
   /** Whether a piece may stand in a compound: it has roots, or the dictionary keeps it for compounds only. */
   private isCompoundPart(part: string): boolean {
-    return this.rootsOfClean(part, true).length > 0 || (this.onlyInCompound !== '' && this.hasWith(part, this.onlyInCompound));
+    return this.hasRoot(part, true) || (this.onlyInCompound !== '' && this.hasWith(part, this.onlyInCompound));
   }
 
   private compoundOk(word: string, depth: number): boolean {
@@ -351,7 +386,7 @@ export class HunspellSpeller {
   }
 
   private known(word: string): boolean {
-    return this.rootsOfClean(word).length > 0 || this.compoundOk(word, 0);
+    return this.hasRoot(word) || this.compoundOk(word, 0);
   }
 
   check(word: string): boolean {
