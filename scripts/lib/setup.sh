@@ -16,12 +16,14 @@ SCREEN_PACKAGES=(xvfb xauth)
 # metric-compatible font (text measuring), ImageMagick's identify (encoded pictures), and
 # qpdf, poppler's tools and the PDF/A validator with its Java libraries (PDF/A files), the
 # HTML checker's Java and pandoc (HTML and Markdown exports), LibreOffice and python-docx
-# (Word and OpenDocument files), epubcheck, xmllint and unzip (EPUB and ZIP packages).
+# (Word and OpenDocument files), epubcheck, xmllint and unzip (EPUB and ZIP packages), and the
+# hunspell command with Italian dictionaries and thesauri (the speller's reference).
 TEST_PACKAGES=(
   libgtest-dev webkit2gtk-driver chromium "${SCREEN_PACKAGES[@]}" x11-utils
   zbar-tools librsvg2-bin fonts-crosextra-carlito imagemagick
   qpdf poppler-utils default-jre-headless libpdfbox2-java libactivation-java libjaxb-api-java pandoc
   libreoffice-writer-nogui python3-docx epubcheck libxml2-utils unzip
+  hunspell hunspell-it mythes-it mythes-ru
 )
 # The desktop benchmarks drive the real window through the web view's WebDriver.
 DESKTOP_BENCH_PACKAGES=(webkit2gtk-driver "${SCREEN_PACKAGES[@]}")

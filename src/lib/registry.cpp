@@ -42,7 +42,7 @@ const CommandTable& command_table() {
       sync("dict_read", dict_read, "id"),
       sync("dict_write", dict_write, "id", "contents"),
       sync("dict_delete", dict_delete, "id"),
-      async("fetch_url", http::fetch_url, "url"),
+      async("fetch_url", http::fetch_url, "url", "maxBytes"),
       async("http_request", http::http_request, "method", "url", "headers", "body"),
       async("http_binary", http::http_binary, "method", "url", "headers", "bodyBase64"),
       async("print_to_pdf", pdfprint::print_to_pdf, "widthPt", "heightPt"),

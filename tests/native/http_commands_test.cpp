@@ -133,6 +133,18 @@ TEST(HttpCommands, NotFoundForEachCommand) {
   EXPECT_EQ(settled(fetch_url(server.url())).error(), "HTTP 404");
 }
 
+TEST(HttpCommands, DownloadStopsAtItsByteLimit) {
+  const std::string body(10000, 'x');
+  LoopbackHttpServer announced([&](const ReceivedRequest&) { return http_response(200, {{"Content-Type", "text/plain"}}, body); });
+  LoopbackHttpServer unannounced([&](const ReceivedRequest&) { return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body; });
+  for (const auto* server : {&announced, &unannounced}) {
+    EXPECT_EQ(settled(fetch_url(server->url(), 9999)).error(), "answer too large");
+    auto whole = settled(fetch_url(server->url(), 10000));
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(base64_decode(whole.value().base64).value(), body);
+  }
+}
+
 TEST(HttpCommands, NoContentGivesEmptyBody) {
   LoopbackHttpServer server([](const ReceivedRequest&) { return std::string("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n"); });
   auto result = settled(http_request("DELETE", server.url(), {}, std::nullopt));
@@ -276,7 +288,7 @@ TEST(HttpClient, TotalTimeOutEndsAStalledExchangeAsANetworkError) {
   });
   auto start = std::chrono::steady_clock::now();
   Request request{.method = "GET", .url = server.url(), .headers = {}, .body = std::nullopt};
-  auto result = settled(send(request, ClientSettings{.user_agent = "t", .total_timeout = 150ms, .connect_timeout = std::nullopt, .stall_guard = std::nullopt}));
+  auto result = settled(send(request, ClientSettings{.user_agent = "t", .total_timeout = 150ms, .connect_timeout = std::nullopt, .stall_guard = std::nullopt, .max_body_bytes = std::nullopt}));
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().starts_with(kNetworkErrorPrefix)) << result.error();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 800ms);
@@ -290,7 +302,7 @@ TEST(HttpClient, StallTimeOutEndsAnExchangeThatStopsMoving) {
   });
   auto start = std::chrono::steady_clock::now();
   Request request{.method = "GET", .url = server.url(), .headers = {}, .body = std::nullopt};
-  auto result = settled(send(request, ClientSettings{.user_agent = "t", .total_timeout = std::nullopt, .connect_timeout = std::nullopt, .stall_guard = StallGuard{.window = 1s}}));
+  auto result = settled(send(request, ClientSettings{.user_agent = "t", .total_timeout = std::nullopt, .connect_timeout = std::nullopt, .stall_guard = StallGuard{.window = 1s}, .max_body_bytes = std::nullopt}));
   ASSERT_FALSE(result);
   EXPECT_TRUE(result.error().starts_with(kNetworkErrorPrefix)) << result.error();
   EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
@@ -313,7 +325,7 @@ TEST(HttpClient, ConnectTimeOutEndsAConnectionThatIsNeverAccepted) {
 
   auto start = std::chrono::steady_clock::now();
   Request request{.method = "GET", .url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", .headers = {}, .body = std::nullopt};
-  auto result = settled(send(request, ClientSettings{.user_agent = "t", .total_timeout = std::nullopt, .connect_timeout = 200ms, .stall_guard = std::nullopt}));
+  auto result = settled(send(request, ClientSettings{.user_agent = "t", .total_timeout = std::nullopt, .connect_timeout = 200ms, .stall_guard = std::nullopt, .max_body_bytes = std::nullopt}));
   auto elapsed = std::chrono::steady_clock::now() - start;
   ::close(filler);
   ::close(listener);

@@ -75,9 +75,9 @@ TEST(HttpTransfers, TimeLimitsEndATrickle) {
   // 10 bytes a second: never silent, far below the stall guard's floor.
   LoopbackHttpServer trickle(long_answer, 100ms);
   for (const Case& c : std::vector<Case>{
-           {"total time-out", {.user_agent = "t", .total_timeout = 400ms, .connect_timeout = std::nullopt, .stall_guard = std::nullopt}},
+           {"total time-out", {.user_agent = "t", .total_timeout = 400ms, .connect_timeout = std::nullopt, .stall_guard = std::nullopt, .max_body_bytes = std::nullopt}},
            {"stall guard", {.user_agent = "t", .total_timeout = std::nullopt, .connect_timeout = std::nullopt,
-                            .stall_guard = StallGuard{.window = 1s, .min_bytes_per_second = 512}}},
+                            .stall_guard = StallGuard{.window = 1s, .min_bytes_per_second = 512}, .max_body_bytes = std::nullopt}},
        }) {
     auto start = Clock::now();
     auto result = settled(send(Request{.method = "GET", .url = trickle.url(), .headers = {}, .body = std::nullopt}, c.settings));
@@ -92,7 +92,7 @@ TEST(HttpTransfers, ASlowAnswerAboveTheFloorArrivesWhole) {
   LoopbackHttpServer slow([](const ReceivedRequest&) { return http_response(200, {}, "una risposta lenta"); }, 10ms);
   auto result = settled(send(Request{.method = "GET", .url = slow.url(), .headers = {}, .body = std::nullopt},
                              {.user_agent = "t", .total_timeout = std::nullopt, .connect_timeout = std::nullopt,
-                              .stall_guard = StallGuard{.window = 2s, .min_bytes_per_second = 1}}));
+                              .stall_guard = StallGuard{.window = 2s, .min_bytes_per_second = 1}, .max_body_bytes = std::nullopt}));
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result.value().body, "una risposta lenta");
 }

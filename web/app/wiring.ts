@@ -61,6 +61,7 @@ registerSettingsTab('dedica', later(() => import('../export/settings/DedicationS
 registerSettingsTab('obiettivi', later(() => import('../export/settings/GoalsSettingsTab'), 'GoalsSettingsTab'));
 registerSettingsTab('bibliografia', later(() => import('../research/BibliographySettings'), 'BibliographySettings'));
 registerSettingsTab('lingue', later(() => import('../language/LanguagesTab'), 'LanguagesTab'));
+registerSettingsTab('scrittura', later(() => import('../language/WritingSettings'), 'WritingSettings'));
 // The application's tab is also the thesis settings' last tab.
 registerSettingsTab('app', later(() => import('./ServicesSettings'), 'ServicesSettings'));
 

@@ -108,6 +108,28 @@ export async function openBinaryFiles(filters: FileFilter[]): Promise<OpenedBina
   return Promise.all(paths.map(async (path) => ({ name: baseName(path), path, bytes: await readBinaryFile(path) })));
 }
 
+/** A chosen file whose size is known before anything is read. */
+export interface ChosenFile {
+  name: string;
+  path: string | null;
+  size: number;
+  read(): Promise<Uint8Array>;
+}
+
+export function fileSize(path: string): Promise<number> {
+  return invoke<number>('file_size', { path });
+}
+
+/** Files chosen in the dialog, each with its size, read only when asked. */
+export async function chooseFiles(filters: FileFilter[]): Promise<ChosenFile[]> {
+  if (!isDesktopApp()) {
+    const files = await pickBrowserFiles(filters, true);
+    return files.map((file) => ({ name: file.name, path: null, size: file.size, read: async () => new Uint8Array(await file.arrayBuffer()) }));
+  }
+  const paths = asList(await dialogOpen({ multiple: true, filters: dialogFilters(filters) }));
+  return Promise.all(paths.map(async (path) => ({ name: baseName(path), path, size: await fileSize(path), read: () => readBinaryFile(path) })));
+}
+
 export async function openBinaryFile(filters: FileFilter[]): Promise<OpenedBinary | null> {
   if (!isDesktopApp()) {
     const [file] = await pickBrowserFiles(filters, false);

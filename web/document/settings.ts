@@ -4,9 +4,24 @@ import { create } from 'zustand';
 import { invoke, resolveDirectory } from '../shell/bridge';
 import { isDesktopApp } from '../shell/platform';
 
-/** An imported dictionary; its payload is kept by the dictionary store. */
+/**
+ * An imported dictionary; its words are kept by the dictionary store under the id. Read from a
+ * file, any field may be missing or of another kind: such an entry is listed but never consulted.
+ */
 export interface DictionaryInfo {
   id: string;
+  name: string;
+  /** The language code it serves, with or without a region. */
+  lang: string;
+  kind: 'spelling' | 'thesaurus';
+  format: 'hunspell' | 'wordlist' | 'json' | 'mythes' | 'table';
+  /** The file name, or the web link it came from. */
+  source: string;
+  /** Entries: .dic lines, words or thesaurus head words. */
+  count: number;
+  enabled: boolean;
+  /** When it was added, in epoch milliseconds. */
+  added: number;
   [key: string]: unknown;
 }
 

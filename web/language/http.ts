@@ -96,14 +96,45 @@ export async function httpUploadFile(method: string, url: string, headers: HttpH
   return invoke<HttpTextResult>('http_upload_file', { method, url, headers: headerPairs(headers), path });
 }
 
-/** A plain GET download; rejects a status outside 2xx with "HTTP " and the status. */
-export async function fetchUrl(url: string): Promise<FetchUrlResult> {
+/** The failure of a download that grows past its byte limit, as the shell words it. */
+export const DOWNLOAD_TOO_LARGE = 'answer too large';
+
+/** The body of a page's own download, ended as soon as it passes the limit. */
+async function limitedBody(response: Response, maxBytes: number): Promise<Uint8Array<ArrayBuffer>> {
+  if (Number(response.headers.get('content-length') ?? 0) > maxBytes) throw new Error(DOWNLOAD_TOO_LARGE);
+  const reader = response.body?.getReader();
+  if (!reader) return new Uint8Array(await response.arrayBuffer());
+  const chunks: Uint8Array[] = [];
+  let length = 0;
+  for (let read = await reader.read(); !read.done; read = await reader.read()) {
+    length += read.value.length;
+    if (length > maxBytes) {
+      await reader.cancel();
+      throw new Error(DOWNLOAD_TOO_LARGE);
+    }
+    chunks.push(read.value);
+  }
+  const body = new Uint8Array(length);
+  let at = 0;
+  for (const chunk of chunks) {
+    body.set(chunk, at);
+    at += chunk.length;
+  }
+  return body;
+}
+
+/**
+ * A plain GET download; rejects a status outside 2xx with "HTTP " and the status, and a body
+ * larger than `maxBytes`, when given, with `DOWNLOAD_TOO_LARGE` before it is all received.
+ */
+export async function fetchUrl(url: string, maxBytes?: number): Promise<FetchUrlResult> {
   if (!isDesktopApp()) {
     const response = await window.fetch(url);
     if (!response.ok) throw new Error(`HTTP ${response.status}`);
-    return { contentType: response.headers.get('content-type') ?? '', bytes: new Uint8Array(await response.arrayBuffer()) };
+    const bytes = maxBytes === undefined ? new Uint8Array(await response.arrayBuffer()) : await limitedBody(response, maxBytes);
+    return { contentType: response.headers.get('content-type') ?? '', bytes };
   }
-  const result = await invoke<WireFetchResult>('fetch_url', { url });
+  const result = await invoke<WireFetchResult>('fetch_url', maxBytes === undefined ? { url } : { url, maxBytes });
   return { contentType: result.content_type, bytes: base64ToBytes(result.base64) };
 }
 

@@ -85,6 +85,9 @@ struct Hop {
   // libcurl takes a connection closed inside the header block for a whole answer without a
   // body; only the blank line that ends the block makes it one.
   bool headers_ended = false;
+  // The body may not grow past this; a transfer that tries is ended at once.
+  std::optional<std::size_t> max_body;
+  bool too_large = false;
   char error_buffer[CURL_ERROR_SIZE] = {0};
 };
 
@@ -119,18 +122,24 @@ constexpr curl_off_t kLargestReservation = 64 << 20;
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* hop = static_cast<Hop*>(user);
   std::string& body = hop->response.body;
+  const size_t length = size * count;
   if (body.empty()) {
     curl_off_t announced = -1;
     curl_easy_getinfo(hop->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    if (announced > 0) body.reserve(static_cast<size_t>(std::min(announced, kLargestReservation)));
+    if (announced > 0 && hop->max_body && static_cast<std::size_t>(announced) > *hop->max_body) hop->too_large = true;
+    if (announced > 0 && !hop->too_large) body.reserve(static_cast<size_t>(std::min(announced, kLargestReservation)));
   }
-  body.append(data, size * count);
-  return size * count;
+  if (hop->max_body && body.size() + length > *hop->max_body) hop->too_large = true;
+  // Answering fewer bytes than given makes libcurl end the transfer.
+  if (hop->too_large) return 0;
+  body.append(data, length);
+  return length;
 }
 
 Outcome<std::unique_ptr<Hop>> prepare(const Request& request, const ClientSettings& settings,
                                       std::optional<std::chrono::milliseconds> timeout) {
   auto hop = std::make_unique<Hop>();
+  hop->max_body = settings.max_body_bytes;
   hop->easy.reset(curl_easy_init());
   if (!hop->easy) return fail("failed to create the HTTP client");
   auto headers = header_list(request.headers);
@@ -170,6 +179,7 @@ Outcome<std::unique_ptr<Hop>> prepare(const Request& request, const ClientSettin
 }
 
 Outcome<Response> hop_result(Hop& hop, CURLcode code) {
+  if (hop.too_large) return fail(std::string(kBodyTooLarge));
   if (code != CURLE_OK) {
     std::string detail = hop.error_buffer[0] ? hop.error_buffer : curl_easy_strerror(code);
     if (code == CURLE_URL_MALFORMAT) return fail("invalid URL: " + detail);

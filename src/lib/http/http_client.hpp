@@ -34,6 +34,7 @@ struct ClientSettings {
   std::optional<std::chrono::milliseconds> total_timeout;    // the whole exchange, all hops
   std::optional<std::chrono::milliseconds> connect_timeout;  // each connection attempt
   std::optional<StallGuard> stall_guard;                     // each hop
+  std::optional<std::size_t> max_body_bytes;                 // each hop's body, announced or received
 };
 
 struct Response {
@@ -51,6 +52,9 @@ inline constexpr int kMaxRedirects = 10;
 // (resolution, connection, TLS, time-out, a broken transfer), so callers can tell a
 // connection problem from an answer.
 inline constexpr std::string_view kNetworkErrorPrefix = "network error: ";
+
+// The failure of an exchange whose answer grows past `max_body_bytes`.
+inline constexpr std::string_view kBodyTooLarge = "answer too large";
 
 // Settles on a worker of the run time, never on the transfer thread, so that what the
 // caller does with the response holds up no other transfer.

@@ -14,17 +14,18 @@ using namespace std::chrono_literals;
 constexpr char kInvalidUrl[] = "URL non valido";
 constexpr char kInvalidMethod[] = "invalid HTTP method";
 
-ClientSettings download_client() {
+ClientSettings download_client(std::optional<std::uint64_t> max_bytes) {
   // The download has no overall limit (files may be large), but a host that never answers,
   // stops sending or trickles a few bytes at a time must not keep the call open forever.
   return {.user_agent = "Scriptor/0.1 (thesis writing app)",
           .total_timeout = std::nullopt,
           .connect_timeout = 30s,
-          .stall_guard = StallGuard{.window = 60s, .min_bytes_per_second = 512}};
+          .stall_guard = StallGuard{.window = 60s, .min_bytes_per_second = 512},
+          .max_body_bytes = max_bytes};
 }
 
 ClientSettings service_client(std::chrono::seconds total) {
-  return {.user_agent = "Scriptor (thesis writing app)", .total_timeout = total, .connect_timeout = std::nullopt, .stall_guard = std::nullopt};
+  return {.user_agent = "Scriptor (thesis writing app)", .total_timeout = total, .connect_timeout = std::nullopt, .stall_guard = std::nullopt, .max_body_bytes = std::nullopt};
 }
 
 // Content-Type as the page sees it: missing or not plain ASCII reads as a byte stream.
@@ -52,9 +53,9 @@ HttpTextResult text_result(Response&& response) {
   return result;
 }
 
-Deferred<FetchUrlResult> fetch_url(const std::string& url) {
+Deferred<FetchUrlResult> fetch_url(const std::string& url, const std::optional<std::uint64_t>& max_bytes) {
   if (!starts_with_http_scheme(url)) return fail(kInvalidUrl);
-  return send(Request{.method = "GET", .url = url, .headers = {}, .body = std::nullopt}, download_client())
+  return send(Request{.method = "GET", .url = url, .headers = {}, .body = std::nullopt}, download_client(max_bytes))
       .map([](Response&& r) -> Outcome<FetchUrlResult> {
         if (r.status < 200 || r.status > 299) return fail("HTTP " + std::to_string(r.status));
         return FetchUrlResult{.content_type = content_type_of(r), .base64 = base64_encode(r.body)};

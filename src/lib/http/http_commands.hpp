@@ -29,7 +29,7 @@ struct HttpBinaryResult {
   std::string base64;
 };
 
-Deferred<FetchUrlResult> fetch_url(const std::string& url);
+Deferred<FetchUrlResult> fetch_url(const std::string& url, const std::optional<std::uint64_t>& max_bytes = std::nullopt);
 Deferred<HttpTextResult> http_request(const std::string& method, const std::string& url, const HeaderList& headers,
                                       const std::optional<std::string>& body);
 Deferred<HttpBinaryResult> http_binary(const std::string& method, const std::string& url, const HeaderList& headers,

@@ -53,7 +53,9 @@ export function installProxyShell(others?: CommandHandler): ShellCall[] {
       return { status: response.status, body: await response.text(), location: response.headers.get('location') };
     }
     const response = await proxy(args);
-    const base64 = Buffer.from(await response.arrayBuffer()).toString('base64');
+    const body = Buffer.from(await response.arrayBuffer());
+    if (name === 'fetch_url' && typeof args.maxBytes === 'number' && body.length > args.maxBytes) throw new Error('answer too large');
+    const base64 = body.toString('base64');
     const contentType = response.headers.get('content-type') ?? 'application/octet-stream';
     if (name === 'http_binary') return { status: response.status, content_type: contentType, base64 };
     if (name === 'fetch_url') {
