@@ -1,13 +1,14 @@
 // The dictionaries section of the writing settings: the imported dictionaries with their switch,
 // the import from files and links, and the free dictionaries ready for the chosen language.
-import { useState, type ReactNode } from 'react';
+import { useState } from 'react';
 import { Loader2, Trash2 } from 'lucide-react';
-import { chooseFiles, openExternal } from '../../document/fileAccess';
+import { chooseFiles } from '../../document/fileAccess';
 import { useAppSettings, type DictionaryInfo } from '../../document/settings';
 import { useAppStore } from '../../document/store';
 import { getUiLanguage, i18nMark, translate, uiLocale, useTranslate } from '../../i18n';
 import { Field } from '../../ui/Modal';
 import { languageName, languageOptions } from '../languages';
+import { ExternalLink } from '../ServiceFields';
 import { catalogueFor, catalogueInfoPage, catalogueLink, DICTIONARY_SOURCES, type CatalogueItem } from './catalogue';
 import { importDictionaryFiles, importDictionaryUrl, readChosenDictionaryFiles, removeDictionary, updateDictionary, type ImportKind } from './importDictionaries';
 import '../../assets/dictionaries.css';
@@ -72,14 +73,6 @@ function catalogueName(item: CatalogueItem): string {
 
 function Spinner({ on }: { on: boolean }) {
   return on ? <Loader2 size={12} className="spin" aria-hidden /> : null;
-}
-
-function ExternalLink({ href, children }: { href: string; children: ReactNode }) {
-  return (
-    <button type="button" className="link-button" onClick={() => void openExternal(href)}>
-      {children}
-    </button>
-  );
 }
 
 const FORMATS: [string, string][] = [
