@@ -1,0 +1,44 @@
+// Importing in the real window's engine: pictures of an HTML page and a Markdown file are
+// downloaded through the shell and adopted into the image manager with their captions.
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { test } from 'node:test';
+
+import { startApp } from './harness.mjs';
+import { bundleForPage } from '../../web/tests/browser/page-bundle.mjs';
+
+const PIXEL = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==', 'base64');
+
+test('figcaptions and Markdown picture texts stay the captions of adopted pictures', async () => {
+  const server = createServer((req, res) => res.setHeader('Content-Type', 'image/png').end(PIXEL));
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const picture = `http://127.0.0.1:${server.address().port}/foto.png`;
+  const bundle = await bundleForPage('tests/browser/import-entry.ts', 'ScriptorImport');
+  const app = await startApp();
+  try {
+    const result = await app.run(
+      `${bundle}
+       const { importDocument, useAppStore, createProject } = ScriptorImport;
+       useAppStore.getState().load(createProject(), null);
+       const files = [
+         ['pagina.html', '<figure><img src="' + args[0] + '?a"><figcaption>Il podere nel 1910</figcaption></figure>'],
+         ['appunti.md', '![Il canale in piena](' + args[0] + '?b)'],
+       ];
+       const figures = [];
+       for (const [name, text] of files) {
+         const { chapters } = await importDocument(name, new TextEncoder().encode(text));
+         for (const block of chapters[0].content.content) if (block.type === 'figure') figures.push(block.attrs);
+       }
+       const images = useAppStore.getState().project.images;
+       return figures.map((f) => [f.caption, images.some((image) => image.id === f.imageId)]);`,
+      picture,
+    );
+    assert.deepEqual(result, [
+      ['Il podere nel 1910', true],
+      ['Il canale in piena', true],
+    ]);
+  } finally {
+    await app.close();
+    server.close();
+  }
+});
