@@ -26,9 +26,9 @@ const inflationBound = (fileSize: number) =>
 
 /**
  * Refuses a document whose parts would inflate past the bound: first by what its directory
- * claims (a directory that cannot be read claims too much), then by inflating each part
- * with the rest of the bound as its limit, so a directory that understates its sizes is
- * caught at the bound rather than after everything has been inflated.
+ * claims (a directory that cannot be read claims too much), then by inflating each part up
+ * to what it claims, so a part that understates its size is stopped as soon as it grows past
+ * its claim (the reader would refuse it only after inflating all of it).
  */
 export async function checkInflatedSize(bytes: Uint8Array): Promise<void> {
   const directory = readZipDirectory(bytes);
@@ -37,10 +37,8 @@ export async function checkInflatedSize(bytes: Uint8Array): Promise<void> {
   const tooLarge = () => new Error(TOO_LARGE_INFLATED_MESSAGE);
   if (!directory.readable) throw tooLarge();
   if (directory.entries.reduce((sum, entry) => sum + entry.uncompressed, 0) > bound) throw tooLarge();
-  let inflated = 0;
   for (const entry of directory.entries) {
-    inflated += await inflatedLength(bytes, entry, bound - inflated);
-    if (inflated > bound) throw tooLarge();
+    if ((await inflatedLength(bytes, entry, entry.uncompressed)) > entry.uncompressed) throw tooLarge();
   }
 }
 
