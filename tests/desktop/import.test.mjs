@@ -1,7 +1,11 @@
 // Importing in the real window's engine: pictures of an HTML page and a Markdown file are
-// downloaded through the shell and adopted into the image manager with their captions.
+// downloaded through the shell and adopted into the image manager with their captions, and
+// such a figure shows its caption under the picture. (The caption is the value of its field,
+// which the page's innerText leaves out: read the field.)
 import assert from 'node:assert/strict';
+import { writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
+import path from 'node:path';
 import { test } from 'node:test';
 
 import { startApp } from './harness.mjs';
@@ -40,5 +44,30 @@ test('figcaptions and Markdown picture texts stay the captions of adopted pictur
   } finally {
     await app.close();
     server.close();
+  }
+});
+
+test('an adopted figure shows its caption in its field', async () => {
+  const setup = async (dirs) => {
+    const figure = { type: 'figure', attrs: { id: 'fig0000001', imageId: 'img0000001', src: null, caption: 'Il podere nel 1910', width: 80 } };
+    await writeFile(
+      path.join(dirs.root, 'figura.scriptor'),
+      JSON.stringify({
+        format: 'scriptor',
+        version: 1,
+        id: 'tesi000003',
+        meta: { title: 'Tesi con figura' },
+        chapters: [{ id: 'cap0000001', title: 'Uno', numbered: true, content: { type: 'doc', content: [figure] } }],
+        images: [{ id: 'img0000001', name: 'Il podere nel 1910', src: `data:image/png;base64,${PIXEL.toString('base64')}`, width: 1, height: 1, license: 'unknown' }],
+      }),
+    );
+  };
+  const app = await startApp({ setup, args: (dirs) => [path.join(dirs.root, 'figura.scriptor')] });
+  try {
+    const caption = () => app.run("return document.querySelector('.figure-caption-input')?.value ?? null;");
+    assert.ok(await app.waitFor(async () => (await caption()) !== null, 8000), 'the figure is not shown');
+    assert.equal(await caption(), 'Il podere nel 1910');
+  } finally {
+    await app.close();
   }
 });
