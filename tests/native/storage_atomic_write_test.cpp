@@ -1,6 +1,8 @@
 // The atomic write on real files: the sibling's name, nothing left on success, the old
 // target kept on failure, the modes of what it creates, and writes through links.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <utility>
@@ -102,6 +104,18 @@ TEST_F(AtomicWrite, ANewFileTakesTheUmasksModeAndAReplacedFileKeepsItsOwn) {
     EXPECT_EQ(mode_of(target), c.after) << c.why;
     EXPECT_EQ(contents_of(target), "new") << c.why;
   }
+}
+
+TEST_F(AtomicWrite, AReplacedFileKeepsItsOwnerWhereTheSystemAllows) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process may give a file to another user";
+  const fs::path target = dir_.path() / "Tesi.scriptor";
+  put_file(target, "old");
+  ASSERT_EQ(::chown(target.c_str(), 1234, 5678), 0);
+  ASSERT_TRUE(atomic_write(target, "new"));
+  struct stat status {};
+  ASSERT_EQ(::stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 1234u);
+  EXPECT_EQ(status.st_gid, 5678u);
 }
 
 TEST_F(AtomicWrite, ExportsAndLinkTargetsKeepTheModeOfTheFileTheyReplace) {
