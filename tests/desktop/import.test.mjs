@@ -1,17 +1,62 @@
-// Importing in the real window's engine: pictures of an HTML page and a Markdown file are
+// Importing in the real window's engine: a Word bomb is refused whatever its directory says
+// while the page grows by little, and a real document still imports; pictures of an HTML page and a Markdown file are
 // downloaded through the shell and adopted into the image manager with their captions, and
 // such a figure shows its caption under the picture. (The caption is the value of its field,
 // which the page's innerText leaves out: read the field.)
 import assert from 'node:assert/strict';
-import { writeFile } from 'node:fs/promises';
+import { readFile, readdir, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { startApp } from './harness.mjs';
+import { repoRoot, startApp } from './harness.mjs';
 import { bundleForPage } from '../../web/tests/browser/page-bundle.mjs';
 
 const PIXEL = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==', 'base64');
+
+/** The peak resident memory (bytes) of the window's page process. */
+async function pagePeakMemory(appPid) {
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    const status = await readFile(`/proc/${entry}/status`, 'utf8').catch(() => '');
+    if (!/^Name:\s*WebKitWebProces/m.test(status) || !new RegExp(`^PPid:\\s*${appPid}$`, 'm').test(status)) continue;
+    return Number(/^VmHWM:\s*(\d+) kB/m.exec(status)[1]) * 1024;
+  }
+  throw new Error('no page process found');
+}
+
+test('a Word bomb is refused in the window whatever its directory says, and a real document imports', async () => {
+  const vite = await import(path.join(repoRoot, 'web/node_modules/vite/dist/node/index.js'));
+  const { zipBomb } = (await vite.runnerImport(path.join(repoRoot, 'web/editor/import/test-support.ts'))).module;
+  const shapes = ['honest', 'understated', 'no entries counted', 'zip64', 'zip64 markers alone'];
+  const bombs = shapes.map((shape) => zipBomb(shape, 1260));
+  const realDocument = await readFile(path.join(repoRoot, 'web/editor/import/fixtures/tesi.docx'));
+  const bundle = await bundleForPage('tests/browser/import-entry.ts', 'ScriptorImport');
+  const app = await startApp();
+  try {
+    await app.run(`${bundle} window.ScriptorImport = ScriptorImport;`);
+    const importing = (name, bytes) =>
+      app.run(
+        `const binary = atob(args[1]);
+         const bytes = new Uint8Array(binary.length);
+         for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+         return await ScriptorImport.importDocument(args[0], bytes).then((r) => r.chapters.length, (error) => error.message);`,
+        name,
+        Buffer.from(bytes).toString('base64'),
+      );
+    // First the real document, which also brings the converter's code into the page.
+    assert.equal(await importing('tesi.docx', realDocument), 6);
+    const pid = await app.pid();
+    const before = await pagePeakMemory(pid);
+    for (const [i, bomb] of bombs.entries()) {
+      assert.equal(await importing('bomba.docx', bomb), 'Il file è troppo grande una volta decompresso: non può essere importato.', shapes[i]);
+    }
+    const grown = (await pagePeakMemory(pid)) - before;
+    assert.ok(grown < 100 * 2 ** 20, `the page grew by ${Math.round(grown / 2 ** 20)} MB`);
+  } finally {
+    await app.close();
+  }
+});
 
 test('figcaptions and Markdown picture texts stay the captions of adopted pictures', async () => {
   const server = createServer((req, res) => res.setHeader('Content-Type', 'image/png').end(PIXEL));
