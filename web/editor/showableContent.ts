@@ -30,7 +30,7 @@ function mended(schema: Schema, node: DocNode, parent: NodeType): DocNode[] {
   // An unknown node: what it holds is shown where it stood.
   if (!type || type === schema.topNodeType) return children.flatMap((child) => mended(schema, child, parent));
   const content = fitted(schema, type, children.flatMap((child) => mended(schema, child, type)));
-  return [{ ...node, marks: keptMarks(schema, node.marks, host), content }];
+  return [{ ...node, marks: keptMarks(schema, node.marks, type.isInline ? host : parent), content }];
 }
 
 function inlineOf(schema: Schema, node: DocNode): DocNode[] {
