@@ -27,7 +27,7 @@ std::string_view origin_of(std::string_view uri) {
 }  // namespace
 
 NavigationTarget classify_navigation(std::string_view uri, const std::vector<std::string>& frame_origins) {
-  // Blobs the page made itself (files it hands to the web view's download) are its own.
+  // Blobs the page made itself are its own, for its frames (never its main frame).
   if (uri.starts_with(kPageOrigin) || (uri.starts_with("blob:") && uri.substr(5).starts_with(kPageOrigin)))
     return NavigationTarget::Page;
   const std::string scheme = lower_scheme(uri);
@@ -40,5 +40,7 @@ NavigationTarget classify_navigation(std::string_view uri, const std::vector<std
   if (scheme == "mailto" || scheme == "tel") return NavigationTarget::Desktop;
   return NavigationTarget::Refused;
 }
+
+bool may_fill_main_frame(std::string_view uri) { return uri.starts_with(kPageOrigin); }
 
 }  // namespace scriptor::framework

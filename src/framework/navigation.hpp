@@ -17,4 +17,8 @@ enum class NavigationTarget {
 // `frame_origins` are "https://host[:port]" origins without a trailing slash.
 NavigationTarget classify_navigation(std::string_view uri, const std::vector<std::string>& frame_origins);
 
+// Whether a document at `uri` may take the main frame's place: only the page's own. Frames
+// the page may show and blobs it made are for its frames and files, never the window's page.
+bool may_fill_main_frame(std::string_view uri);
+
 }  // namespace scriptor::framework

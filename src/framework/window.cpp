@@ -91,6 +91,8 @@ Window::Window(App& app, WindowBuilder builder)
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_page_gone), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
   connect_printing(view_, print_target_);
 
   load_page();
@@ -176,7 +178,8 @@ GtkWidget* Window::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) 
 // The window shows the application's page and nothing else: a link, a script or a dropped
 // file never replaces it. Web and contact addresses the user followed open on the desktop.
 // A navigation does not say whether it is the main frame's, so the frames the page may show
-// are let through here and kept out of the main frame when their answer arrives.
+// are let through here and kept out of the main frame when its load starts (on_load_changed)
+// and, should it get that far, when their answer arrives.
 gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                   gpointer self) {
   auto* window = static_cast<Window*>(self);
@@ -184,8 +187,7 @@ gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     const gchar* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-    if (!webkit_response_policy_decision_is_main_frame_main_resource(response) ||
-        classify_navigation(uri ? uri : "", frame_origins) == NavigationTarget::Page)
+    if (!webkit_response_policy_decision_is_main_frame_main_resource(response) || may_fill_main_frame(uri ? uri : ""))
       return FALSE;
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -213,6 +215,20 @@ gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
   }
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+// The navigation decision cannot tell the main frame from the page's frames, so an address
+// meant for a frame (the video host, a blob the page made) may start loading in the main
+// frame: it is stopped there before anything is asked of its server.
+void Window::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  const gchar* uri = webkit_web_view_get_uri(view);
+  if (event == WEBKIT_LOAD_STARTED && !may_fill_main_frame(uri ? uri : "")) webkit_web_view_stop_loading(view);
+}
+
+// A main-frame load that was refused or failed would otherwise leave the web view's error
+// page in the window; the page it was meant to replace stays instead.
+gboolean Window::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer) {
+  return may_fill_main_frame(uri ? uri : "") ? FALSE : TRUE;
 }
 
 // Only the page can confirm a close, so a window whose page crashed could never be closed;

@@ -1,10 +1,10 @@
 // The thesis file on the desktop: a file named on the command line opens, is changed and
 // saved in place, and reopens from the recent list after a restart; a save through a link
-// reaches the linked file; two theses of the same title and author keep a backup each; the
+// reaches the linked file; a saved thesis keeps its file's mode; two theses of the same title and author keep a backup each; the
 // close dialog keeps the window on "Annulla" and on "Non salvare" exits with the last change
 // in the autosave.
 import assert from 'node:assert/strict';
-import { cp, lstat, mkdir, mkdtemp, readFile, readdir, readlink, rm, symlink, writeFile } from 'node:fs/promises';
+import { chmod, cp, lstat, mkdir, mkdtemp, readFile, readdir, readlink, rm, stat, symlink, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -143,6 +143,29 @@ test('a save through a link writes the linked file and keeps the link', async ()
     await assert.rejects(lstat(leftover), { code: 'ENOENT' });
   } finally {
     await app.close();
+  }
+});
+
+test('a saved thesis keeps the mode of its file, also through a link', async () => {
+  const cases = [
+    { name: 'privata.scriptor', mode: 0o600, through: null },
+    { name: 'di-gruppo.scriptor', mode: 0o640, through: 'collegata.scriptor' },
+  ];
+  for (const { name, mode, through } of cases) {
+    const file = await thesisFile(name, `Tesi ${name}`, 'Testo iniziale.');
+    await chmod(file, mode);
+    const opened = through ? path.join(folder, through) : file;
+    if (through) await symlink(name, opened);
+    const app = await startApp({ args: [opened] });
+    try {
+      await waitForText(app, 'Testo iniziale.');
+      await editAndSave(app, ' Salvato.');
+      const saved = await app.waitFor(async () => (await readFile(file, 'utf8')).includes('Salvato.'), 1500);
+      assert.ok(saved, `${name} was not saved`);
+      assert.equal((await stat(file)).mode & 0o777, mode, `${name} lost its mode`);
+    } finally {
+      await app.close();
+    }
   }
 });
 

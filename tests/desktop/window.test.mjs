@@ -1,5 +1,5 @@
 // End-to-end checks that the window keeps the application's page: links leave for the
-// desktop, foreign documents get no bridge, stored markup runs nothing, and a page that
+// desktop, frame-only addresses never take the main frame, foreign documents get no bridge, stored markup runs nothing, and a page that
 // no longer answers cannot hold the window open.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -85,6 +85,24 @@ test('a plain link outside the editor opens on the desktop and the window keeps 
   } finally {
     server.close();
   }
+});
+
+test('the main frame cannot be sent to the video host or to a blob the page made', async () => {
+  const addresses = {
+    'the video host': "'https://www.youtube-nocookie.com/embed/abc'",
+    'a page-made HTML blob': "URL.createObjectURL(new Blob(['<title>altro</title><p>altro</p>'], { type: 'text/html' }))",
+  };
+  await withApp({}, async (app) => {
+    await frontEndShown(app);
+    const start = await app.run('return location.href;');
+    for (const [name, address] of Object.entries(addresses)) {
+      await app.run(`setTimeout(() => { location.href = ${address}; }, 0);`);
+      // Past the time an offline lookup takes to fail and show an error page in its place.
+      await sleep(1500);
+      const kept = await app.run("return [location.href, !!window.__SCRIPTOR__, document.getElementById('root')?.childElementCount > 0];");
+      assert.deepEqual(kept, [start, true, true], name);
+    }
+  });
 });
 
 test('frames of other origins are not loaded and never get the bridge', async () => {

@@ -19,13 +19,14 @@ const AppConfig& builtin() {
   return config;
 }
 
-TEST(Navigation, OnlyThePageOriginStaysAndWebAddressesGoToTheDesktop) {
+TEST(Navigation, OnlyThePageOriginStaysAndFillsTheWindowAndWebAddressesGoToTheDesktop) {
   const std::vector<std::string> frames{"https://www.youtube-nocookie.com"};
   const struct {
     const char* uri;
     NavigationTarget target;
+    bool main_frame = false;  // may replace the window's page
   } cases[] = {
-      {"scriptor://localhost/index.html", NavigationTarget::Page},
+      {"scriptor://localhost/index.html", NavigationTarget::Page, true},
       {"blob:scriptor://localhost/6f1c", NavigationTarget::Page},
       {"scriptor://localhost.example.org/", NavigationTarget::Refused},
       {"scriptor://other/index.html", NavigationTarget::Refused},
@@ -47,7 +48,10 @@ TEST(Navigation, OnlyThePageOriginStaysAndWebAddressesGoToTheDesktop) {
       {"whatsapp://send?text=x", NavigationTarget::Refused},
       {"", NavigationTarget::Refused},
   };
-  for (const auto& c : cases) EXPECT_EQ(classify_navigation(c.uri, frames), c.target) << c.uri;
+  for (const auto& c : cases) {
+    EXPECT_EQ(classify_navigation(c.uri, frames), c.target) << c.uri;
+    EXPECT_EQ(may_fill_main_frame(c.uri), c.main_frame) << c.uri;
+  }
 }
 
 TEST(ContentPolicy, TheBuiltInFileGivesOneHeaderWithNothingInlineForScripts) {

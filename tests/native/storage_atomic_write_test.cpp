@@ -1,7 +1,10 @@
 // The atomic write on real files: the sibling's name, nothing left on success, the old
 // target kept on failure, the modes of what it creates, and writes through links.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -71,15 +74,68 @@ TEST_F(AtomicWrite, AFailedRenameKeepsTheOldTargetAndTheSibling) {
   EXPECT_EQ(contents_of(dir_ / ".out.tmp-scriptor"), "bytes");
 }
 
-TEST_F(AtomicWrite, NewFilesHaveTheDefaultModeAndOwnerOnlyStaysPrivate) {
-  const std::string target = dir_ / "notes.txt";
-  ASSERT_TRUE(atomic_write(target, "a"));
-  EXPECT_EQ(mode_of(target), 0644u);
-  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
-  ASSERT_TRUE(atomic_write(target, "b"));
-  EXPECT_EQ(mode_of(target), 0644u);  // the replaced file's mode is not carried over
+TEST_F(AtomicWrite, ANewFileTakesTheUmasksModeAndAReplacedFileKeepsItsOwn) {
+  struct Case {
+    const char* why;
+    mode_t umask;
+    std::optional<mode_t> before;  // the mode of the file being replaced, none for a new file
+    FileAccess access;
+    mode_t after;
+  };
+  const std::vector<Case> cases{
+      {"a new file, the usual umask", 022, std::nullopt, FileAccess::standard, 0644},
+      {"a new file, a private umask", 077, std::nullopt, FileAccess::standard, 0600},
+      {"a private thesis stays private", 022, 0600, FileAccess::standard, 0600},
+      {"a file shared with the group", 022, 0640, FileAccess::standard, 0640},
+      {"a file wider than the umask", 077, 0664, FileAccess::standard, 0664},
+      {"a read-only file", 022, 0444, FileAccess::standard, 0444},
+      {"a new secret", 000, std::nullopt, FileAccess::owner_only, 0600},
+      {"a secret once readable by all", 022, 0644, FileAccess::owner_only, 0600},
+  };
+  for (const Case& c : cases) {
+    testing::ScopedUmask umask{c.umask};
+    const fs::path target = dir_.path() / "Tesi.scriptor";
+    fs::remove(target);
+    if (c.before) {
+      put_file(target, "old");
+      ::chmod(target.c_str(), *c.before);
+    }
+    ASSERT_TRUE(atomic_write(target, "new", c.access)) << c.why;
+    EXPECT_EQ(mode_of(target), c.after) << c.why;
+    EXPECT_EQ(contents_of(target), "new") << c.why;
+  }
+}
 
-  // A sibling left readable by an earlier failure must not expose the secret.
+TEST_F(AtomicWrite, AReplacedFileKeepsItsOwnerWhereTheSystemAllows) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a privileged process may give a file to another user";
+  const fs::path target = dir_.path() / "Tesi.scriptor";
+  put_file(target, "old");
+  ASSERT_EQ(::chown(target.c_str(), 1234, 5678), 0);
+  ASSERT_TRUE(atomic_write(target, "new"));
+  struct stat status {};
+  ASSERT_EQ(::stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 1234u);
+  EXPECT_EQ(status.st_gid, 5678u);
+}
+
+TEST_F(AtomicWrite, ExportsAndLinkTargetsKeepTheModeOfTheFileTheyReplace) {
+  const fs::path thesis = dir_.path() / "Tesi.scriptor", link = dir_.path() / "Scrivania.scriptor";
+  put_file(thesis, "old");
+  ::chmod(thesis.c_str(), 0600);
+  fs::create_symlink(thesis, link);
+  ASSERT_TRUE(write_text_file(link.string(), "through the link"));
+  EXPECT_EQ(mode_of(thesis), 0600u);
+  EXPECT_TRUE(fs::is_symlink(link));
+
+  const fs::path exported = dir_.path() / "Tesi.docx";
+  put_file(exported, "old");
+  ::chmod(exported.c_str(), 0600);
+  ASSERT_TRUE(write_files_in_dir(dir_.path().string(), {{"Tesi.docx", "aGk="}}));
+  EXPECT_EQ(mode_of(exported), 0600u);
+  EXPECT_EQ(contents_of(exported), "hi");
+}
+
+TEST_F(AtomicWrite, AStaleReadableSiblingNeverExposesASecret) {
   const std::string secret = dir_ / "settings.json";
   put_file(dir_ / ".settings.json.tmp-scriptor", "stale");
   ::chmod((dir_ / ".settings.json.tmp-scriptor").c_str(), 0644);

@@ -86,6 +86,19 @@ export async function saveToReviewFolder(project: Project, name: string, data: F
   return folder ? writeFileInFolder(joinPaths(folder, 'Revisione'), name, data) : null;
 }
 
+/**
+ * The backup copy of a thesis known by its id and meta alone (its own file may be unreadable),
+ * when there is one that is surely its own; null otherwise.
+ */
+export async function findBackup(project: Project): Promise<string | null> {
+  const folder = await thesisFolder(project, null);
+  if (!folder) return null;
+  const path = joinPaths(folder.path, 'Backup', backupFileName(project));
+  const [exists] = await invoke<boolean[]>('paths_exist', { paths: [path] });
+  if (!exists) return null;
+  return folder.marked || isOwnBackup(await readTextFile(path), project, null) ? path : null;
+}
+
 /** Never fails: a failed backup warns and leaves the save that started it successful. */
 export async function runAutoBackup(project: Project, crypto: CryptoState | null, now = Date.now()): Promise<void> {
   if (!backupWanted() || now - lastAttemptAt < BACKUP_PAUSE_MS) return;

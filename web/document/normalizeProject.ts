@@ -150,6 +150,34 @@ function repairNode(node: DocNode): DocNode {
   return changed ? { ...node, content: kept } : node;
 }
 
+/** The node types of the chapter schema that stand inside a line, never among blocks. */
+export const INLINE_NODE_TYPES: ReadonlySet<string> = new Set(['text', 'hardBreak', 'anchor', 'xref', 'cite', 'footnote']);
+
+/** Blocks with each run of inline nodes among them wrapped in a paragraph. */
+export function wrapInlineRuns(nodes: DocNode[], isInline: (node: DocNode) => boolean): DocNode[] {
+  const blocks: DocNode[] = [];
+  let line: DocNode[] | null = null;
+  for (const node of nodes) {
+    if (!isInline(node)) {
+      blocks.push(node);
+      line = null;
+    } else if (line) {
+      line.push(node);
+    } else {
+      line = [node];
+      blocks.push({ type: 'paragraph', content: line });
+    }
+  }
+  return blocks;
+}
+
+/** A document whose top level holds inline content (a damaged file) gets it wrapped, as the schema requires. */
+function wrapInlineAtTop(doc: DocNode): DocNode {
+  const isInline = (node: DocNode) => INLINE_NODE_TYPES.has(node.type);
+  const content = doc.content ?? [];
+  return content.some(isInline) ? { ...doc, content: wrapInlineRuns(content, isInline) } : doc;
+}
+
 /** Paragraphs of a plain text, one per line. */
 function textDoc(text: string): DocNode {
   const lines = text.split(/\r?\n/).filter((line) => line.trim() !== '');
@@ -160,13 +188,13 @@ function textDoc(text: string): DocNode {
 /** The chapter document of a loaded content: a node as it is, a list of nodes or a text kept as such. */
 function chapterContent(content: unknown, repairs: Repairs): DocNode {
   if (isNode(content)) {
-    const sound = repairNode(content);
+    const sound = wrapInlineAtTop(repairNode(content));
     if (sound !== content) repairs.count++;
     return sound;
   }
   if (content !== undefined) repairs.count++;
   if (typeof content === 'string') return textDoc(content);
-  if (Array.isArray(content) && content.some(isNode)) return repairNode({ type: 'doc', content: content as DocNode[] });
+  if (Array.isArray(content) && content.some(isNode)) return wrapInlineAtTop(repairNode({ type: 'doc', content: content as DocNode[] }));
   return emptyDoc();
 }
 

@@ -47,7 +47,7 @@ describe('normalizeProject', () => {
     });
     const { project, repaired } = readProject({
       ...base(),
-      chapters: [1, 'x', null, { content: 'abc' }, { id: 'c9', title: 'Lista', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'sciolto' }] }] }, { id: 'c8', content: 'riga uno\n\nriga due' }],
+      chapters: [1, 'x', null, { content: 'abc' }, { id: 'c9', title: 'Lista', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'sciolto' }] }] }, { id: 'c8', content: 'riga uno\n\nriga due' }, { id: 'c7', content: { type: 'doc', content: [{ type: 'text', text: 'in cima' }, { type: 'hardBreak' }, { type: 'paragraph', content: [{ type: 'text', text: 'dopo' }] }, { type: 'text', text: 'in fondo' }] } }],
     });
     expect(repaired).toBe(true);
     expect(project.chapters.map((chapter) => chapter.content)).toEqual([
@@ -55,6 +55,8 @@ describe('normalizeProject', () => {
       paragraphs('abc'),
       paragraphs('sciolto'),
       paragraphs('riga uno', 'riga due'),
+      // Inline content at the top, which no editor can hold, is wrapped run by run.
+      { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'in cima' }, { type: 'hardBreak' }] }, ...paragraphs('dopo', 'in fondo').content] },
     ]);
     expect(project.chapters[0].title).toBe('Nuovo capitolo');
     expect(readProject(base()).repaired).toBe(false);

@@ -129,6 +129,63 @@ describe('open', () => {
   });
 });
 
+describe('a file cut off before its end', () => {
+  const thesisOf = (title: string, updatedAt: number) => ({ ...createProject({ title, author: 'Anna Rossi' }), id: 'TESI000001', updatedAt });
+  const cut = (text: string) => text.slice(0, Math.floor(text.length * 0.8));
+  const cutFile = cut(serializeProject(thesisOf('Tagliata', 1)));
+  const openedAsCopy = () => [store().project?.meta.title, store().filePath, store().dirty];
+
+  it.each([
+    // [case, autosave copy, backup, offers in order, what opens]
+    ['no copy anywhere', null, null, [], [undefined, null, false]],
+    ['an autosave copy of another thesis', { ...thesisOf('Altra', 9), id: 'ALTRA00001' }, null, [], [undefined, null, false]],
+    ['its autosave copy', thesisOf('Dall’autosave', 9), null, ['copia automatica'], ['Dall’autosave', null, true]],
+    ['its backup', null, thesisOf('Dal backup', 5), ['backup'], ['Dal backup', null, true]],
+    ['both, the backup newer', thesisOf('Dall’autosave', 3), thesisOf('Dal backup', 5), ['backup', 'copia automatica'], ['Dal backup', null, true]],
+  ] as const)('with %s says the file is incomplete and offers what there is', async (_, autosave, backup, offers, opened) => {
+    useAppSettings.setState({ settings: { ...DEFAULT_APP_SETTINGS, autoBackup: true, backupFolder: '/backups' }, loaded: true });
+    shell.files.set('/t/tesi.scriptor', cutFile);
+    if (autosave) shell.files.set('autosave', serializeProject(autosave));
+    if (backup) {
+      shell.files.set('/backups/Tagliata - Anna Rossi/.scriptor-thesis', 'TESI000001');
+      shell.files.set('/backups/Tagliata - Anna Rossi/Backup/Tagliata.scriptor', serializeProject(backup));
+    }
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    try {
+      await openThesis('/t/tesi.scriptor');
+      expect(toast()?.text).toMatch(/^Impossibile aprire il file: Il file della tesi è incompleto/);
+      // Only the first offer is asked when the student takes it.
+      expect(confirm.mock.calls.map(([text]) => String(text))).toEqual(
+        offers.slice(0, 1).map((offer) => expect.stringMatching(new RegExp(`^Il file della tesi è incompleto.*\\n\\n.*${offer}`, 's'))),
+      );
+      expect(openedAsCopy()).toEqual(opened);
+      expect(shell.files.get('/t/tesi.scriptor')).toBe(cutFile);
+    } finally {
+      confirm.mockRestore();
+    }
+  });
+
+  it('offers the next copy when the first is declined, and a sealed file cut short is incomplete too', async () => {
+    useAppSettings.setState({ settings: { ...DEFAULT_APP_SETTINGS, autoBackup: true, backupFolder: '/backups' }, loaded: true });
+    shell.files.set('autosave', serializeProject(thesisOf('Dall’autosave', 3)));
+    shell.files.set('/backups/Tagliata - Anna Rossi/.scriptor-thesis', 'TESI000001');
+    shell.files.set('/backups/Tagliata - Anna Rossi/Backup/Tagliata.scriptor', serializeProject(thesisOf('Dal backup', 5)));
+    shell.files.set('/t/tesi.scriptor', cutFile);
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
+    try {
+      await openThesis('/t/tesi.scriptor');
+      expect(confirm).toHaveBeenCalledTimes(2);
+      expect(store().project?.meta.title).toBe('Dall’autosave');
+    } finally {
+      confirm.mockRestore();
+    }
+    store().close();
+    shell.files.set('/t/sigillata.scriptor', cut((await createEnvelope(serializeProject(thesisOf('Sigillata', 1)), 'segreta', CODE)).envelope));
+    await openThesis('/t/sigillata.scriptor');
+    expect(toast()?.text).toBe('Impossibile aprire il file: Il file della tesi è incompleto: si interrompe prima della fine.');
+  });
+});
+
 describe('save', () => {
   it('saves as a new path, keeping the old one below it in the recent list', async () => {
     shell.files.set('/t/a.scriptor', thesisFile('Tesi'));

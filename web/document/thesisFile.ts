@@ -1,6 +1,8 @@
 // Saving, opening and recovering the thesis.
 import { commitPendingEdits } from './commitHook';
-import { translate } from '../i18n';
+import { translate, uiLocale } from '../i18n';
+import { IncompleteThesisFile } from './cutOffFile';
+import { recoveryCopies } from './recoveryCopies';
 import { getAutosavePath, readAutosave } from './autosave';
 import { runAutoBackup } from './backup';
 import { WrongSecret, isEncrypted, openEnvelope, type CryptoState } from './envelope';
@@ -102,9 +104,9 @@ export async function openThesis(path?: string): Promise<void> {
   commitPendingEdits();
   const { project, dirty } = useAppStore.getState();
   if (project && dirty && !window.confirm(translate('Ci sono modifiche non salvate. Aprire comunque un’altra tesi?'))) return;
+  let source: string | null = path ?? null;
   try {
     let text: string;
-    let source: string | null = path ?? null;
     if (path) {
       text = await readTextFile(path);
     } else {
@@ -118,6 +120,25 @@ export async function openThesis(path?: string): Promise<void> {
   } catch (error) {
     if (path) removeRecent(path);
     reportOpenFailure(error);
+    if (error instanceof IncompleteThesisFile) await offerRecoveryCopies(error, source);
+  }
+}
+
+/**
+ * A cut-off file cannot be opened, but its thesis may live on in its backup or autosave copy:
+ * each is offered, newest first. The copy opens without a file, marked unsaved, so the cut-off
+ * file is not replaced until the student saves it somewhere.
+ */
+async function offerRecoveryCopies(cutOff: IncompleteThesisFile, path: string | null): Promise<void> {
+  for (const copy of await recoveryCopies(cutOff.head, path)) {
+    const when = copy.savedAt === null ? translate('data sconosciuta') : new Date(copy.savedAt).toLocaleString(uiLocale());
+    if (!window.confirm(`${translate(cutOff.message)}\n\n${translate(copy.offer, { when })}`)) continue;
+    try {
+      if (await loadThesisText(copy.text, null)) useAppStore.getState().markUnsaved();
+    } catch (error) {
+      reportOpenFailure(error);
+    }
+    return;
   }
 }
 

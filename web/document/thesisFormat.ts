@@ -1,6 +1,7 @@
 // The ".scriptor" thesis file: one compact JSON object, "format" first.
 import { i18nMark, translate } from '../i18n';
 import { PiecedText } from '../shell/piecedText';
+import { IncompleteThesisFile, isCutOffThesis } from './cutOffFile';
 import { sealWithState, type CryptoState } from './envelope';
 import type { Project } from './project';
 import { walkNodes } from './text';
@@ -70,7 +71,13 @@ export function serializeProject(project: Project): string {
 
 /** The project as stored, not yet normalised; the version is not checked. */
 export function parseProject(text: string): Project {
-  const value: unknown = JSON.parse(text);
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch (error) {
+    if (isCutOffThesis(text)) throw new IncompleteThesisFile(text);
+    throw error;
+  }
   if (
     typeof value !== 'object' ||
     value === null ||

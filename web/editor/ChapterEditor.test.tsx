@@ -31,21 +31,29 @@ describe('the chapter editor', () => {
     vi.useRealTimers();
   });
 
+  // Damaged or newer chapters: what can be read is shown, the page cannot be edited, and
+  // nothing reaches the store.
   it.each([
-    ['a node of a newer version', [paragraph('Il mio capitolo'), { type: 'surveyReport', attrs: { id: 'ssssssssss' } }]],
-    ['a mark the schema lacks', [paragraph('Il mio capitolo', [{ type: 'code' }])]],
-    ['an empty text node', [{ type: 'paragraph', content: [{ type: 'text', text: '' }] }, paragraph('Il mio capitolo')]],
-  ])('never writes back a chapter holding %s', (_name, blocks) => {
+    ['a node of a newer version', [paragraph('Il mio capitolo'), { type: 'surveyReport', attrs: { id: 'ssssssssss' } }], 'Il mio capitolo'],
+    ['an unknown node in the second paragraph', [paragraph('Primo.'), { type: 'paragraph', content: [{ type: 'formula', content: [{ type: 'text', text: 'Secondo.' }] }] }], 'Primo.Secondo.'],
+    ['an unknown block holding paragraphs', [paragraph('Primo.'), { type: 'callout', content: [paragraph('Dentro.')] }], 'Primo.Dentro.'],
+    ['a mark the schema lacks', [paragraph('Primo.'), paragraph('Il mio capitolo', [{ type: 'code' }])], 'Primo.Il mio capitolo'],
+    ['an empty text node', [{ type: 'paragraph', content: [{ type: 'text', text: '' }] }, paragraph('Il mio capitolo')], 'Il mio capitolo'],
+    ['a block inside a line', [{ type: 'paragraph', content: [paragraph('Annidato.')] }], 'Annidato.'],
+  ])('shows what it can of a chapter holding %s, and never writes it back', (_name, blocks, shown) => {
     vi.useFakeTimers();
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     const project = createProject();
     project.chapters[0].content = { type: 'doc', content: blocks as DocNode[] };
+    useAppStore.setState({ toast: null });
     store().load(project, null);
     const stored = structuredClone(store().project!.chapters[0].content);
     act(() => root.render(<ChapterEditor />));
 
     const editor = getActiveEditor()!;
+    expect(editor.state.doc.textContent).toBe(shown);
     expect(editor.isEditable).toBe(false);
+    expect(store().toast?.text).toContain('non si può modificare');
     act(() => {
       editor.commands.insertContent('nuovo testo');
       vi.advanceTimersByTime(COMMIT_DELAY);

@@ -52,9 +52,9 @@ export function ChapterEditor() {
 
   const language = shownLanguage(project, viewLang);
   const frozen = !!project?.frozen;
-  // The shown content did not fit the schema: the page stays empty and read-only, and nothing is committed.
-  const [unreadable, setUnreadable] = useState(false);
-  const editable = !frozen && !isLocked(chapter) && !unreadable;
+  // The shown content had to be altered to fit the schema: the page is read-only, and nothing is committed.
+  const [altered, setAltered] = useState(false);
+  const editable = !frozen && !isLocked(chapter) && !altered;
   const primary = project?.meta.languages.primary ?? 'it';
   const bodyLang = language ?? primary;
 
@@ -140,8 +140,8 @@ export function ChapterEditor() {
     const content = contentFor(shown, language);
     ownContent.current = shown.content;
     const result = showDocument(editor, content, false);
-    setUnreadable(result === 'unreadable');
-    if (result === 'unreadable') refuseToEdit(targetRef);
+    setAltered(result === 'altered');
+    if (result === 'altered') refuseToEdit(targetRef);
     if (result === 'idsAdded' && !language && mayStoreIds(current, shown)) storeRepairedIds(editor, shown.id, ownContent);
     if (previousChapter.current !== shown.id) {
       editor.commands.setTextSelection(1);
@@ -157,8 +157,8 @@ export function ChapterEditor() {
     if (!current || !chapterRecord || targetRef.current?.chapterId !== chapterRecord.id) return;
     if (committer.hasPending) return;
     if (language) {
-      if (refreshTranslationView(editor, contentFor(chapterRecord, language)) === 'unreadable') {
-        setUnreadable(true);
+      if (refreshTranslationView(editor, contentFor(chapterRecord, language)) === 'altered') {
+        setAltered(true);
         refuseToEdit(targetRef);
       }
       return;
@@ -166,8 +166,8 @@ export function ChapterEditor() {
     if (chapterRecord.content === ownContent.current) return;
     ownContent.current = chapterRecord.content;
     const result = showDocument(editor, chapterRecord.content, true);
-    if (result === 'unreadable') {
-      setUnreadable(true);
+    if (result === 'altered') {
+      setAltered(true);
       refuseToEdit(targetRef);
     }
     if (result === 'idsAdded' && mayStoreIds(current, chapterRecord)) storeRepairedIds(editor, chapterRecord.id, ownContent);
@@ -217,7 +217,7 @@ export function ChapterEditor() {
   );
 }
 
-/** Keeps a chapter that could not be shown out of reach of the commit, and says why it is empty. */
+/** Keeps a chapter that could not be shown as it is out of reach of the commit, and says why. */
 function refuseToEdit(target: { current: CommitTarget | null }): void {
   target.current = null;
   useAppStore

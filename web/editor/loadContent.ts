@@ -1,14 +1,15 @@
 import type { Editor } from '@tiptap/core';
-import type { Node as PmNode } from '@tiptap/pm/model';
 import { EditorState, TextSelection } from '@tiptap/pm/state';
 import type { DocNode } from '../document/project';
 import { repairIds } from './blockIds';
+import { showableContent } from './showableContent';
 
 /**
  * How a document was shown: as it is, with ids just given to blocks that lacked them (the caller
- * stores them), or not at all because the schema cannot hold it.
+ * stores them), or altered to fit the schema (its readable text only: the caller keeps it out of
+ * the store and out of reach of editing).
  */
-export type ShowResult = 'shown' | 'idsAdded' | 'unreadable';
+export type ShowResult = 'shown' | 'idsAdded' | 'altered';
 
 /**
  * Shows a document as a fresh editor state: the undo history of the previous chapter or language
@@ -16,16 +17,9 @@ export type ShowResult = 'shown' | 'idsAdded' | 'unreadable';
  */
 export function showDocument(editor: Editor, content: DocNode, keepSelection: boolean): ShowResult {
   const previous = editor.state.selection;
-  let doc: PmNode;
-  try {
-    doc = editor.schema.nodeFromJSON(content);
-  } catch {
-    // A node or mark this schema does not know (a newer version's file, a damaged one). The
-    // library would quietly show an empty page instead, and that page would then be committed
-    // over the chapter: show an empty page, and the caller must keep it out of the store.
-    editor.view.updateState(EditorState.create({ schema: editor.schema, plugins: editor.state.plugins }));
-    return 'unreadable';
-  }
+  // A node or mark this schema does not know (a newer version's file, a damaged one) would
+  // otherwise empty the page or stop the editor: the rest of the chapter is shown as it is.
+  const { doc, altered } = showableContent(editor.schema, content);
   let state = EditorState.create({ doc, plugins: editor.state.plugins });
   if (keepSelection && previous.to <= doc.content.size) {
     try {
@@ -35,6 +29,7 @@ export function showDocument(editor: Editor, content: DocNode, keepSelection: bo
     }
   }
   editor.view.updateState(state);
+  if (altered) return 'altered';
   const repair = repairIds(editor.state, editor.storage.uniqueIds.isIdTaken);
   if (!repair) return 'shown';
   editor.view.dispatch(repair.setMeta('preventUpdate', true));

@@ -4,6 +4,7 @@ import { Editor, generateJSON, type JSONContent } from '@tiptap/core';
 import { NodeSelection, TextSelection } from '@tiptap/pm/state';
 import { Slice } from '@tiptap/pm/model';
 import { schemaExtensions } from './schema';
+import { INLINE_NODE_TYPES } from '../document/normalizeProject';
 import { cleanPastedHtml } from './pasteHtml';
 import { handleEditorPaste } from './editorInput';
 import { setImageFileImporter } from './extensionPoints';
@@ -37,6 +38,14 @@ function nodesOf(editor: Editor, type: string): Record<string, unknown>[] {
   });
   return found;
 }
+
+describe('the shape the model relies on', () => {
+  it('knows every inline node of the schema, so a damaged file is wrapped where the editor needs it', () => {
+    const { schema } = makeEditor(doc());
+    const inline = Object.values(schema.nodes).filter((type) => type.isInline).map((type) => type.name);
+    expect(new Set(inline)).toEqual(INLINE_NODE_TYPES);
+  });
+});
 
 describe('block ids', () => {
   it('gives the second half of a split paragraph a new id and undoes the split in one step', () => {

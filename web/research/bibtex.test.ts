@@ -7,7 +7,7 @@ import { beforeEach, describe, expect, it } from 'vitest';
 import type { Source } from '../document/project';
 import { createProject } from '../document/newProject';
 import { useAppStore } from '../document/store';
-import { parseBibtex } from './bibtex';
+import { parseBibtex, TOO_LARGE_EXPANDED } from './bibtex';
 import { readBibliography } from './bibliographyFile';
 import { parseCslJson } from './cslJson';
 
@@ -161,5 +161,13 @@ describe('importing a bibliography into the thesis', () => {
     expect(() => readBibliography('latin1.bib', new Uint8Array([0x40, 0x62, 0x6f, 0x6f, 0x6b, 0x7b, 0xe8]))).toThrow('il file non è in UTF-8');
     expect(() => readBibliography('export.JSON', new TextEncoder().encode('@book{a, title={A}}'))).toThrow();
     expect(readBibliography('x.bib', new TextEncoder().encode('@book{a, title={A}}'))).toHaveLength(1);
+  });
+
+  it('refuses a chain of macros that doubles past the bound, with its reason', () => {
+    const doubling = (steps: number) =>
+      ['@string{m0 = "abcdefgh"}', ...Array.from({ length: steps }, (_, i) => `@string{m${i + 1} = m${i} # m${i}}`), `@book{k, title = m${steps}}`].join('\n');
+    expect(() => readBibliography('bomba.bib', new TextEncoder().encode(doubling(40)))).toThrow(TOO_LARGE_EXPANDED);
+    // A chain that stays within it still expands in full.
+    expect(parseBibtex(doubling(10))[0].title).toHaveLength(8 * 2 ** 10);
   });
 });

@@ -5,6 +5,7 @@ import { emptySource } from '../export/sources';
 import { bareDoi } from './identifiers';
 import { latexToUnicode } from './latex';
 import { firstYear } from './sourceFields';
+import { i18nMark } from '../i18n';
 
 export const BIBTEX_TYPES: Record<string, SourceType> = {
   article: 'article',
@@ -61,8 +62,22 @@ interface ValueRead {
   last: boolean;
 }
 
+// Far beyond any real bibliography (a large one is a few megabytes); a chain of @string
+// macros that doubles at each step would otherwise grow until the page runs out of memory.
+const LARGEST_EXPANDED = 50 * 1024 * 1024;
+export const TOO_LARGE_EXPANDED = i18nMark('la bibliografia supera i 50 MB di testo una volta espansa');
+
+/** The text every value of one file has expanded to so far, checked against the bound. */
+class ExpansionBudget {
+  private used = 0;
+  spend(length: number): void {
+    this.used += length;
+    if (this.used > LARGEST_EXPANDED) throw new Error(TOO_LARGE_EXPANDED);
+  }
+}
+
 /** One value: braced, quoted or bare parts joined by #; macros expanded. */
-function readValue(text: string, at: number, end: number, macros: Map<string, string>): ValueRead {
+function readValue(text: string, at: number, end: number, macros: Map<string, string>, budget: ExpansionBudget): ValueRead {
   let value = '';
   let i = at;
   for (;;) {
@@ -74,7 +89,9 @@ function readValue(text: string, at: number, end: number, macros: Map<string, st
       i = close + 1;
     } else {
       const bare = /^[^,#}\s]*/.exec(text.slice(i, end))![0];
-      value += /^\d+$/.test(bare) ? bare : (macros.get(bare.toLowerCase()) ?? bare);
+      const expanded = /^\d+$/.test(bare) ? bare : (macros.get(bare.toLowerCase()) ?? bare);
+      budget.spend(expanded.length);
+      value += expanded;
       i += bare.length;
     }
     while (i < end && /\s/.test(text[i])) i++;
@@ -85,7 +102,14 @@ function readValue(text: string, at: number, end: number, macros: Map<string, st
 }
 
 /** The fields between `start` and `end`; `skipKey` skips the cite key up to the first comma. */
-function readFields(text: string, start: number, end: number, macros: Map<string, string>, skipKey: boolean): RawFields {
+function readFields(
+  text: string,
+  start: number,
+  end: number,
+  macros: Map<string, string>,
+  budget: ExpansionBudget,
+  skipKey: boolean,
+): RawFields {
   const fields: RawFields = new Map();
   let at = start;
   if (skipKey) {
@@ -96,7 +120,7 @@ function readFields(text: string, start: number, end: number, macros: Map<string
   while (at < end) {
     const name = nextFieldName(text, at, end);
     if (!name) break;
-    const read = readValue(text, name.valueAt, end, macros);
+    const read = readValue(text, name.valueAt, end, macros, budget);
     fields.set(name.name, read.value);
     if (read.last) break;
     at = read.next;
@@ -207,9 +231,11 @@ function toSource(entryType: string, fields: RawFields): Source | null {
   };
 }
 
+/** Throws when its macros expand past the bound. */
 export function parseBibtex(text: string): Source[] {
   const sources: Source[] = [];
   const macros = new Map<string, string>();
+  const budget = new ExpansionBudget();
   ENTRY_START.lastIndex = 0;
   for (let match = ENTRY_START.exec(text); match; match = ENTRY_START.exec(text)) {
     const entryType = match[1].toLowerCase();
@@ -219,10 +245,10 @@ export function parseBibtex(text: string): Source[] {
     ENTRY_START.lastIndex = close < 0 ? text.length : close + 1;
     if (entryType === 'comment' || entryType === 'preamble') continue;
     if (entryType === 'string') {
-      for (const [name, value] of readFields(text, bodyStart, end, macros, false)) macros.set(name, value);
+      for (const [name, value] of readFields(text, bodyStart, end, macros, budget, false)) macros.set(name, value);
       continue;
     }
-    const source = toSource(entryType, readFields(text, bodyStart, end, macros, true));
+    const source = toSource(entryType, readFields(text, bodyStart, end, macros, budget, true));
     if (source) sources.push(source);
   }
   return sources;

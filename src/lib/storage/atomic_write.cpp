@@ -44,6 +44,17 @@ Outcome<std::string> read_link(const fs::path& link) {
   return target;
 }
 
+// The replacement takes the mode and owner of the file it replaces, so a private thesis
+// stays private after a save. The group (and the owner, for a privileged process) is
+// carried over where the system allows it; a refusal there is no reason to fail the
+// save. The mode is set after the owner, since a change of owner clears set-id bits.
+Status take_identity_of(int fd, const struct stat& replaced, FileAccess access) {
+  if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0) (void)::fchown(fd, -1, replaced.st_gid);
+  const mode_t mode = replaced.st_mode & 07777;
+  if (::fchmod(fd, access == FileAccess::owner_only ? (mode & 0700) : mode) != 0) return last_os_failure();
+  return success();
+}
+
 }  // namespace
 
 bool is_file_name(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
@@ -79,9 +90,17 @@ Status atomic_write(const fs::path& path, std::string_view bytes, FileAccess acc
   // Created afresh, never reopened: a leftover's mode, owner or a link planted under its
   // name must not carry over to the new file.
   if (auto removed = remove_file_if_present(sibling); !removed) return removed;
-  auto file = open_file(sibling, O_WRONLY | O_CREAT | O_EXCL, access == FileAccess::owner_only ? 0600 : 0666);
+  struct stat replaced {};
+  const bool replaces_a_file = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+  // Private until it has the replaced file's identity: not a byte is readable by more
+  // users than could read the old file.
+  const mode_t created = replaces_a_file || access == FileAccess::owner_only ? 0600 : 0666;
+  auto file = open_file(sibling, O_WRONLY | O_CREAT | O_EXCL, created);
   if (!file) return file.failure();
   const int fd = file.value().get();
+  if (replaces_a_file) {
+    if (auto taken = take_identity_of(fd, replaced, access); !taken) return taken;
+  }
   if (auto written = write_all(fd, bytes); !written) return written;
   // EINVAL: a file system that has nothing to flush.
   if (::fsync(fd) != 0 && errno != EINVAL) return last_os_failure();

@@ -10,9 +10,12 @@
 
 namespace scriptor::storage {
 
+// A file that is replaced keeps its mode and, where the system allows, its owner and
+// group; a new file gets the mode below.
 enum class FileAccess {
   standard,    // 0666 less the umask, like any new file
-  owner_only,  // 0600 from the first byte on: the file holds secrets
+  owner_only,  // 0600 from the first byte on: the file holds secrets; a replaced file's
+               // mode is kept only for the owner's own bits
 };
 
 // "", "." and ".." name a folder, not a file a write could replace.

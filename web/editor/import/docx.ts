@@ -4,7 +4,8 @@ import JSZip from 'jszip';
 import mammoth from 'mammoth';
 import { parseInertHtml } from '../../document/html';
 import { i18nMark } from '../../i18n';
-import { zipWeight } from './zipDirectory';
+import { readZipDirectory } from './zipDirectory';
+import { inflatedLength } from './zipInflation';
 
 const STYLE_MAP = ["p[style-name='Title'] => h1.doc-title:fresh", "p[style-name='Titolo'] => h1.doc-title:fresh"];
 const DC_NAMESPACE = 'http://purl.org/dc/elements/1.1/';
@@ -14,19 +15,30 @@ export const TOO_LARGE_INFLATED_MESSAGE = i18nMark(
   'Il file è troppo grande una volta decompresso: non può essere importato.',
 );
 // Far beyond any real thesis, well below what freezes the page: a document's parts once
-// inflated, and how much they may grow from their compressed size.
+// inflated, and how much they may grow from the file's size.
 const LARGEST_INFLATED = 200 * 1024 * 1024;
 const HIGHEST_RATIO = 100;
 // Below this, growth alone says nothing: a small document is harmless however it compresses.
 const RATIO_CHECKED_FROM = 10 * 1024 * 1024;
 
-/** Refuses, before anything is inflated, a document whose parts would inflate past the bounds. */
-export function checkInflatedSize(bytes: Uint8Array): void {
-  const weight = zipWeight(bytes);
-  if (!weight) return; // not a ZIP: the converter says so in its own words
-  const ratio = weight.uncompressed / Math.max(1, weight.compressed);
-  if (weight.uncompressed > LARGEST_INFLATED || (weight.uncompressed > RATIO_CHECKED_FROM && ratio > HIGHEST_RATIO)) {
-    throw new Error(TOO_LARGE_INFLATED_MESSAGE);
+const inflationBound = (fileSize: number) =>
+  Math.min(LARGEST_INFLATED, Math.max(RATIO_CHECKED_FROM, HIGHEST_RATIO * fileSize));
+
+/**
+ * Refuses a document whose parts would inflate past the bound: first by what its directory
+ * claims (a directory that cannot be read claims too much), then by inflating each part up
+ * to what it claims, so a part that understates its size is stopped as soon as it grows past
+ * its claim (the reader would refuse it only after inflating all of it).
+ */
+export async function checkInflatedSize(bytes: Uint8Array): Promise<void> {
+  const directory = readZipDirectory(bytes);
+  if (!directory) return; // not a ZIP: the converter says so in its own words
+  const bound = inflationBound(bytes.length);
+  const tooLarge = () => new Error(TOO_LARGE_INFLATED_MESSAGE);
+  if (!directory.readable) throw tooLarge();
+  if (directory.entries.reduce((sum, entry) => sum + entry.uncompressed, 0) > bound) throw tooLarge();
+  for (const entry of directory.entries) {
+    if ((await inflatedLength(bytes, entry, entry.uncompressed)) > entry.uncompressed) throw tooLarge();
   }
 }
 
@@ -77,7 +89,7 @@ function liftTitle(doc: Document): void {
 }
 
 export async function docxToDocument(bytes: Uint8Array): Promise<{ doc: Document; coreTitle: string }> {
-  checkInflatedSize(bytes);
+  await checkInflatedSize(bytes);
   const arrayBuffer = bytes.slice().buffer;
   const [converted, coreTitle] = await Promise.all([
     mammoth.convertToHtml(

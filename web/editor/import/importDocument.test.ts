@@ -7,9 +7,9 @@ import { htmlToChapters } from './chapters';
 import { adoptFigureImages, type ImageAdder } from './figureImages';
 import { importDocument } from './importDocument';
 import { cleanChapterTitle, isUnnumberedTitle } from './titles';
-import { fixture } from './test-support';
+import { fixture, zipBomb, type BombShape } from './test-support';
 import { TOO_LARGE_INFLATED_MESSAGE } from './docx';
-import { zipWeight } from './zipDirectory';
+import { readZipDirectory } from './zipDirectory';
 
 const encode = (text: string) => new TextEncoder().encode(text);
 
@@ -109,9 +109,29 @@ describe('documents that inflate past the bounds', () => {
     const zip = await JSZip.loadAsync(fixture('tesi.docx'));
     let inflated = 0;
     for (const entry of Object.values(zip.files)) inflated += (await entry.async('uint8array')).length;
-    expect(zipWeight(fixture('tesi.docx'))?.uncompressed).toBe(inflated);
-    expect(zipWeight(encode('not a zip'))).toBeNull();
+    const directory = readZipDirectory(fixture('tesi.docx'));
+    expect(directory?.readable && directory.entries.reduce((sum, entry) => sum + entry.uncompressed, 0)).toBe(inflated);
+    expect(readZipDirectory(encode('not a zip'))).toBeNull();
   });
+
+  // 1.26 GB of zeros in about 1.3 MB, described five ways: each is refused with the same
+  // message while the process grows by far less than the bomb would take.
+  it.each<BombShape>(['honest', 'understated', 'no entries counted', 'zip64', 'zip64 markers alone'])(
+    'refuses a bomb whose directory is %s, holding little memory',
+    async (shape) => {
+      const bomb = zipBomb(shape, 1260);
+      let peak = process.memoryUsage().rss;
+      const baseline = peak;
+      const sampler = setInterval(() => (peak = Math.max(peak, process.memoryUsage().rss)), 2);
+      try {
+        await expect(importDocument('bomba.docx', bomb)).rejects.toThrow(TOO_LARGE_INFLATED_MESSAGE);
+      } finally {
+        clearInterval(sampler);
+      }
+      peak = Math.max(peak, process.memoryUsage().rss);
+      expect(peak - baseline).toBeLessThan(100 * 2 ** 20);
+    },
+  );
 
   it.each([
     ['1.5 GB once inflated', 3_600_000, 1_500_000_000],

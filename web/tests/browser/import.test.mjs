@@ -1,6 +1,6 @@
 // Importing documents from the start screen in a plain browser: a Word file becomes a thesis
 // with its chapters, footnotes and images; an HTML page is read without running or loading
-// anything from it.
+// anything from it; captions of pictures arrive with the pictures.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -114,6 +114,52 @@ test('an HTML page is imported inert: no script runs, only its picture is asked 
     await context.close();
   }
 });
+
+// The whole road of a picture's caption: read from the file, kept while the picture is
+// downloaded into the image manager, shown under the figure, and saved.
+const CAPTION_CASES = [
+  { file: 'figura.html', text: '<h1>Uno</h1><figure><img src="https://example.org/a.png"><figcaption>Il podere nel 1910</figcaption></figure>', caption: 'Il podere nel 1910' },
+  { file: 'figura.md', text: '# Uno\n\n![Il canale in piena](https://example.org/b.png)\n', caption: 'Il canale in piena' },
+];
+
+for (const into of ['a new thesis', 'the open thesis']) {
+  test(`imported captions reach ${into} with their adopted pictures`, async () => {
+    const { context, page, errors } = await newPage(env.browser, env.url);
+    const pixel = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==', 'base64');
+    await page.route('https://example.org/*.png', (route) =>
+      route.fulfill({ status: 200, contentType: 'image/png', headers: { 'Access-Control-Allow-Origin': '*' }, body: pixel }),
+    );
+    try {
+      if (into === 'the open thesis') await page.getByRole('button', { name: 'Inizia a scrivere' }).click();
+      for (const { file, text, caption } of CAPTION_CASES) {
+        const chooser = page.waitForEvent('filechooser');
+        const button = into === 'the open thesis' ? /Importa Word, PDF, Markdown/ : /Importa da Word, PDF o Markdown/;
+        await page.getByRole('button', { name: button }).click();
+        await (await chooser).setFiles({ name: file, mimeType: 'text/plain', buffer: Buffer.from(text) });
+        const input = page.locator('.thesis-body .figure-caption-input');
+        await input.waitFor();
+        assert.equal(await input.inputValue(), caption, file);
+        if (into === 'a new thesis') {
+          const project = await autosavedProject(page);
+          const figure = project.chapters.flatMap((c) => nodesOf(c.content, 'figure'))[0];
+          assert.equal(figure.attrs.caption, caption, file);
+          assert.ok(project.images.some((image) => image.id === figure.attrs.imageId), `${file}: the picture was adopted`);
+          await page.evaluate(() => localStorage.clear());
+          await page.reload();
+        }
+      }
+      if (into === 'the open thesis') {
+        const project = await autosavedProject(page);
+        const figures = project.chapters.flatMap((c) => nodesOf(c.content, 'figure'));
+        assert.deepEqual(figures.map((f) => f.attrs.caption), CAPTION_CASES.map((c) => c.caption));
+        assert.ok(figures.every((f) => project.images.some((image) => image.id === f.attrs.imageId)));
+      }
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+}
 
 test('pages 3 and 4 of a PDF are attached to the open thesis as locked pages', async () => {
   const { context, page, errors } = await newPage(env.browser, env.url);
