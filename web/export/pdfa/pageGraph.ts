@@ -107,10 +107,10 @@ export function completePages(doc: PDFDocument): PDFPage[] | null {
   let pages: PDFPage[];
   try {
     pages = doc.getPages();
+    if (pages.length === 0 || pages.length !== doc.catalog.Pages().Count().asNumber()) return null;
   } catch {
     return null;
   }
-  if (pages.length === 0 || pages.length !== doc.catalog.Pages().Count().asNumber()) return null;
   const checked = new Set<PDFObject>();
   return pages.some((page) => hasDanglingReference(doc.context, page, checked)) ? null : pages;
 }
