@@ -9,7 +9,7 @@ export const HOSTILE_MARKS = { script: 'app.launchURL("https://example.org/x")',
 export type HostileCase = 'outlineScript' | 'attachment' | 'lzw' | 'cmyk' | 'untypedFont' | 'cut';
 
 // Nine-bit codes only: enough for the few bytes compressed here (the table stays below 511 entries).
-function lzwCompress(data: Uint8Array): Uint8Array {
+export function lzwCompress(data: Uint8Array): Uint8Array {
   const codes = [256];
   const table = new Map<string, number>();
   const codeOf = (run: string) => (run.length === 1 ? run.charCodeAt(0) : table.get(run)!);
