@@ -92,6 +92,9 @@ export function pictureReader(kept: ReadonlySet<string>): PictureReader {
   };
 }
 
+/** The reader of the e-book and office packages, which take PNG, JPEG and GIF as they are. */
+export const readPackagePicture = pictureReader(new Set(['image/png', 'image/jpeg', 'image/gif']));
+
 /** Every source read, a few at a time; `onStep` is told after each. Sources that stay out are not in the map. */
 export async function readPictures(sources: readonly string[], read: PictureReader, onStep: () => void = () => undefined): Promise<Map<string, PictureFile>> {
   const pictures = new Map<string, PictureFile>();

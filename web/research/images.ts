@@ -7,7 +7,7 @@ import { imageSize, type PixelSize } from './imageSize';
 /** The longer side of a stored raster picture, in pixels. */
 export const MAX_IMAGE_SIDE = 2400;
 /** The most pixels a raster picture may have to be decoded at all: beyond, the page would hold gigabytes. */
-export const MAX_IMAGE_PIXELS = 100_000_000;
+const MAX_IMAGE_PIXELS = 100_000_000;
 
 /** MIME type by lower-cased file extension. */
 export const IMAGE_MIME_TYPES: Readonly<Record<string, string>> = {

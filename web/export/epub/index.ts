@@ -11,7 +11,7 @@ import { buildBibliography } from '../notes';
 import { printCss } from '../print/printCss';
 import { anchorId, renderContext, renderThesisHtml, type RenderContext } from '../html';
 import { isoSeconds } from '../odt';
-import { mediaSubtype, pictureReader, pictureSources, readPictures, type PictureFile, type PictureReader } from '../pictureFiles';
+import { mediaSubtype, pictureSources, readPackagePicture, readPictures, type PictureFile, type PictureReader } from '../pictureFiles';
 import { escapeXml } from '../xmlText';
 import { zipPackage } from '../zipPackage';
 import { toXhtml } from './toXhtml';
@@ -27,8 +27,6 @@ interface BookImage {
   bytes: Uint8Array;
 }
 
-/** Picture types kept as they are; any other is carried as PNG. */
-const readBookPicture = pictureReader(new Set(['image/png', 'image/jpeg', 'image/gif']));
 const EXTENSIONS: Record<string, string> = { 'image/jpeg': 'jpg' };
 
 /* ---------- Content ---------- */
@@ -190,7 +188,7 @@ export async function exportEpub(project: Project, options: EpubOptions = {}): P
   const lang = documentLanguage(project);
   const book = { ...project, chapters: project.chapters.map((chapter) => ({ ...chapter, content: withVideoLinks(chapter.content, lang) })) };
   const context = renderContext(book, 'web');
-  const pictures = await readPictures(pictureSources(context), options.readPicture ?? readBookPicture);
+  const pictures = await readPictures(pictureSources(context), options.readPicture ?? readPackagePicture);
   let images: BookImage[] = [];
   const body = toXhtml(renderThesisHtml(context, { toc: false, tocPages: false }), (parsed) => {
     images = packImages(parsed, pictures);

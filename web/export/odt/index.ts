@@ -5,14 +5,11 @@ import { translate } from '../../i18n';
 import { renderContext } from '../html';
 import { escapeXml } from '../xmlText';
 import { zipPackage } from '../zipPackage';
-import { pictureReader, pictureSources, readPictures, type PictureReader } from '../pictureFiles';
+import { pictureSources, readPackagePicture, readPictures, type PictureReader } from '../pictureFiles';
 import { odtBody, type PackagePicture } from './content';
 import { CONTENT_STYLES, NAMESPACES, ODF_VERSION, stylesXml } from './styles';
 
 export const ODT_MIME = 'application/vnd.oasis.opendocument.text';
-
-/** Picture types kept as they are; any other is carried as PNG. */
-const readOdtPicture = pictureReader(new Set(['image/png', 'image/jpeg', 'image/gif']));
 
 const XML_DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>';
 
@@ -55,7 +52,7 @@ export interface OdtOptions {
 /** The thesis (already in its output language) as an ODF 1.3 text document. */
 export async function exportOdt(project: Project, options: OdtOptions = {}): Promise<Uint8Array> {
   const context = renderContext(project, 'web');
-  const pictures = await readPictures(pictureSources(context), options.readPicture ?? readOdtPicture);
+  const pictures = await readPictures(pictureSources(context), options.readPicture ?? readPackagePicture);
   const body = odtBody(context, pictures);
   const content = XML_DECLARATION +
     `<office:document-content ${NAMESPACES} office:version="${ODF_VERSION}">${CONTENT_STYLES}` +
