@@ -82,9 +82,13 @@ export function pageGraph(context: PDFContext, pages: readonly PDFPage[]): PageG
   return walk.graph;
 }
 
-/** True when a reference reachable from the page (its inherited resources included) names no object of the file. */
+// Not followed from a page: the page tree (each page is checked as one) and the annotations, a
+// stale reference to one being read as no annotation at all.
+const NOT_FOLLOWED = new Set(['Parent', 'Annots'].map(pdfName));
+
+/** True when a reference the page draws with (its inherited resources included) names no object of the file. */
 function hasDanglingReference(context: PDFContext, page: PDFPage, checked: Set<PDFObject>): boolean {
-  const pending: (PDFObject | undefined)[] = [...page.node.entries().filter(([key]) => key !== pdfName('Parent')).map(([, value]) => value)];
+  const pending: (PDFObject | undefined)[] = [...page.node.entries().filter(([key]) => !NOT_FOLLOWED.has(key)).map(([, value]) => value)];
   pending.push(page.node.Resources());
   while (pending.length > 0) {
     const value = pending.pop();
