@@ -13,6 +13,7 @@ import { toXhtml } from '../web/export/epub/toXhtml';
 import { exportOdt } from '../web/export/odt';
 import { exportEpub } from '../web/export/epub';
 import { rgbPng } from '../web/export/testing/png';
+import { readByHeader } from '../web/export/testing/pictureReaders';
 import { generatedThesis } from './generated-thesis';
 
 const PICTURES = 40;
@@ -20,7 +21,8 @@ const RUNS = 3;
 
 const webRequire = createRequire(new URL('../web/package.json', import.meta.url));
 const JSZip = webRequire('jszip');
-// The EPUB writer parses HTML as the page does; jsdom stands in for the page here.
+// The EPUB writer parses HTML as the page does; jsdom stands in for the page here. Without a page
+// the writers read no pictures, so they are read by their headers, as the page keeps a PNG.
 const { JSDOM } = webRequire('jsdom');
 const { window } = new JSDOM('');
 Object.assign(globalThis, { DOMParser: window.DOMParser, XMLSerializer: window.XMLSerializer });
@@ -72,9 +74,9 @@ function zipPictures(options: object): () => Promise<unknown> {
 
 const project = withPictures(generatedThesis());
 const html = await timedAsync(RUNS, async () => exportHtml(project));
-const odt = await timedAsync(RUNS, () => exportOdt(project, { decodeSize: async () => null }));
-const epub = await timedAsync(RUNS, () => exportEpub(project));
-const epubSize = (await exportEpub(project)).length;
+const odt = await timedAsync(RUNS, () => exportOdt(project, { readPicture: readByHeader }));
+const epub = await timedAsync(RUNS, () => exportEpub(project, { readPicture: readByHeader }));
+const epubSize = (await exportEpub(project, { readPicture: readByHeader })).length;
 const webPage = renderThesisHtml(renderContext(project, 'web'), { toc: false, tocPages: false });
 const parse = await timedAsync(RUNS, async () => toXhtml(webPage, () => undefined));
 const zipped = {

@@ -4,6 +4,8 @@
 
 /** Schemes a link in the text may use. */
 const LINK_SCHEMES = new Set(['http', 'https', 'mailto', 'tel']);
+/** Schemes a link may keep inside an e-book or office package, where a reader's device follows it. */
+const PACKAGE_LINK_SCHEMES = new Set(['http', 'https', 'mailto']);
 /** Schemes of web pages: link resources and videos. */
 const WEB_SCHEMES = new Set(['http', 'https']);
 
@@ -25,6 +27,11 @@ function hasScheme(url: string | null | undefined, schemes: Set<string>): boolea
 /** Address of a link mark in the text: http, https, mailto, tel. */
 export function isSafeLinkUrl(url: string | null | undefined): boolean {
   return hasScheme(url, LINK_SCHEMES);
+}
+
+/** Address a link keeps in an EPUB or ODT package: http, https, mailto. */
+export function isPackageLinkUrl(url: string | null | undefined): boolean {
+  return hasScheme(url, PACKAGE_LINK_SCHEMES);
 }
 
 /** Address of a web page (link resources, videos): http or https. */

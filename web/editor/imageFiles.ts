@@ -4,7 +4,7 @@
 import type { ImageAsset } from '../document/project';
 import { useAppStore } from '../document/store';
 import { translate } from '../i18n';
-import { imageMimeType, imageNameOf, prepareImage } from '../research/images';
+import { imageMimeType, imageNameOf, prepareImage, TooLargeImageError } from '../research/images';
 
 /**
  * Adds one picture; `sourceUrl` is where it was downloaded from. Fails with "Immagine non
@@ -30,7 +30,8 @@ export async function addImageFile(fileName: string, bytes: Uint8Array, mime?: s
 
 /**
  * Adds the image files among `files`, each on its own: one that cannot be read is left out
- * silently and the others still arrive. Says how many were added, with a reminder of the licence.
+ * silently, one too large to decode with its size said, and the others still arrive. Says how
+ * many were added, with a reminder of the licence.
  */
 export async function addImageFiles(files: File[]): Promise<ImageAsset[]> {
   const added: ImageAsset[] = [];
@@ -38,8 +39,9 @@ export async function addImageFiles(files: File[]): Promise<ImageAsset[]> {
     try {
       const bytes = new Uint8Array(await file.arrayBuffer());
       added.push(await addImageFile(file.name || translate('Immagine incollata'), bytes, file.type));
-    } catch {
+    } catch (error) {
       // Left out: the file is not a picture, or the thesis refused it (and said so).
+      if (error instanceof TooLargeImageError) useAppStore.getState().notify(error.message, 'error');
     }
   }
   if (added.length === 1) useAppStore.getState().notify(translate('Immagine aggiunta. Indica la licenza nel gestore immagini.'), 'warn');

@@ -6,7 +6,7 @@ import { useAppStore } from '../document/store';
 import { useTranslate, translate } from '../i18n';
 import { fetchJson, fetchUrl } from '../language/http';
 import { Modal } from '../ui/Modal';
-import { fitImage, toDataUrl } from './images';
+import { fitImage } from './images';
 import { licenseOf, normalizeLicense } from './imageLicenses';
 import { downloadResult, hasMoreResults, imageFromResult, readSearchAnswer, searchUrl, type PlannedUse, type SearchResult } from './imageSearch';
 import { insertImageFigure } from './ImageDetails';
@@ -113,7 +113,7 @@ export function ImageSearchDialog() {
     const { notify, addImage } = useAppStore.getState();
     try {
       const { mime, bytes } = await downloadResult(result, fetchUrl);
-      const picture = await fitImage(toDataUrl(bytes, mime), mime);
+      const picture = await fitImage(bytes, mime);
       const fields = imageFromResult(result, picture);
       const image = addImage(fields);
       // A refused image (frozen thesis) has been announced by the store.

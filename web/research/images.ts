@@ -2,9 +2,12 @@
 // a large photograph, re-encoded, and its author read from the file's own metadata.
 import { base64ToBytes, bytesToBase64 } from '../document/base64';
 import { translate } from '../i18n';
+import { imageSize, type PixelSize } from './imageSize';
 
 /** The longer side of a stored raster picture, in pixels. */
 export const MAX_IMAGE_SIDE = 2400;
+/** The most pixels a raster picture may have to be decoded at all: beyond, the page would hold gigabytes. */
+const MAX_IMAGE_PIXELS = 100_000_000;
 
 /** MIME type by lower-cased file extension. */
 export const IMAGE_MIME_TYPES: Readonly<Record<string, string>> = {
@@ -48,6 +51,54 @@ export function imageNameOf(fileName: string): string {
 
 export function unreadableImage(): Error {
   return new Error(translate('Immagine non leggibile'));
+}
+
+/** A picture the page will not decode, for its size; its message names the size. */
+export class TooLargeImageError extends Error {
+  constructor(size: PixelSize) {
+    super(translate('Immagine troppo grande ({width} × {height} pixel): si possono aggiungere immagini fino a 100 megapixel.', {
+      width: size.width, height: size.height,
+    }));
+  }
+}
+
+const tooManyPixels = (size: PixelSize | null): size is PixelSize => size !== null && size.width * size.height > MAX_IMAGE_PIXELS;
+
+export interface DecodedImage {
+  image: HTMLImageElement;
+  /** Lets go of the decoded pixels and of the address the bytes were read from. */
+  release(): void;
+}
+
+/**
+ * Decodes a picture's bytes from a blob address, which the engine reads however large the file
+ * (a data URL of a large photograph is too long for it). A raster picture whose header states
+ * more than `MAX_IMAGE_PIXELS` is refused before decoding; one whose header says nothing, once
+ * decoded. Fails with "Immagine non leggibile" or a `TooLargeImageError`.
+ */
+export async function decodeImage(bytes: Uint8Array, mime: string): Promise<DecodedImage> {
+  const stated = imageSize(bytes);
+  if (tooManyPixels(stated)) throw new TooLargeImageError(stated);
+  const url = URL.createObjectURL(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: mime }));
+  const image = new Image();
+  const release = () => {
+    image.removeAttribute('src');
+    URL.revokeObjectURL(url);
+  };
+  image.src = url;
+  try {
+    await image.decode();
+  } catch {
+    release();
+    throw unreadableImage();
+  }
+  const decoded = { width: image.naturalWidth, height: image.naturalHeight };
+  // An SVG is drawn, not stored as pixels: its size is only the size it asks to be drawn at.
+  if (mime !== SVG_MIME && tooManyPixels(decoded)) {
+    release();
+    throw new TooLargeImageError(decoded);
+  }
+  return { image, release };
 }
 
 /** A decoded image element for an address or data URL; fails with "Immagine non leggibile". */
@@ -140,6 +191,12 @@ export function prepareBackground(context: CanvasRenderingContext2D, mime: strin
   context.fillRect(0, 0, context.canvas.width, context.canvas.height);
 }
 
+/** Lets go of a canvas's pixels at once rather than whenever the collector runs. */
+export function releaseCanvas(canvas: HTMLCanvasElement): void {
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
 /** The canvas as a data URL of the given type; a canvas that encodes to nothing is a failure. */
 export function encodeCanvas(canvas: HTMLCanvasElement, mime: 'image/png' | 'image/jpeg', quality?: number): string {
   const url = canvas.toDataURL(mime, quality);
@@ -154,18 +211,26 @@ export interface FittedImage {
 }
 
 /** The picture as it is stored: untouched up to 2400 px on the longer side (SVG always), else scaled down and re-encoded. */
-export async function fitImage(src: string, mime: string): Promise<FittedImage> {
-  const image = await loadImage(src);
-  const { width, height } = storedSize(image);
-  const longer = Math.max(width, height);
-  if (mime === SVG_MIME || longer <= MAX_IMAGE_SIDE) return { src, width, height };
-  const scale = MAX_IMAGE_SIDE / longer;
-  const size = { width: Math.round(width * scale), height: Math.round(height * scale) };
-  const type = encodedMime(mime);
-  const { canvas, context } = makeCanvas(size.width, size.height);
-  prepareBackground(context, type);
-  context.drawImage(image, 0, 0, size.width, size.height);
-  return { src: encodeCanvas(canvas, type, type === 'image/jpeg' ? JPEG_QUALITY : undefined), ...size };
+export async function fitImage(bytes: Uint8Array, mime: string): Promise<FittedImage> {
+  const decoded = await decodeImage(bytes, mime);
+  try {
+    const { width, height } = storedSize(decoded.image);
+    const longer = Math.max(width, height);
+    if (mime === SVG_MIME || longer <= MAX_IMAGE_SIDE) return { src: toDataUrl(bytes, mime), width, height };
+    const scale = MAX_IMAGE_SIDE / longer;
+    const size = { width: Math.round(width * scale), height: Math.round(height * scale) };
+    const type = encodedMime(mime);
+    const { canvas, context } = makeCanvas(size.width, size.height);
+    try {
+      prepareBackground(context, type);
+      context.drawImage(decoded.image, 0, 0, size.width, size.height);
+      return { src: encodeCanvas(canvas, type, type === 'image/jpeg' ? JPEG_QUALITY : undefined), ...size };
+    } finally {
+      releaseCanvas(canvas);
+    }
+  } finally {
+    decoded.release();
+  }
 }
 
 export interface ImageMeta {
@@ -215,9 +280,9 @@ export async function readImageMeta(bytes: Uint8Array): Promise<ImageMeta> {
   }
 }
 
-/** The stored picture and its author for a file's bytes; fails with "Immagine non leggibile". */
+/** The stored picture and its author for a file's bytes; fails with "Immagine non leggibile" or a `TooLargeImageError`. */
 export async function prepareImage(bytes: Uint8Array, mime: string): Promise<FittedImage & { author: string }> {
   if (isTruncatedImage(bytes)) throw unreadableImage();
-  const [{ author }, fitted] = await Promise.all([readImageMeta(bytes), fitImage(toDataUrl(bytes, mime), mime)]);
+  const [{ author }, fitted] = await Promise.all([readImageMeta(bytes), fitImage(bytes, mime)]);
   return { ...fitted, author };
 }

@@ -9,6 +9,7 @@ import type { Chapter, Project } from '../../document/project';
 import { createProject } from '../../document/newProject';
 import { escapeHtml } from '../../document/html';
 import { HOSTILE, JPEG_30X30, PNG_40X30, doc, figure, officeThesis, svgChart, video } from '../testing/officeThesis';
+import { readByHeader } from '../testing/pictureReaders';
 import { exportEpub, toXhtml } from './index';
 
 const NOW = new Date('2025-03-04T05:06:07.890Z');
@@ -39,7 +40,7 @@ describe('the EPUB publication', () => {
 
   beforeAll(async () => {
     for (const [name, make] of Object.entries(BOOKS)) {
-      const bytes = await exportEpub(make(), { now: NOW, uuid: '123e4567-e89b-42d3-a456-426614174000' });
+      const bytes = await exportEpub(make(), { now: NOW, uuid: '123e4567-e89b-42d3-a456-426614174000', readPicture: readByHeader });
       const file = path.join(work, `${name}.epub`);
       writeFileSync(file, bytes);
       books[name] = await JSZip.loadAsync(bytes);
@@ -73,7 +74,7 @@ describe('the EPUB publication', () => {
   it('stores a picture used three times once, and two different pictures twice however alike', async () => {
     const zip = books.pictures;
     expect(Object.keys(zip.files).filter((entry) => entry.includes('/images/'))).toEqual([
-      'OEBPS/images/img-1.jpg', 'OEBPS/images/img-2.svg', 'OEBPS/images/img-3.svg', 'OEBPS/images/img-4.png',
+      'OEBPS/images/img-1.jpg', 'OEBPS/images/img-2.png', 'OEBPS/images/img-3.png', 'OEBPS/images/img-4.png',
     ]);
     const content = await zip.file('OEBPS/content.xhtml')!.async('string');
     expect(content.split('src="images/img-1.jpg"').length - 1).toBe(3);

@@ -1,16 +1,17 @@
 // The thesis as an EPUB 3 publication: the renderer's web-mode HTML as the one content document,
-// with every picture carried inside the book and nothing remote or scripted left in it.
+// with every picture carried inside the book as the editor shows it, and nothing remote, scripted
+// or addressed by a scheme a reader should not follow left in it.
 import type { DocNode, Project } from '../../document/project';
 import { docLabel, documentLanguage } from '../../document/labels';
 import { fontById } from '../../document/fonts';
 import { isRtlLanguage } from '../../language/languages';
 import { translate } from '../../i18n';
-import { dataUrlToBytes } from '../../research/images';
+import { isPackageLinkUrl } from '../../document/safeUrl';
 import { buildBibliography } from '../notes';
 import { printCss } from '../print/printCss';
 import { anchorId, renderContext, renderThesisHtml, type RenderContext } from '../html';
 import { isoSeconds } from '../odt';
-import { mediaSubtype } from '../odt/pictures';
+import { mediaSubtype, pictureSources, readPackagePicture, readPictures, type PictureFile, type PictureReader } from '../pictureFiles';
 import { escapeXml } from '../xmlText';
 import { zipPackage } from '../zipPackage';
 import { toXhtml } from './toXhtml';
@@ -26,7 +27,7 @@ interface BookImage {
   bytes: Uint8Array;
 }
 
-const EXTENSIONS: Record<string, string> = { 'image/jpeg': 'jpg', 'image/svg+xml': 'svg' };
+const EXTENSIONS: Record<string, string> = { 'image/jpeg': 'jpg' };
 
 /* ---------- Content ---------- */
 
@@ -55,29 +56,39 @@ function linkTo(document: Document, href: string): HTMLAnchorElement {
 }
 
 // Pictures carried in the thesis become files of the book, one per distinct picture (the whole
-// data compared); a picture from the web becomes a link under its caption.
-function packImages(body: HTMLElement): BookImage[] {
-  const byData = new Map<string, BookImage>();
+// data compared); one that stays out leaves its caption; a picture from the web becomes a link
+// under its caption.
+function packImages(body: HTMLElement, pictures: ReadonlyMap<string, PictureFile>): BookImage[] {
+  const bySource = new Map<string, BookImage>();
   for (const img of [...body.querySelectorAll('img')]) {
     const src = img.getAttribute('src') ?? '';
-    const data = src.startsWith('data:') ? dataUrlToBytes(src) : null;
-    if (!data) {
+    const picture = pictures.get(src);
+    if (!picture) {
       const caption = img.closest('figure')?.querySelector('figcaption');
-      if (src && caption) caption.append(' ', linkTo(body.ownerDocument, src));
-      else if (src) img.after(linkTo(body.ownerDocument, src));
+      const remote = !src.startsWith('data:') && src !== '';
+      if (remote && caption) caption.append(' ', linkTo(body.ownerDocument, src));
+      else if (remote) img.after(linkTo(body.ownerDocument, src));
       img.remove();
       continue;
     }
-    let image = byData.get(src);
+    let image = bySource.get(src);
     if (!image) {
-      const n = byData.size + 1;
-      const extension = EXTENSIONS[data.mime] ?? mediaSubtype(data.mime);
-      image = { id: `img${n}`, path: `images/img-${n}.${extension}`, mime: data.mime, bytes: data.bytes };
-      byData.set(src, image);
+      const n = bySource.size + 1;
+      const extension = EXTENSIONS[picture.mime] ?? mediaSubtype(picture.mime);
+      image = { id: `img${n}`, path: `images/img-${n}.${extension}`, mime: picture.mime, bytes: picture.bytes };
+      bySource.set(src, image);
     }
     img.setAttribute('src', image.path);
   }
-  return [...byData.values()];
+  return [...bySource.values()];
+}
+
+// A link whose address a reader's device should not follow keeps its text and loses the link.
+function keepPackageLinks(body: HTMLElement): void {
+  for (const anchor of [...body.querySelectorAll('a[href]')]) {
+    const href = anchor.getAttribute('href') ?? '';
+    if (!href.startsWith('#') && !isPackageLinkUrl(href)) anchor.replaceWith(...anchor.childNodes);
+  }
 }
 
 const XML_DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>\n';
@@ -168,6 +179,8 @@ const CONTAINER = XML_DECLARATION +
 export interface EpubOptions {
   now?: Date;
   uuid?: string;
+  /** Turns a picture source into the file the book carries (the page's reader by default). */
+  readPicture?: PictureReader;
 }
 
 /** The thesis (already in its output language) as the bytes of an EPUB 3 publication. */
@@ -175,9 +188,11 @@ export async function exportEpub(project: Project, options: EpubOptions = {}): P
   const lang = documentLanguage(project);
   const book = { ...project, chapters: project.chapters.map((chapter) => ({ ...chapter, content: withVideoLinks(chapter.content, lang) })) };
   const context = renderContext(book, 'web');
+  const pictures = await readPictures(pictureSources(context), options.readPicture ?? readPackagePicture);
   let images: BookImage[] = [];
   const body = toXhtml(renderThesisHtml(context, { toc: false, tocPages: false }), (parsed) => {
-    images = packImages(parsed);
+    images = packImages(parsed, pictures);
+    keepPackageLinks(parsed);
   });
   const hasBibliography = buildBibliography(book, context.notes).length > 0;
   const content = xhtmlDocument(context, thesisTitle(book), `<body class="gx-doc">${body}</body>`);

@@ -2,15 +2,20 @@
 // per node kind, with the front matter and the bibliography around the chapters.
 import type { Chapter, DocMark, DocNode, Project } from '../../document/project';
 import { chapterLabel, docLabel } from '../../document/labels';
-import { isSafeLinkUrl, isSafeWebUrl } from '../../document/safeUrl';
+import { isPackageLinkUrl, isSafeWebUrl } from '../../document/safeUrl';
 import { translate } from '../../i18n';
-import { dataUrlToBytes } from '../../research/images';
 import { buildBibliography } from '../notes';
 import type { TextRun } from '../runs';
 import { mapChapters, type NodeMapping, type Walk } from '../walk';
 import { escapeXml, xmlSafeText } from '../xmlText';
 import { figureHtmlData, pdfPageHtmlData, type RenderContext } from '../html';
-import { mediaSubtype, UNKNOWN_ASPECT, type PackagePicture } from './pictures';
+import { mediaSubtype, type PictureFile } from '../pictureFiles';
+
+export interface PackagePicture {
+  path: string;
+  mime: string;
+  bytes: Uint8Array;
+}
 
 /** The width of the text block, which a figure at 100 % fills. */
 const TEXT_WIDTH_CM = 16.5;
@@ -58,7 +63,7 @@ function markedText(node: DocNode): string {
   let xml = odfText(node.text ?? '');
   for (const [type, style] of MARK_SPANS) if (has(type)) xml = span(style, xml);
   const href = marks.find((mark) => mark.type === 'link')?.attrs?.href;
-  return typeof href === 'string' && isSafeLinkUrl(href) ? link(href, xml) : xml;
+  return typeof href === 'string' && isPackageLinkUrl(href) ? link(href, xml) : xml;
 }
 
 const ALIGN_STYLES: Record<string, string> = { center: 'P_center', right: 'P_right', justify: 'P_justify' };
@@ -72,20 +77,20 @@ function paragraphStyle(node: DocNode): string {
 export class PictureFiles {
   readonly files: PackagePicture[] = [];
 
-  constructor(private readonly aspects: ReadonlyMap<string, number>) {}
+  constructor(private readonly pictures: ReadonlyMap<string, PictureFile>) {}
 
-  /** A centred paragraph holding the picture at `share` of the text width; empty when it cannot be embedded. */
+  /** A centred paragraph holding the picture at `share` of the text width; empty when the picture stays out. */
   frame(src: string, share: number): string {
-    const data = src.startsWith('data:') ? dataUrlToBytes(src) : null;
-    if (!data) return paragraph('P_center');
+    const picture = this.pictures.get(src);
+    if (!picture) return paragraph('P_center');
     const name = `img-${this.files.length + 1}`;
-    const path = `Pictures/${name}.${mediaSubtype(data.mime)}`;
-    this.files.push({ path, mime: data.mime, bytes: data.bytes });
+    const path = `Pictures/${name}.${mediaSubtype(picture.mime)}`;
+    this.files.push({ path, mime: picture.mime, bytes: picture.bytes });
     const width = TEXT_WIDTH_CM * Math.min(1, Math.max(0.1, share));
-    const height = width * (this.aspects.get(src) ?? UNKNOWN_ASPECT);
+    const height = (width * picture.height) / picture.width;
     return paragraph('P_center',
       `<draw:frame draw:name="${name}" text:anchor-type="as-char" svg:width="${width.toFixed(2)}cm" svg:height="${height.toFixed(2)}cm" draw:z-index="0">` +
-      `<draw:image xlink:href="${escapeXml(path)}" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad" draw:mime-type="${escapeXml(data.mime)}"/>` +
+      `<draw:image xlink:href="${escapeXml(path)}" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad" draw:mime-type="${escapeXml(picture.mime)}"/>` +
       '</draw:frame>');
   }
 }
@@ -209,10 +214,10 @@ function acknowledgements(project: Project, lang: string, atEnd: boolean): strin
 }
 
 /** The paragraphs of the office text body, and the pictures they refer to. */
-export function odtBody(context: RenderContext, aspects: ReadonlyMap<string, number>): { xml: string; pictures: PackagePicture[] } {
+export function odtBody(context: RenderContext, pictureFiles: ReadonlyMap<string, PictureFile>): { xml: string; pictures: PackagePicture[] } {
   const { project, lang } = context;
   const { meta } = project;
-  const pictures = new PictureFiles(aspects);
+  const pictures = new PictureFiles(pictureFiles);
   const hasAck = meta.acknowledgements.trim() !== '';
   const ackAtEnd = meta.acknowledgementsPosition === 'end';
   const parts = [titlePage(project, lang)];

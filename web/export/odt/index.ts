@@ -5,11 +5,9 @@ import { translate } from '../../i18n';
 import { renderContext } from '../html';
 import { escapeXml } from '../xmlText';
 import { zipPackage } from '../zipPackage';
-import { odtBody } from './content';
-import { decodeInPage, pictureAspects, type PackagePicture, type SizeDecoder } from './pictures';
+import { pictureSources, readPackagePicture, readPictures, type PictureReader } from '../pictureFiles';
+import { odtBody, type PackagePicture } from './content';
 import { CONTENT_STYLES, NAMESPACES, ODF_VERSION, stylesXml } from './styles';
-
-export { imageSize, svgSize, type PixelSize } from './imageSize';
 
 export const ODT_MIME = 'application/vnd.oasis.opendocument.text';
 
@@ -47,15 +45,15 @@ function manifestXml(pictures: readonly PackagePicture[]): string {
 
 export interface OdtOptions {
   now?: Date;
-  /** Learns the size of a picture whose header states none. */
-  decodeSize?: SizeDecoder;
+  /** Turns a picture source into the file the package carries (the page's reader by default). */
+  readPicture?: PictureReader;
 }
 
 /** The thesis (already in its output language) as an ODF 1.3 text document. */
 export async function exportOdt(project: Project, options: OdtOptions = {}): Promise<Uint8Array> {
   const context = renderContext(project, 'web');
-  const aspects = await pictureAspects(project, context, options.decodeSize ?? decodeInPage);
-  const body = odtBody(context, aspects);
+  const pictures = await readPictures(pictureSources(context), options.readPicture ?? readPackagePicture);
+  const body = odtBody(context, pictures);
   const content = XML_DECLARATION +
     `<office:document-content ${NAMESPACES} office:version="${ODF_VERSION}">${CONTENT_STYLES}` +
     `<office:body><office:text>${body.xml}</office:text></office:body></office:document-content>`;

@@ -6,6 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import JSZip from 'jszip';
 import { createProject } from '../../document/newProject';
 import { HOSTILE, JPEG_30X30, PNG_40X30, doc, figure, officeThesis, svgChart } from '../testing/officeThesis';
+import { readByHeader } from '../testing/pictureReaders';
 import { exportOdt } from './index';
 import { odfText } from './content';
 import { stylesXml } from './styles';
@@ -27,8 +28,8 @@ describe('the ODT package', () => {
   let converted: { stderr: string };
 
   beforeAll(async () => {
-    files.thesis = await written('thesis', await exportOdt(officeThesis(), { now: NOW }));
-    files.arabic = await written('arabic', await exportOdt(officeThesis({ languages: { primary: 'ar', secondary: [] }, title: 'اللغة' }), { now: NOW }));
+    files.thesis = await written('thesis', await exportOdt(officeThesis(), { now: NOW, readPicture: readByHeader }));
+    files.arabic = await written('arabic', await exportOdt(officeThesis({ languages: { primary: 'ar', secondary: [] }, title: 'اللغة' }), { now: NOW, readPicture: readByHeader }));
     files.bare = await written('bare', await exportOdt(createProject({ title: '', author: '' }), { now: NOW }));
     // One LibreOffice start for every file; it exits 0 even when it cannot load one.
     const profile = path.join(work, 'profile');
@@ -78,7 +79,7 @@ describe('the ODT package', () => {
       .map((match) => [match[3], match[1], match[2]]);
     expect(frames).toEqual([
       ['Pictures/img-1.png', '6.60cm', '4.95cm'],
-      ['Pictures/img-2.svg', '16.50cm', '8.25cm'],
+      ['Pictures/img-2.png', '16.50cm', '8.25cm'],
       ['Pictures/img-3.png', '16.50cm', '16.50cm'],
     ]);
     expect(Object.keys(files.thesis.zip.files).filter((entry) => entry.startsWith('Pictures/'))).toEqual(frames.map((frame) => frame[0]));
@@ -104,15 +105,13 @@ describe('ODT details', () => {
     expect(stylesXml(createProject({ languages: { primary: lang, secondary: [] } }))).toContain(`style:writing-mode="${mode}"`);
   });
 
-  it('draws a picture of unknown size as the page decodes it, else at 0.66 of its width', async () => {
+  it('leaves out a picture that cannot be read and keeps its caption', async () => {
     const odd = 'data:image/bmp;base64,Qk0AAAAA';
-    const thesis = { ...officeThesis(), chapters: [{ id: 'c', title: 'C', numbered: true, content: doc(figure('f', odd, 'Bitmap', 50)) }] };
-    const heights = async (decodeSize: () => Promise<{ width: number; height: number } | null>) => {
-      const zip = await JSZip.loadAsync(await exportOdt(thesis, { now: NOW, decodeSize }));
-      return /svg:width="([\d.]+)cm" svg:height="([\d.]+)cm"/.exec(await zip.file('content.xml')!.async('string'))!.slice(1);
-    };
-    expect(await heights(async () => ({ width: 20, height: 20 }))).toEqual(['8.25', '8.25']);
-    expect(await heights(async () => null)).toEqual(['8.25', '5.45']);
+    const thesis = { ...officeThesis(), chapters: [{ id: 'c', title: 'C', numbered: true, content: doc(figure('f', odd, 'Bitmap', 50), figure('p', PNG_40X30, 'Quadrato')) }] };
+    const zip = await JSZip.loadAsync(await exportOdt(thesis, { now: NOW, readPicture: readByHeader }));
+    const content = await zip.file('content.xml')!.async('string');
+    expect([...content.matchAll(/draw:image xlink:href="([^"]+)"/g)].map((match) => match[1])).toEqual(['Pictures/img-1.png']);
+    expect(content).toContain('<text:p text:style-name="P_center"></text:p><text:p text:style-name="Caption">Fig. 1.1 — Bitmap</text:p>');
   });
 
   it('gives every picture of a repeated source its own file', async () => {
@@ -120,9 +119,9 @@ describe('ODT details', () => {
       ...officeThesis(),
       chapters: [{ id: 'c', title: 'C', numbered: true, content: doc(...[1, 2, 3].map((n) => figure(`f${n}`, JPEG_30X30, `Foto ${n}`)), figure('g', svgChart('#3366cc'), 'G'), figure('p', PNG_40X30, 'P')) }],
     };
-    const zip = await JSZip.loadAsync(await exportOdt(thesis, { now: NOW }));
+    const zip = await JSZip.loadAsync(await exportOdt(thesis, { now: NOW, readPicture: readByHeader }));
     expect(Object.keys(zip.files).filter((entry) => entry.startsWith('Pictures/'))).toEqual([
-      'Pictures/img-1.jpeg', 'Pictures/img-2.jpeg', 'Pictures/img-3.jpeg', 'Pictures/img-4.svg', 'Pictures/img-5.png',
+      'Pictures/img-1.jpeg', 'Pictures/img-2.jpeg', 'Pictures/img-3.jpeg', 'Pictures/img-4.png', 'Pictures/img-5.png',
     ]);
   });
 });

@@ -1,10 +1,11 @@
 import fs from 'node:fs';
 import { inflate } from 'pako';
-import { PDFArray, PDFDict, PDFDocument, PDFHexString, PDFName, PDFRawStream, PDFRef, PDFString, StandardFonts, type PDFObject } from 'pdf-lib';
+import { PDFArray, PDFDict, PDFDocument, PDFHexString, PDFName, PDFRawStream, PDFRef, PDFString, StandardFonts, type PDFObject, type PDFPage } from 'pdf-lib';
 import { describe, expect, it } from 'vitest';
 import type { PdfAInfo } from './pdfaInfo';
 import { activeContentPdf, FIXTURE_LINKS } from './testing/activeContentPdf';
-import { ENCRYPTED_PDF, PRODUCER, toPdfA, UNEMBEDDED_FONT } from './toPdfA';
+import { lzwCompress } from './testing/hostilePdfs';
+import { CMYK_COLOUR, DAMAGED_PDF, ENCRYPTED_PDF, LZW_NOT_CONVERTIBLE, PRODUCER, toPdfA, UNEMBEDDED_FONT } from './toPdfA';
 
 const INFO: PdfAInfo = { title: 'La città', author: 'Anna Rossi', subject: 'Tesi di laurea · Lettere', lang: 'it', creator: 'Scriptor 0.13.1' };
 const SRGB = new Uint8Array(fs.readFileSync(new URL('../../assets/sRGB.icc', import.meta.url)));
@@ -114,5 +115,83 @@ describe('toPdfA', () => {
     ['broken bytes', async () => new TextEncoder().encode('%PDF-1.7\nnot really'), /./],
   ])('refuses a PDF with %s', async (_, source, message) => {
     await expect(toPdfA(await source(), INFO)).rejects.toThrow(message);
+  });
+});
+
+// One page drawn by `edit`, which may add resources and content; the page's own stream comes first.
+async function pdfWith(edit: (doc: PDFDocument, page: PDFPage) => void): Promise<Uint8Array> {
+  const doc = await PDFDocument.create({ updateMetadata: false });
+  const page = doc.addPage([200, 200]);
+  page.drawRectangle({ x: 10, y: 10, width: 20, height: 20 });
+  edit(doc, page);
+  return doc.save({ useObjectStreams: false });
+}
+
+const draw = (doc: PDFDocument, page: PDFPage, operators: string) =>
+  page.node.addContentStream(doc.context.register(doc.context.stream(operators)));
+const UNTYPED_HELVETICA = { Subtype: 'Type1', BaseFont: 'Helvetica' };
+
+describe('toPdfA on what a page draws with', () => {
+  it.each([
+    ['an untyped font drawn only inside a form', (doc: PDFDocument, page: PDFPage) => {
+      const form = doc.context.register(doc.context.stream('BT /F 9 Tf (x) Tj ET', {
+        Type: 'XObject', Subtype: 'Form', BBox: [0, 0, 50, 50], Resources: { Font: { F: doc.context.obj(UNTYPED_HELVETICA) } },
+      }));
+      page.node.setXObject(PDFName.of('Fm'), form);
+      draw(doc, page, '/Fm Do');
+    }, UNEMBEDDED_FONT],
+    ['an untyped font in resources the page inherits', (doc: PDFDocument, page: PDFPage) => {
+      draw(doc, page, 'BT /F 9 Tf (x) Tj ET');
+      const resources = page.node.Resources()!;
+      resources.set(PDFName.of('Font'), doc.context.obj({ F: doc.context.obj(UNTYPED_HELVETICA) }));
+      doc.catalog.Pages().set(PDFName.of('Resources'), resources);
+      page.node.delete(PDFName.of('Resources'));
+    }, UNEMBEDDED_FONT],
+    ['a composite font whose untyped descendant is not embedded', (doc: PDFDocument, page: PDFPage) => {
+      const descendant = doc.context.obj({ Subtype: 'CIDFontType2', BaseFont: 'Arial', FontDescriptor: { Type: 'FontDescriptor', FontName: 'Arial' } });
+      page.node.setFontDictionary(PDFName.of('F'), doc.context.register(doc.context.obj({ Subtype: 'Type0', BaseFont: 'Arial', DescendantFonts: [descendant] })));
+    }, UNEMBEDDED_FONT],
+    ['a content stream that is not in the file', (_doc: PDFDocument, page: PDFPage) => {
+      page.node.addContentStream(PDFRef.of(9999));
+    }, DAMAGED_PDF],
+    ['a separation colour standing in for CMYK', (doc: PDFDocument, page: PDFPage) => {
+      const tint = doc.context.obj({ FunctionType: 2, Domain: [0, 1], C0: [0, 0, 0, 0], C1: [0, 0, 0, 1], N: 1 });
+      page.node.Resources()!.set(PDFName.of('ColorSpace'), doc.context.obj({ CS0: [PDFName.of('Separation'), PDFName.of('Oro'), PDFName.of('DeviceCMYK'), tint] }));
+      draw(doc, page, '/CS0 cs 1 scn 0 0 5 5 re f');
+    }, CMYK_COLOUR],
+    ['an inline picture compressed with LZW', (doc: PDFDocument, page: PDFPage) => {
+      draw(doc, page, 'q 5 0 0 5 0 0 cm BI /W 1 /H 1 /CS /G /BPC 8 /F /LZW ID \x80\x0b\x60\x50 EI Q');
+    }, LZW_NOT_CONVERTIBLE],
+  ])('refuses %s', async (_, edit, message) => {
+    await expect(toPdfA(await pdfWith(edit), INFO)).rejects.toThrow(message);
+  });
+
+  it('accepts CMYK described by an ICC profile, which covers its own colours', async () => {
+    const source = await pdfWith((doc, page) => {
+      const profile = doc.context.register(doc.context.stream(new Uint8Array(132), { N: 4, Alternate: 'DeviceCMYK' }));
+      page.node.Resources()!.set(PDFName.of('ColorSpace'), doc.context.obj({ CS0: [PDFName.of('ICCBased'), profile] }));
+      draw(doc, page, '/CS0 cs 0 0 0 1 scn 0 0 5 5 re f');
+    });
+    await expect(toPdfA(source, INFO)).resolves.toBeInstanceOf(Uint8Array);
+  });
+
+  it('repacks LZW after a hexadecimal step with Flate, keeping its predictor and the data it decodes to', async () => {
+    const data = '-----A-----';
+    const hex = [...lzwCompress(new TextEncoder().encode(data))].map((byte) => byte.toString(16).padStart(2, '0')).join('') + '>';
+    const source = await pdfWith((doc, page) => {
+      const stream = doc.context.register(doc.context.stream(hex, {
+        Type: 'XObject', Subtype: 'Image', Width: 11, Height: 1, ColorSpace: 'DeviceGray', BitsPerComponent: 8,
+        Filter: ['ASCIIHexDecode', 'LZWDecode'], DecodeParms: [null, { Predictor: 2, Columns: 11, EarlyChange: 1 }],
+      }));
+      page.node.setXObject(PDFName.of('Im'), stream);
+      draw(doc, page, '/Im Do');
+    });
+    const { doc } = await converted(INFO, source);
+    const image = doc.context.enumerateIndirectObjects().map(([, object]) => object)
+      .find((object): object is PDFRawStream => object instanceof PDFRawStream && object.dict.get(name('Subtype')) === name('Image'))!;
+    expect(image.dict.get(name('Filter'))).toBe(name('FlateDecode'));
+    expect(image.dict.lookup(name('DecodeParms'), PDFDict).get(name('Predictor'))?.toString()).toBe('2');
+    expect(image.dict.lookup(name('DecodeParms'), PDFDict).has(name('EarlyChange'))).toBe(false);
+    expect(new TextDecoder().decode(inflate(image.contents))).toBe(data);
   });
 });

@@ -1,90 +1,34 @@
 // Turns a PDF of the paginated thesis into PDF/A-2b: matching document information and XMP,
-// an sRGB output intent, nothing that runs or submits, printable annotations. Fonts are not
-// embedded here, so a PDF that lacks one is refused rather than passed off as PDF/A.
-import {
-  PDFArray,
-  PDFDict,
-  PDFDocument,
-  PDFHexString,
-  PDFName,
-  PDFNumber,
-  PDFRef,
-  PDFStream,
-  PDFString,
-  type PDFContext,
-  type PDFObject,
-} from 'pdf-lib';
+// an sRGB output intent, nothing that runs, plays, submits or is attached, printable
+// annotations, no LZW. Fonts and colours are not converted here: a PDF that lacks a font or
+// uses colour the intent does not cover is refused, as is one whose pages are not all in the
+// file. The cleaned document is checked whole before it is written, so a copy is only ever
+// saved once it has passed.
+import { PDFDict, PDFDocument, PDFHexString, PDFRef, PDFString, type PDFContext, type PDFObject } from 'pdf-lib';
 import { i18nMark } from '../../i18n';
 import { xmlSafeText } from '../xmlText';
+import { removeActiveContent } from './activeContent';
+import { assertArchivable, DAMAGED_PDF } from './archiveChecks';
+import { replaceLzwStreams } from './lzw';
+import { completePages } from './pageGraph';
 import type { PdfAInfo } from './pdfaInfo';
+import { childrenOf, dictOf, pdfName as name } from './pdfObjects';
 import { srgbProfile } from './srgbProfile';
 import { xmpPacket } from './xmp';
 
+export { ACTIVE_CONTENT, CMYK_COLOUR, DAMAGED_PDF, UNEMBEDDED_FONT } from './archiveChecks';
+export { LZW_NOT_CONVERTIBLE } from './lzw';
+
 export const PRODUCER = 'Scriptor PDF/A (pdf-lib)';
-export const UNEMBEDDED_FONT = i18nMark('Il PDF contiene caratteri non incorporati: non può diventare PDF/A.');
 export const ENCRYPTED_PDF = i18nMark('Il PDF è protetto da password: salvalo senza protezione e riprova.');
 
 const ICC_REGISTRY = 'http://www.color.org';
 const SRGB = 'sRGB IEC61966-2.1';
-const KEPT_ACTIONS = new Set(['/URI', '/GoTo']);
-const FONT_FILES = ['FontFile', 'FontFile2', 'FontFile3'].map((key) => PDFName.of(key));
-
-const name = (key: string) => PDFName.of(key);
 
 function randomUuid(): string {
   if (typeof crypto.randomUUID === 'function') return crypto.randomUUID();
   const hex = Array.from(crypto.getRandomValues(new Uint8Array(16)), (byte) => byte.toString(16).padStart(2, '0')).join('');
   return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
-}
-
-function dictOf(context: PDFContext, value: PDFObject | undefined): PDFDict | undefined {
-  const resolved = value instanceof PDFRef ? context.lookup(value) : value;
-  if (resolved instanceof PDFDict) return resolved;
-  return resolved instanceof PDFStream ? resolved.dict : undefined;
-}
-
-function arrayOf(context: PDFContext, value: PDFObject | undefined): PDFArray | undefined {
-  const resolved = value instanceof PDFRef ? context.lookup(value) : value;
-  return resolved instanceof PDFArray ? resolved : undefined;
-}
-
-// Type 3 glyphs are drawn by the file's own content; a composite font's glyphs live in its
-// descendant, which is a font dictionary of its own and checked as one.
-function lacksFontFile(context: PDFContext, font: PDFDict): boolean {
-  const subtype = font.get(name('Subtype'));
-  if (subtype === name('Type3') || subtype === name('Type0')) return false;
-  const descriptor = dictOf(context, font.get(name('FontDescriptor')));
-  return !descriptor || !FONT_FILES.some((key) => descriptor.has(key));
-}
-
-/** The first font that is not embedded, wherever it sits (pages, forms, annotations). */
-function unembeddedFont(context: PDFContext): string | null {
-  const seen = new Set<PDFObject>();
-  const visit = (value: PDFObject | undefined): string | null => {
-    if (!value || value instanceof PDFRef || seen.has(value)) return null;
-    seen.add(value);
-    const dict = value instanceof PDFStream ? value.dict : value instanceof PDFDict ? value : undefined;
-    if (dict) {
-      if (dict.get(name('Type')) === name('Font') && lacksFontFile(context, dict)) {
-        return dict.get(name('BaseFont'))?.toString() ?? 'font';
-      }
-      for (const [, child] of dict.entries()) {
-        const found = visit(child);
-        if (found) return found;
-      }
-    } else if (value instanceof PDFArray) {
-      for (const child of value.asArray()) {
-        const found = visit(child);
-        if (found) return found;
-      }
-    }
-    return null;
-  };
-  for (const [, object] of context.enumerateIndirectObjects()) {
-    const found = visit(object);
-    if (found) return found;
-  }
-  return null;
 }
 
 function cleanInfo(info: PdfAInfo): PdfAInfo {
@@ -130,38 +74,6 @@ function writeOutputIntent(doc: PDFDocument): void {
   doc.catalog.set(name('OutputIntents'), context.obj([intent]));
 }
 
-// Annotations print; fields lose their widgets (without its form a widget is a dead control,
-// and a button's appearance is not one PDF/A accepts); only link actions stay.
-function cleanAnnotations(context: PDFContext, annots: PDFArray): void {
-  for (let index = annots.size() - 1; index >= 0; index--) {
-    if (dictOf(context, annots.get(index))?.get(name('Subtype')) === name('Widget')) annots.remove(index);
-  }
-  for (const entry of annots.asArray()) {
-    const annotation = dictOf(context, entry);
-    if (!annotation) continue;
-    annotation.set(name('F'), PDFNumber.of(4));
-    annotation.delete(name('AA'));
-    const action = dictOf(context, annotation.get(name('A')));
-    if (action && !KEPT_ACTIONS.has(String(action.get(name('S'))))) annotation.delete(name('A'));
-  }
-}
-
-function removeActiveContent(doc: PDFDocument): void {
-  const { context, catalog } = doc;
-  for (const key of ['AA', 'OpenAction', 'AcroForm']) catalog.delete(name(key));
-  const names = dictOf(context, catalog.get(name('Names')));
-  names?.delete(name('JavaScript'));
-  names?.delete(name('EmbeddedFiles'));
-  for (const page of doc.getPages()) {
-    const node = page.node;
-    node.delete(name('AA'));
-    const annots = arrayOf(context, node.get(name('Annots')));
-    if (annots) cleanAnnotations(context, annots);
-    const group = dictOf(context, node.get(name('Group')));
-    if (group && !group.has(name('CS'))) group.set(name('CS'), name('DeviceRGB'));
-  }
-}
-
 // Everything the document no longer reaches from its catalog and information, so that removed
 // scripts and attached files are not written out with the rest.
 function dropUnreachable(context: PDFContext): void {
@@ -171,10 +83,8 @@ function dropUnreachable(context: PDFContext): void {
       if (reached.has(value)) return;
       reached.add(value);
       visit(context.lookup(value));
-    } else if (value instanceof PDFDict || value instanceof PDFStream) {
-      for (const [, child] of (value instanceof PDFStream ? value.dict : value).entries()) visit(child);
-    } else if (value instanceof PDFArray) {
-      for (const child of value.asArray()) visit(child);
+    } else if (value) {
+      for (const child of childrenOf(value)) visit(child);
     }
   };
   visit(context.trailerInfo.Root);
@@ -182,24 +92,37 @@ function dropUnreachable(context: PDFContext): void {
   for (const [ref] of context.enumerateIndirectObjects()) if (!reached.has(ref)) context.delete(ref);
 }
 
+// Pages whose transparency group names no colour space blend in the output intent's.
+function setGroupColourSpaces(context: PDFContext, pages: readonly PDFDict[]): void {
+  for (const page of pages) {
+    const group = dictOf(context, page.get(name('Group')));
+    if (group && !group.has(name('CS'))) group.set(name('CS'), name('DeviceRGB'));
+  }
+}
+
 /** PDF/A-2b bytes of the PDF; throws with the reason when the PDF cannot become one. */
 export async function toPdfA(pdfBytes: Uint8Array, info: PdfAInfo): Promise<Uint8Array> {
   const doc = await PDFDocument.load(pdfBytes, { updateMetadata: false, ignoreEncryption: true });
   if (doc.isEncrypted) throw new Error(ENCRYPTED_PDF);
-  if (unembeddedFont(doc.context)) throw new Error(UNEMBEDDED_FONT);
+  const pages = completePages(doc);
+  if (!pages) throw new Error(DAMAGED_PDF);
+  const { context } = doc;
+  const pageNodes = pages.map((page) => page.node);
 
   const clean = cleanInfo(info);
   const date = new Date(Math.floor(Date.now() / 1000) * 1000);
   const id = randomUuid();
   writeDocumentInformation(doc, clean, date);
-
   const xmp = new TextEncoder().encode(xmpPacket(clean, { date, producer: PRODUCER, id }));
-  doc.catalog.set(name('Metadata'), doc.context.register(doc.context.stream(xmp, { Type: 'Metadata', Subtype: 'XML', Length: xmp.length })));
+  doc.catalog.set(name('Metadata'), context.register(context.stream(xmp, { Type: 'Metadata', Subtype: 'XML', Length: xmp.length })));
   writeOutputIntent(doc);
-  removeActiveContent(doc);
-  dropUnreachable(doc.context);
+  removeActiveContent(context, doc.catalog, pageNodes);
+  setGroupColourSpaces(context, pageNodes);
+  dropUnreachable(context);
+  replaceLzwStreams(context);
+  assertArchivable(context, context.trailerInfo.Root, pages);
 
   const hex = id.replace(/-/g, '');
-  doc.context.trailerInfo.ID = doc.context.obj([PDFHexString.of(hex), PDFHexString.of(hex)]);
+  context.trailerInfo.ID = context.obj([PDFHexString.of(hex), PDFHexString.of(hex)]);
   return doc.save({ useObjectStreams: false, addDefaultPage: false, updateFieldAppearances: false });
 }

@@ -80,3 +80,34 @@ export function officeThesis(meta: Partial<ProjectMeta> = {}): Project {
     chapters: chapters(),
   };
 }
+
+// An SVG that would run scripts, handle events and fetch from outside if it were opened as a page.
+const SCRIPTED_SVG = '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 120 90" onload="alert(1)">' +
+  '<script>alert(2)</script><image href="https://example.org/spia.png" width="10" height="10"/>' +
+  '<a xlink:href="javascript:alert(3)"><rect width="120" height="90" fill="#33aa66" onclick="alert(4)"/></a></svg>';
+
+/** Pictures a thesis file may carry that no package may: scripted, empty, mislabelled or undecodable. */
+export const HOSTILE_PICTURES: Readonly<Record<string, string>> = {
+  'Grafico con script': `data:image/svg+xml;base64,${btoa(SCRIPTED_SVG)}`,
+  'Immagine vuota': 'data:image/png;base64,',
+  'Non è un PNG': `data:image/png;base64,${btoa('testo, non immagine')}`,
+  'Falso JPEG': `data:image/jpeg;base64,${btoa('GIF89a e poi niente')}`,
+  'Indirizzo guasto': 'data:image/png;base64,@@@@',
+  'Foto vera': JPEG_30X30,
+};
+
+/** Addresses of links in the text, and whether a package keeps them. */
+export const HOSTILE_LINKS: readonly (readonly [href: string, kept: boolean])[] = [
+  ['https://example.org/fonte', true],
+  ['mailto:relatore@example.org', true],
+  ['data:text/html;base64,PHNjcmlwdD5hbGVydCgxKTwvc2NyaXB0Pg==', false],
+  ['javascript:alert(5)', false],
+  ['tel:+390511234567', false],
+];
+
+/** A thesis with the hostile pictures as figures and a link of each kind. */
+export function hostileThesis(): Project {
+  const figures = Object.entries(HOSTILE_PICTURES).map(([caption, src], index) => figure(`h${index}`, src, caption));
+  const links = HOSTILE_LINKS.map(([href], index) => para(text(`collegamento ${index}`, link(href))));
+  return { ...officeThesis(), chapters: [{ id: 'c1', title: 'Ostile', numbered: true, content: doc(...figures, ...links) }] };
+}

@@ -58,7 +58,7 @@ test('large pictures are downscaled and re-encoded; small ones and SVG stay as t
           mime = draw.type;
           src = canvas.toDataURL(mime, 0.9);
         }
-        const fitted = await fitImage(src, mime);
+        const fitted = await fitImage(Uint8Array.from(atob(src.slice(src.indexOf(',') + 1)), (c) => c.charCodeAt(0)), mime);
         return { ...fitted, same: fitted.src === src };
       }, c);
       if (c.expect) assert.equal(identify(result.src), c.expect, c.name);

@@ -1,4 +1,4 @@
-// What archive tools say about a PDF/A copy: PDFBox Preflight, qpdf, pdffonts and pdfinfo.
+// What archive tools say about a PDF/A copy: PDFBox Preflight, qpdf, pdffonts, pdftotext and pdfinfo.
 // Each check answers a list of problems, empty when the file passes.
 import { execFileSync, spawnSync } from 'node:child_process';
 
@@ -40,6 +40,11 @@ export function fontRows(file) {
 export function unembeddedFonts(file) {
   // The last columns are emb, sub, uni, object and generation; the type may hold spaces.
   return fontRows(file).filter((row) => row.trim().split(/\s+/).at(-5) !== 'yes');
+}
+
+/** The text pdftotext extracts, pages in order. */
+export function extractedText(file) {
+  return execFileSync('pdftotext', ['-enc', 'UTF-8', file, '-'], { encoding: 'utf8' });
 }
 
 const ENTITIES = { '&lt;': '<', '&gt;': '>', '&amp;': '&', '&quot;': '"', '&#39;': "'" };

@@ -1,6 +1,7 @@
 // PDF/A copies of real PDFs, checked by the tools archives use: one printed by Chromium from
-// thesis-like pages, and one made with pdf-lib that holds scripts, launch actions, a form and
-// an attachment. The converter runs as the page bundles it.
+// thesis-like pages, one made with pdf-lib that holds scripts, launch actions, a form and an
+// attachment, and variations of the printed one that a copy must not carry or cannot be made
+// from. The converter runs as the page bundles it.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -9,7 +10,7 @@ import { after, before, test } from 'node:test';
 import vm from 'node:vm';
 import { launchBrowser } from './harness.mjs';
 import { bundleForPage } from './page-bundle.mjs';
-import { fontRows, metadataOf, preflightProblems, qpdfProblems, unembeddedFonts } from './pdfa-oracles.mjs';
+import { extractedText, fontRows, metadataOf, preflightProblems, qpdfProblems, unembeddedFonts } from './pdfa-oracles.mjs';
 
 const INFO = {
   title: 'La città & "il" <porto>',
@@ -37,6 +38,7 @@ let convert;
 before(async () => {
   vm.runInThisContext(await bundleForPage('export/pdfa/toPdfA.ts', 'ScriptorPdfA'));
   vm.runInThisContext(await bundleForPage('export/pdfa/testing/activeContentPdf.ts', 'ScriptorPdfFixture'));
+  vm.runInThisContext(await bundleForPage('export/pdfa/testing/hostilePdfs.ts', 'ScriptorHostilePdfs'));
   convert = async (bytes, file) => {
     const target = path.join(work, file);
     fs.writeFileSync(target, await globalThis.ScriptorPdfA.toPdfA(new Uint8Array(bytes), INFO));
@@ -51,6 +53,7 @@ before(async () => {
     await browser.close();
   }
   inputs.activeContent = await globalThis.ScriptorPdfFixture.activeContentPdf();
+  inputs.hostile = await globalThis.ScriptorHostilePdfs.hostilePdfs(new Uint8Array(inputs.chromium));
 });
 
 after(() => fs.rmSync(work, { recursive: true, force: true }));
@@ -82,3 +85,36 @@ test('converting the same PDF twice gives two document ids', async () => {
   assert.match(first.documentId, /^uuid:[0-9a-f-]{36}$/);
   assert.notEqual(first.documentId, second.documentId);
 });
+
+// A case either is refused with its reason, or gives a copy that passes the archive tools, keeps
+// the printed text and carries nothing of what was planted in it.
+const HOSTILE_CASES = [
+  { name: 'outlineScript', kept: '/Outlines' },
+  { name: 'attachment' },
+  { name: 'lzw', kept: '/Subtype /Image' },
+  { name: 'cmyk', refused: 'CMYK_COLOUR' },
+  { name: 'untypedFont', refused: 'UNEMBEDDED_FONT' },
+  { name: 'cut', refused: 'DAMAGED_PDF' },
+];
+
+for (const { name, kept, refused } of HOSTILE_CASES) {
+  test(`a printed PDF with ${name} is ${refused ? 'refused' : 'converted and checks out'}`, async () => {
+    const input = inputs.hostile[name];
+    if (refused) {
+      await assert.rejects(convert(input, `${name}.pdf`), { message: globalThis.ScriptorPdfA[refused] });
+      assert.equal(fs.existsSync(path.join(work, `${name}.pdf`)), false);
+      return;
+    }
+    const file = await convert(input, `${name}.pdf`);
+    assert.deepEqual(preflightProblems(file), []);
+    assert.deepEqual(qpdfProblems(file), []);
+    assert.ok(fontRows(file).length >= 2);
+    assert.deepEqual(unembeddedFonts(file), []);
+    assert.match(extractedText(file), /Capitolo 1[\s\S]*La città[\s\S]*Capitolo 2/);
+    const written = fs.readFileSync(file, 'latin1');
+    for (const planted of [...Object.values(globalThis.ScriptorHostilePdfs.HOSTILE_MARKS), '/JavaScript', '/FileAttachment', '/LZWDecode']) {
+      assert.equal(written.includes(planted), false, planted);
+    }
+    if (kept) assert.ok(written.includes(kept), kept);
+  });
+}

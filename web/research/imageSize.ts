@@ -1,5 +1,5 @@
-// Pixel sizes read from a picture's own header, so that a frame in an office document keeps the
-// picture's proportions without decoding it.
+// Pixel sizes read from a picture's own header, without decoding it: a picture too large for the
+// page to hold decoded is refused before the engine tries.
 
 export interface PixelSize {
   width: number;
@@ -64,7 +64,14 @@ function webpSize(bytes: Uint8Array, view: DataView): PixelSize | null {
   return null;
 }
 
-/** Width and height in pixels from a PNG, GIF, JPEG or WebP header; null for anything else. */
+// The file header, then the information header: 40 bytes or more with signed 32-bit sides (a
+// negative height is stored top-down), or the old 12-byte one with 16-bit sides.
+function bmpSize(view: DataView): PixelSize | null {
+  if (view.getUint32(14, true) === 12) return sized(view.getUint16(18, true), view.getUint16(20, true));
+  return view.byteLength >= 26 ? sized(Math.abs(view.getInt32(18, true)), Math.abs(view.getInt32(22, true))) : null;
+}
+
+/** Width and height in pixels from a PNG, GIF, JPEG, WebP or BMP header; null for anything else. */
 export function imageSize(bytes: Uint8Array): PixelSize | null {
   if (bytes.length < 24) return null;
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
@@ -72,7 +79,17 @@ export function imageSize(bytes: Uint8Array): PixelSize | null {
   if (startsWith(bytes, 'GIF8')) return gifSize(view);
   if (bytes[0] === 0xff && bytes[1] === 0xd8) return jpegSize(bytes, view);
   if (startsWith(bytes, 'RIFF') && startsWith(bytes, 'WEBP', 8)) return webpSize(bytes, view);
+  if (startsWith(bytes, 'BM')) return bmpSize(view);
   return null;
+}
+
+/** The raster type the bytes themselves are, whatever a file name or address says; null when not one of these. */
+export function imageType(bytes: Uint8Array): 'image/png' | 'image/jpeg' | 'image/gif' | 'image/webp' | 'image/bmp' | null {
+  if (startsWith(bytes, '\x89PNG\r\n\x1a\n')) return 'image/png';
+  if (bytes[0] === 0xff && bytes[1] === 0xd8 && bytes[2] === 0xff) return 'image/jpeg';
+  if (startsWith(bytes, 'GIF8')) return 'image/gif';
+  if (startsWith(bytes, 'RIFF') && startsWith(bytes, 'WEBP', 8)) return 'image/webp';
+  return startsWith(bytes, 'BM') ? 'image/bmp' : null;
 }
 
 const VIEW_BOX = /viewBox\s*=\s*["']\s*[-+\d.eE]+[\s,]+[-+\d.eE]+[\s,]+([+\d.eE]+)[\s,]+([+\d.eE]+)\s*["']/;

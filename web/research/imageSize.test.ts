@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { dataUrlToBytes } from '../../research/images';
-import { JPEG_30X30, PNG_40X30, svgChart } from '../testing/officeThesis';
+import { JPEG_30X30, PNG_40X30, svgChart } from '../export/testing/officeThesis';
+import { dataUrlToBytes } from './images';
 import { imageSize, svgSize } from './imageSize';
 
 const base64 = (text: string) => Uint8Array.from(atob(text), (ch) => ch.charCodeAt(0));
@@ -11,6 +11,23 @@ const WEBP_LOSSY = base64('UklGRjQAAABXRUJQVlA4ICgAAACQAQCdASoHAAUAAsBMJaACdLoAA
 const WEBP_LOSSLESS = base64('UklGRh4AAABXRUJQVlA4TBEAAAAvBgABAAfQmTJ3pv+BiOh/AAA=');
 const WEBP_EXTENDED = base64('UklGRlwAAABXRUJQVlA4WAoAAAAQAAAABgAABAAAQUxQSAoAAAABB1DAiAhERP8DVlA4ICwAAACQAQCdASoHAAUAAgA0JaACdLoAA5gA/u2QP9amRj6MX/1wH/zgP/nAf0UAAA==');
 const GIF_9X4 = base64('R0lGODlhCQAEAPAAAMwzMwAAACH5BAAAAAAALAAAAAAJAAQAAAIFhI+pywUAOw==');
+
+// A bitmap's file and information headers (40 bytes), stored top-down (negative height), or an old
+// core header (12 bytes) with 16-bit sides.
+function bitmapHeader(width: number, height: number, core = false): Uint8Array {
+  const bytes = new Uint8Array(core ? 26 : 54);
+  const view = new DataView(bytes.buffer);
+  bytes.set([0x42, 0x4d]);
+  view.setUint32(14, core ? 12 : 40, true);
+  if (core) {
+    view.setUint16(18, width, true);
+    view.setUint16(20, height, true);
+  } else {
+    view.setInt32(18, width, true);
+    view.setInt32(22, height, true);
+  }
+  return bytes;
+}
 
 const segment = (marker: number, payload: number[]) => [0xff, marker, (payload.length + 2) >> 8, (payload.length + 2) & 0xff, ...payload];
 const frame = (marker: number, width: number, height: number) =>
@@ -38,7 +55,9 @@ describe('picture sizes from headers', () => {
     ['a header cut short', bytesOf(PNG_40X30).slice(0, 23), null],
     ['a JPEG without a frame', CAMERA_JPEG.slice(0, 40), null],
     ['an SVG', bytesOf(svgChart()), null],
-    ['a bitmap', new Uint8Array(64).fill(0x42), null],
+    ['a bitmap stored top-down', bitmapHeader(20000, -20000), { width: 20000, height: 20000 }],
+    ['a bitmap with a core header', bitmapHeader(640, 480, true), { width: 640, height: 480 }],
+    ['bytes that only start like a bitmap', new Uint8Array(64).fill(0x42), null],
   ])('reads %s', (_, bytes, size) => {
     expect(imageSize(bytes)).toEqual(size);
   });
