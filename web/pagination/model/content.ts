@@ -62,7 +62,7 @@ export type InlineItem =
   | { kind: 'noteMark'; run: RunProperties }
   | { kind: 'break'; type: 'page' | 'column' | 'line'; run: RunProperties }
   | { kind: 'bookmark'; name: string }
-  | { kind: 'vml' | 'object' | 'equation' | 'ruby' | 'fitText'; element: XmlElement; run?: RunProperties; unsupported?: Reason }
+  | { kind: 'equation' | 'ruby' | 'fitText'; element: XmlElement; run?: RunProperties; unsupported?: Reason }
   | UnsupportedItem;
 
 export interface ListNumberItem {

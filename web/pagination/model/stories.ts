@@ -5,6 +5,7 @@ import { attributeOf, childNamed, contentOf, nameOf, textOf, type XmlElement } f
 import type {
   Block, DrawingItem, FontSlot, InlineItem, ListNumberItem, NoteReference, Paragraph, Table, TableCell, TableRow,
 } from './content';
+import { readVml } from '../drawings';
 import { readFieldInstruction, type FieldInstruction } from './fields';
 import { ListCounter, type ListInstance } from './lists';
 import type { PictureSize } from './pictures';
@@ -196,8 +197,7 @@ class ParagraphReader {
       case 'w:softHyphen': textItems('\u00ad', run).forEach((item) => this.emit(item)); break;
       case 'w:sym': this.symbol(child, run); break;
       case 'w:drawing': this.emit(readDrawing(child, this.ctx)); break;
-      case 'w:pict': this.emit({ kind: 'vml', element: child, run }); break;
-      case 'w:object': this.emit({ kind: 'object', element: child, run }); break;
+      case 'w:pict': case 'w:object': this.vml(child); break;
       case 'w:ruby': this.emit({ kind: 'ruby', element: child, run }); break;
       case 'mc:AlternateContent': {
         const choice = childNamed(child, 'mc:Choice') ?? childNamed(child, 'mc:Fallback');
@@ -205,6 +205,14 @@ class ParagraphReader {
         break;
       }
     }
+  }
+
+  /** A VML picture or shape, or an embedded object, in its line as a box of its size. */
+  private vml(element: XmlElement) {
+    const reasons: ReasonId[] = [];
+    const box = readVml(element, { story: this.ctx.story, compatibilityMode: this.ctx.settings.compatibilityMode }, reasons);
+    reasons.forEach((id) => this.reason(id));
+    if (box) this.emit({ kind: 'drawing', inline: true, width: box.width, height: box.height, element });
   }
 
   private symbol(sym: XmlElement, run: RunProperties) {

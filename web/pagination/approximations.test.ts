@@ -1,0 +1,60 @@
+// @vitest-environment node
+// What the engine does not reproduce as Word does, each met in a small document: the pass records
+// its reason on the page, and goes on with the approximation.
+import { describe, expect, it } from 'vitest';
+import { REASON_TEXTS, type ReasonId } from './reasons';
+import { layOut, p, page, run, type Fixture } from './testing/smallDocument';
+
+const compat = (mode: number) => `<w:compat><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="${mode}"/></w:compat>`;
+// Documents in current Word's layout unless they say otherwise.
+const current = (fixture: Fixture): Fixture => ({ settings: compat(15), ...fixture });
+const reasonsOf = (fixture: Fixture) => layOut(current(fixture)).pages.flatMap((record) => record.guesses);
+const lineWidths = (fixture: Fixture) => layOut(current(fixture)).pages.flatMap((record) => record.body.flatMap((e) => (e.kind === 'line' ? [e.textWidth] : [])));
+const body = (...blocks: string[]) => blocks.join('') + page();
+const inRun = (inner: string) => `<w:r>${inner}</w:r>`;
+
+// Word writes a picture as a shape of the picture-frame type, whose outline is not drawn.
+const pictureType = '<v:shapetype id="_x0000_t75" coordsize="21600,21600" o:spt="75" stroked="f"/>';
+const vml = (shapes: string) => inRun(`<w:pict>${shapes}</w:pict>`);
+const object = (shapes: string) => inRun(`<w:object>${shapes}<o:OLEObject Type="Embed" ProgID="Equation.3"/></w:object>`);
+const picture = (style: string) => `<v:shape type="#_x0000_t75" style="${style}"><v:imagedata r:id="img" o:title=""/></v:shape>`;
+
+describe('VML pictures and shapes, and embedded objects', () => {
+  it.each<[string, string, number]>([
+    ['a picture, by its style', vml(pictureType + picture('width:144pt;height:72pt')), 144],
+    ['an embedded object, by its shape', object(pictureType + picture('width:2in;height:20pt')), 144],
+    ['a rectangle, with its outline', vml('<v:rect style="width:100pt;height:20pt" strokeweight="2pt"/>'), 102],
+    ['a rectangle without an outline', vml('<v:rect style="width:100pt;height:20pt" stroked="f"/>'), 100],
+  ])('measures %s in its line', (_, content, width) => {
+    expect(lineWidths({ body: body(p(content)) })[0]).toBeCloseTo(width, 6);
+  });
+
+  it('draws no outline in compatibility mode 12', () => {
+    expect(lineWidths({ body: body(p(vml('<v:rect style="width:100pt;height:20pt" strokeweight="2pt"/>'))), settings: compat(12) })[0]).toBeCloseTo(100, 6);
+  });
+
+  it('leaves a shape placed on the page out of the line it is anchored in', () => {
+    const floating = vml('<v:rect style="position:absolute;width:300pt;height:20pt" stroked="f"/>');
+    expect(lineWidths({ body: body(p(floating + run('x'))) })[0]).toBeLessThan(10);
+  });
+});
+
+describe('the reason each approximation records', () => {
+  it.each<[string, Fixture, ReasonId]>([
+    ['a shape text flows around', { body: body(p(vml('<v:rect style="position:absolute;width:30pt;height:20pt"><w10:wrap type="square"/></v:rect>'))) }, 'vmlDrawingTextFlows'],
+    ['a drawing of two shapes', { body: body(p(vml('<v:rect style="width:30pt;height:20pt"/><v:oval style="width:30pt;height:20pt"/>'))) }, 'vmlDrawingMoreShape'],
+    ['a shape with a width only', { body: body(p(vml('<v:rect style="width:30pt"/>'))) }, 'vmlDrawingWidthBut'],
+    ['a shape with no size', { body: body(p(vml('<v:oval/>'))) }, 'vmlDrawingNoSize'],
+    ['a picture with no size', { body: body(p(vml(pictureType + picture('')))) }, 'vmlPictureNoSize'],
+    ['a length in ems', { body: body(p(vml('<v:rect style="width:3em;height:20pt"/>'))) }, 'vmlDrawingLengthUnits'],
+    ['an embedded object without a shape', { body: body(p(object(''))) }, 'embeddedObjectWithoutShape'],
+    ['an embedded object with no size', { body: body(p(object(pictureType + picture('')))) }, 'embeddedObjectNoSize'],
+    ['an embedded object in compatibility mode 12', { body: body(p(object(pictureType + picture('width:20pt;height:20pt')))), settings: compat(12) }, 'vmlShapeTextFlows'],
+  ])('%s', (_, fixture, id) => {
+    expect(reasonsOf(fixture)).toContain(REASON_TEXTS[id]);
+  });
+
+  it('records nothing for what it lays out as Word does', () => {
+    expect(reasonsOf({ body: body(p(vml(pictureType + picture('width:144pt;height:72pt')) + run('testo'))) })).toEqual([]);
+  });
+});
