@@ -3,7 +3,7 @@
 // its reason on the page, and goes on with the approximation.
 import { describe, expect, it } from 'vitest';
 import { REASON_TEXTS, type ReasonId } from './reasons';
-import { layOut, p, page, run, type Fixture } from './testing/smallDocument';
+import { filler, layOut, p, page, pageBreak, run, type Fixture } from './testing/smallDocument';
 
 const compat = (mode: number) => `<w:compat><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="${mode}"/></w:compat>`;
 // Documents in current Word's layout unless they say otherwise.
@@ -39,8 +39,46 @@ describe('VML pictures and shapes, and embedded objects', () => {
   });
 });
 
+// Notes 1 to 3, each one line, after their separators.
+const notesPart = (tag: 'footnote' | 'endnote') => `<w:${tag} w:type="separator" w:id="-1">${p(run('—'))}</w:${tag}>
+  <w:${tag} w:type="continuationSeparator" w:id="0">${p(run('——'))}</w:${tag}>` +
+  [1, 2, 3].map((id) => `<w:${tag} w:id="${id}">${p(inRun(`<w:${tag}Ref/>`) + run(` nota ${id}`))}</w:${tag}>`).join('');
+const footnote = (id: number) => inRun(`<w:footnoteReference w:id="${id}"/>`);
+const endnote = (id: number) => inRun(`<w:endnoteReference w:id="${id}"/>`);
+const withFootnotes = (sectionNotes: string, content: string): Fixture => ({
+  body: content + page(`<w:footnotePr>${sectionNotes}</w:footnotePr>`), footnotes: notesPart('footnote'),
+});
+
+describe('footnotes numbered afresh on each page', () => {
+  // Notes 1 and 2 on the first page, note 3 on the second.
+  const document = withFootnotes('<w:numRestart w:val="eachPage"/>', p(run('a') + footnote(1)) + p(run('b') + footnote(2)) + p(pageBreak) + p(run('c') + footnote(3)));
+  const numbers = (result: ReturnType<typeof layOut>) => result.pages.map((record) => record.footnotes.map((note) => note.noteNumber));
+
+  it('number from the start on each page, by where the pass before placed them', () => {
+    const first = layOut(document);
+    expect(numbers(first)).toEqual([['', ''], ['']]);
+    expect(numbers(layOut(document, { previous: first }))).toEqual([['1', '2'], ['1']]);
+  });
+
+  it('start at the section\'s own number, in its format', () => {
+    const lettered = withFootnotes('<w:numRestart w:val="eachPage"/><w:numFmt w:val="lowerLetter"/><w:numStart w:val="2"/>', p(run('a') + footnote(1)) + p(run('b') + footnote(2)));
+    expect(numbers(layOut(lettered, { previous: layOut(lettered) }))).toEqual([['b', 'c']]);
+  });
+});
+
 describe('the reason each approximation records', () => {
   it.each<[string, Fixture, ReasonId]>([
+    ['footnotes at the end of the document', withFootnotes('<w:pos w:val="docEnd"/>', p(run('a') + footnote(1))), 'footnotesPutElsewhereBottom'],
+    ['footnotes below the text of two columns', {
+      body: p(run('a') + footnote(1)) + page('<w:footnotePr><w:pos w:val="beneathText"/></w:footnotePr><w:cols w:num="2" w:space="720"/>'), footnotes: notesPart('footnote'),
+    }, 'footnotesBelowTextColumns'],
+    ['endnotes numbered afresh on each page', {
+      body: p(run('a') + endnote(1)) + page(), endnotes: notesPart('endnote'), settings: compat(15) + '<w:endnotePr><w:numRestart w:val="eachPage"/></w:endnotePr>',
+    }, 'endnotesNumberedAfreshEach'],
+    ['endnotes at the end of a section before one on a page of its own', {
+      body: p(run('a') + endnote(1), '<w:sectPr/>') + p(run('b')) + page(),
+      endnotes: notesPart('endnote'), settings: compat(15) + '<w:endnotePr><w:pos w:val="sectEnd"/></w:endnotePr>',
+    }, 'endnotesEndSectionBefore'],
     ['a shape text flows around', { body: body(p(vml('<v:rect style="position:absolute;width:30pt;height:20pt"><w10:wrap type="square"/></v:rect>'))) }, 'vmlDrawingTextFlows'],
     ['a drawing of two shapes', { body: body(p(vml('<v:rect style="width:30pt;height:20pt"/><v:oval style="width:30pt;height:20pt"/>'))) }, 'vmlDrawingMoreShape'],
     ['a shape with a width only', { body: body(p(vml('<v:rect style="width:30pt"/>'))) }, 'vmlDrawingWidthBut'],

@@ -10,6 +10,7 @@ import { itemsOf, type DocumentModel } from './model/readModel';
 import type { HeaderKind, Section } from './model/sections';
 import { chainProperties, styleChain } from './model/styles';
 import { PAGE_NUMBER_FORMATS, withCapitals, writeNumber } from './numberFormats';
+import { createPageNoteNumbers } from './pageNotes';
 import { reason, type Reason, type ReasonId } from './reasons';
 import { cellContents, contentHeight, rowHeights, splitCells, tableHeight, type CellLines, type RowContext } from './tableRows';
 import { readTable, type TableModel } from './tables';
@@ -269,7 +270,7 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
     ...(model.feLayout ? { feLayout: true } : {}),
     ...(options.averageWidth ? { averageWidth: options.averageWidth } : {}),
     decimalSymbol: model.decimalSymbol,
-    noteText: (ref) => (ref.id === '' ? noteLabel : ref.label ?? String(ref.number ?? '')),
+    noteText: (ref) => (ref.id === '' ? noteLabel : labelOf(ref)),
     defaultTabStop: model.defaultTabStop,
     ...(options.mathFont ? { mathFont: options.mathFont } : {}),
     ...(section().linePitch ? { linePitch: section().linePitch } : {}),
@@ -447,7 +448,8 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
 
   /* ---------- footnotes ---------- */
 
-  const labelOf = (ref: NoteReference) => ref.label ?? String(ref.number ?? '');
+  const pageNoteNumber = createPageNoteNumbers(model, previous);
+  const labelOf = (ref: NoteReference) => ref.label ?? (ref.number !== undefined ? String(ref.number) : pageNoteNumber(ref) ?? '');
 
   // A note's lines hold within a pass: its number and fields show what the pass before found.
   const noteLineCache = new Map<NoteReference, { width: number; lines: NoteLine[] }>();

@@ -30,6 +30,8 @@ export interface NoteReference {
   /** its number in reading order; absent for a reference with its own mark, or numbered per page */
   number?: number;
   label?: string;
+  /** its section numbers footnotes afresh on each page: the layout gives its number */
+  numberedOnEachPage?: boolean;
   run: RunProperties;
 }
 

@@ -20,7 +20,7 @@ export type StoryKind = 'body' | 'header' | 'footer' | 'footnote' | 'endnote' | 
 
 export interface NoteNumbering {
   /** the number and label of the next reference to a note, or none for a reference with its own mark */
-  reference(note: 'footnote' | 'endnote', section: number, customMark: boolean): { number?: number; label?: string; unsupported?: ReasonId };
+  reference(note: 'footnote' | 'endnote', section: number, customMark: boolean): { number?: number; label?: string; onEachPage?: boolean; unsupported?: ReasonId };
 }
 
 export interface ReadContext {
@@ -235,6 +235,7 @@ class ParagraphReader {
     const item: NoteReference = { kind: 'noteReference', note, id: attributeOf(child, 'w:id') ?? '', run };
     if (numbered.number !== undefined) item.number = numbered.number;
     if (numbered.label !== undefined) item.label = numbered.label;
+    if (numbered.onEachPage) item.numberedOnEachPage = true;
     this.emit(item);
   }
 
