@@ -3,7 +3,7 @@
 // its reason on the page, and goes on with the approximation.
 import { describe, expect, it } from 'vitest';
 import { REASON_TEXTS, type ReasonId } from './reasons';
-import { filler, layOut, p, page, pageBreak, run, type Fixture } from './testing/smallDocument';
+import { exact, layOut, p, page, pageBreak, run, type Fixture } from './testing/smallDocument';
 
 const compat = (mode: number) => `<w:compat><w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="${mode}"/></w:compat>`;
 // Documents in current Word's layout unless they say otherwise.
@@ -66,6 +66,37 @@ describe('footnotes numbered afresh on each page', () => {
   });
 });
 
+const hiddenMark = `${exact}<w:rPr><w:vanish/></w:rPr>`;
+const deletedMark = `${exact}<w:rPr><w:del w:id="7" w:author="Relatore" w:date="2026-03-01T10:00:00Z"/></w:rPr>`;
+const keptWithNext = `<w:keepNext/>${exact}`;
+const bodyLines = (fixture: Fixture) => layOut(current(fixture)).pages.flatMap((record) => record.body.flatMap((e) => (e.kind === 'line' ? [e.text] : [])));
+const oddPage = '<w:type w:val="oddPage"/>';
+// A section break in a paragraph's properties, of the same page as the document's last section.
+const sectionBreak = page;
+
+describe('hidden and deleted paragraph marks', () => {
+  it.each<[string, string, string[]]>([
+    ['a deleted mark runs its paragraph into the next', p(run('uno'), deletedMark) + p(run('due')), ['unodue']],
+    ['deleted marks in a row run three paragraphs into one', p(run('uno'), deletedMark) + p(run('due'), deletedMark) + p(run('tre')), ['unoduetre']],
+    ['a hidden mark runs its paragraph into a next one formatted alike', p(run('uno'), hiddenMark) + p(run('due')), ['unodue']],
+    ['a paragraph that shows nothing behind a hidden mark is left out', p(run('uno')) + p('', hiddenMark) + p(run('due')), ['uno', 'due']],
+    ['so is one at the end of the body', p(run('uno')) + p('', hiddenMark), ['uno']],
+    ['a deleted mark before a table keeps its paragraph', p(run('uno'), deletedMark) + '<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc>' + p(run('cella')) + '</w:tc></w:tr></w:tbl>', ['uno']],
+  ])('%s', (_, blocks, expected) => {
+    expect(bodyLines({ body: body(blocks) })).toEqual(expected);
+  });
+
+  it('keeps the bookmarks of a paragraph it leaves out', () => {
+    const result = layOut(current({ body: body(p(run('uno')) + p('<w:bookmarkStart w:id="3" w:name="qui"/><w:bookmarkEnd w:id="3"/>', hiddenMark) + p(run('due'))) }));
+    expect(result.places.get('qui')?.page).toBe(1);
+  });
+
+  it('leaves out a hidden section break that shows nothing before a section on its own page', () => {
+    const result = layOut(current({ body: p(run('uno')) + p('', hiddenMark + sectionBreak()) + p(run('due')) + page() }));
+    expect(result.pages.map((record) => record.body.flatMap((e) => (e.kind === 'line' ? [e.text] : [])))).toEqual([['uno'], ['due']]);
+  });
+});
+
 describe('the reason each approximation records', () => {
   it.each<[string, Fixture, ReasonId]>([
     ['footnotes at the end of the document', withFootnotes('<w:pos w:val="docEnd"/>', p(run('a') + footnote(1))), 'footnotesPutElsewhereBottom'],
@@ -75,6 +106,20 @@ describe('the reason each approximation records', () => {
     ['endnotes numbered afresh on each page', {
       body: p(run('a') + endnote(1)) + page(), endnotes: notesPart('endnote'), settings: compat(15) + '<w:endnotePr><w:numRestart w:val="eachPage"/></w:endnotePr>',
     }, 'endnotesNumberedAfreshEach'],
+    ['a paragraph that shows nothing behind a hidden mark at the end of a footnote with a note after it', {
+      body: body(p(run('a') + footnote(1))),
+      footnotes: notesPart('footnote').replace(`${run(' nota 1')}</w:p>`, `${run(' nota 1')}</w:p>${p('', hiddenMark)}`),
+    }, 'paragraphNothingShownMark'],
+    ['a deleted mark before such a paragraph', {
+      body: body(p(run('a') + footnote(1))),
+      footnotes: notesPart('footnote').replace(`${run(' nota 1')}</w:p>`, `${run(' nota 1')}</w:p>${p(run('b'), deletedMark)}${p('', hiddenMark)}`),
+    }, 'deletedParagraphMarkBefore'],
+    ['a hidden mark between paragraphs formatted otherwise', { body: body(p(run('uno'), hiddenMark) + p(run('due'), keptWithNext)) }, 'hiddenParagraphMarkBetween'],
+    ['a hidden section break of a paragraph that shows text', { body: p(run('uno'), hiddenMark + sectionBreak()) + p(run('due')) + page() }, 'hiddenSectionBreakParagraphText'],
+    ['a hidden section break that shows nothing before an odd page section', { body: p(run('uno')) + p('', hiddenMark + sectionBreak()) + p(run('due')) + page(oddPage) }, 'hiddenSectionBreakParagraph'],
+    ['a deleted section break of a paragraph that shows text before a table', {
+      body: p(run('uno'), deletedMark + sectionBreak()) + '<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc>' + p(run('cella')) + '</w:tc></w:tr></w:tbl>' + page(),
+    }, 'deletedSectionBreakParagraph'],
     ['endnotes at the end of a section before one on a page of its own', {
       body: p(run('a') + endnote(1), '<w:sectPr/>') + p(run('b')) + page(),
       endnotes: notesPart('endnote'), settings: compat(15) + '<w:endnotePr><w:pos w:val="sectEnd"/></w:endnotePr>',

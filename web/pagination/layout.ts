@@ -510,7 +510,10 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
 
   function putNoteLines(lines: readonly NoteLine[], continued: boolean) {
     const page = currentPage();
-    for (const l of lines) placeMarkers(l.line.markers, l.line.notes);
+    for (const l of lines) {
+      placeMarkers(l.line.markers, l.line.notes);
+      l.line.reasons.forEach((id) => recordReason(id));
+    }
     flow.notes += spaceBetweenNotes(flow.noteAbove, lines[0]) + heightOf(lines);
     if (lines.length) flow.noteAbove = lines[lines.length - 1];
     const content = lines.map((l) => l.line.text).join(' ');
@@ -645,10 +648,19 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
     placeNotes(line, plan);
   }
 
+  /** The reasons a footnote's own blocks carry, recorded on the page of its reference. */
+  function recordNoteReasons(ref: NoteReference) {
+    for (const block of model.footnotes.notes.get(ref.id) ?? []) {
+      const found = block.kind === 'unsupported' ? block.reason : block.unsupported;
+      if (found) recordItemReason(found, block.kind === 'unsupported');
+    }
+  }
+
   /** Puts a placed line's footnotes in the note area, or holds them for the next page. */
   function placeNotes(line: Line, plan: NotePlan | undefined) {
     const refs = line.notes.filter((n) => n.note === 'footnote');
     if (!refs.length) return;
+    refs.forEach(recordNoteReasons);
     if (plan?.hold || flow.continuesToNext) {
       flow.held.push(...refs);
       return;

@@ -70,10 +70,11 @@ function sectionBreaks(body: XmlElement): (XmlElement | undefined)[] {
   return breaks;
 }
 
-function readNoteStories(part: XmlElement | undefined, tag: string, read: (root: XmlElement, content: XmlElement[]) => Block[]): NoteStories {
+function readNoteStories(part: XmlElement | undefined, tag: string, read: (root: XmlElement, content: XmlElement[], last: boolean) => Block[]): NoteStories {
   const stories: NoteStories = { notes: new Map() };
-  for (const note of childrenNamed(part, tag)) {
-    const blocks = read(part as XmlElement, contentOf(note));
+  const notes = childrenNamed(part, tag);
+  for (const [i, note] of notes.entries()) {
+    const blocks = read(part as XmlElement, contentOf(note), i === notes.length - 1);
     const type = attributeOf(note, 'w:type');
     if (type === 'separator') stories.separator = blocks;
     else if (type === 'continuationSeparator') stories.continuationSeparator = blocks;
@@ -120,9 +121,10 @@ export function readDocumentModel(parts: PartsRecord, options: ReadOptions = {})
     story: 'body',
     section: 0,
     fieldCount: { value: 0 },
+    sections,
   };
-  const storyReader = (story: StoryKind) => (root: XmlElement, content: XmlElement[]) =>
-    recorder.stopped ? [] : readBlocks(content, { ...ctx, story, section: 0, pictures: parts.pictures.get(root) ?? new Map() });
+  const storyReader = (story: StoryKind) => (root: XmlElement, content: XmlElement[], lastOfPart = false) =>
+    recorder.stopped ? [] : readBlocks(content, { ...ctx, story, section: 0, pictures: parts.pictures.get(root) ?? new Map(), lastOfPart });
 
   const blocks = recorder.stopped ? [] : readBlocks(contentOf(parts.body), ctx);
   const readParts = (map: Map<string, XmlElement>, story: StoryKind) =>

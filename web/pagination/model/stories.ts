@@ -13,6 +13,8 @@ import {
   isOn, mergeParagraphProperties, mergeRunProperties, readParagraphProperties, readRunProperties, toggle, twips,
   type RunProperties,
 } from './properties';
+import { applyParagraphMarks, type MarkedBlock } from './paragraphMarks';
+import type { Section } from './sections';
 import type { Settings } from './settings';
 import { chainList, chainProperties, readListReference, styleChain, type StyleTable } from './styles';
 
@@ -40,6 +42,12 @@ export interface ReadContext {
   fieldCount: { value: number };
   /** the table style of the table being read */
   tableStyle?: string;
+  /** the story is a table cell's */
+  inCell?: boolean;
+  /** the story is the last of its part, as the last footnote is */
+  lastOfPart?: boolean;
+  /** the body's sections, for hidden section breaks */
+  sections?: readonly Section[];
 }
 
 const DEFAULT_FONT = 'Times New Roman';
@@ -304,7 +312,7 @@ function readDrawing(drawing: XmlElement, ctx: ReadContext): DrawingItem {
   const picture = blip && ctx.pictures.get(attributeOf(blip, 'r:embed') ?? '');
   if (picture) item.picture = picture;
   const textBox = frame && descendant(frame, 'w:txbxContent');
-  if (textBox) item.textBox = readBlocks(contentOf(textBox), { ...ctx, story: 'textBox' });
+  if (textBox) item.textBox = readBlocks(contentOf(textBox), { ...ctx, story: 'textBox', inCell: false });
   return item;
 }
 
@@ -401,7 +409,7 @@ function readRow(tr: XmlElement, ctx: ReadContext): TableRow | undefined {
 function readTable(tbl: XmlElement, ctx: ReadContext): Table | UnsupportedItem {
   const tblPr = childNamed(tbl, 'w:tblPr');
   const style = attributeOf(childNamed(tblPr, 'w:tblStyle'), 'w:val') ?? ctx.styles.defaultTableStyle;
-  const inner = { ...ctx, tableStyle: style };
+  const inner = { ...ctx, tableStyle: style, inCell: true };
   const table: Table = {
     kind: 'table',
     section: ctx.section,
@@ -424,33 +432,44 @@ function readTable(tbl: XmlElement, ctx: ReadContext): Table | UnsupportedItem {
 
 /** The blocks of a story's elements; reading stops once a reason has ended the pass. */
 export function readBlocks(elements: readonly XmlElement[], ctx: ReadContext): Block[] {
-  const blocks: Block[] = [];
+  return applyParagraphMarks(readElements(elements, ctx), {
+    story: ctx.story, inCell: ctx.inCell ?? false, lastOfPart: ctx.lastOfPart ?? false, sections: ctx.sections ?? [],
+    record: (paragraph, id) => ctx.recorder.record(paragraph, id),
+  });
+}
+
+const markDeleted = (p: XmlElement) => !!childNamed(childNamed(childNamed(p, 'w:pPr'), 'w:rPr'), 'w:del');
+
+function readElements(elements: readonly XmlElement[], ctx: ReadContext): MarkedBlock[] {
+  const blocks: MarkedBlock[] = [];
+  const plain = (block: Block): MarkedBlock => ({ block, hidden: false, deleted: false });
   for (const element of elements) {
     if (ctx.recorder.stopped) break;
     switch (nameOf(element)) {
       case 'w:p': {
         const paragraph = readParagraph(element, ctx);
-        blocks.push(paragraph);
+        const shown = paragraph.kind === 'paragraph';
+        blocks.push({ block: paragraph, hidden: shown && !!paragraph.mark.hidden, deleted: shown && markDeleted(element) });
         if (paragraph.kind === 'paragraph' && paragraph.endsSection && ctx.story === 'body') ctx.section++;
         break;
       }
-      case 'w:tbl': blocks.push(readTable(element, ctx)); break;
+      case 'w:tbl': blocks.push(plain(readTable(element, ctx))); break;
       case 'w:sdt': {
-        const inner = readBlocks(contentOf(childNamed(element, 'w:sdtContent')), ctx);
+        const inner = readElements(contentOf(childNamed(element, 'w:sdtContent')), ctx);
         const [first] = inner;
-        if (ctx.boundControls.has(element) && first && first.kind !== 'unsupported') {
-          blocks.push(ctx.recorder.record(first, 'contentControlWordFills', { noGuess: true }));
+        if (ctx.boundControls.has(element) && first && first.block.kind !== 'unsupported') {
+          blocks.push({ ...first, block: ctx.recorder.record(first.block, 'contentControlWordFills', { noGuess: true }) });
           if (ctx.recorder.stopped) break;
           blocks.push(...inner.slice(1));
         } else blocks.push(...inner);
         break;
       }
       case 'w:customXml': case 'w:ins': case 'w:moveTo':
-        blocks.push(...readBlocks(contentOf(element), ctx));
+        blocks.push(...readElements(contentOf(element), ctx));
         break;
       case 'w:altChunk': {
         const marker: Paragraph = { kind: 'paragraph', section: ctx.section, properties: {}, mark: {}, content: [] };
-        blocks.push(ctx.recorder.record(marker, 'importedDocument', { noGuess: true }));
+        blocks.push(plain(ctx.recorder.record(marker, 'importedDocument', { noGuess: true })));
         break;
       }
     }
