@@ -66,6 +66,9 @@ describe('footnotes numbered afresh on each page', () => {
   });
 });
 
+const table = (cell: string) => `<w:tbl><w:tblGrid><w:gridCol w:w="4000"/></w:tblGrid><w:tr><w:tc>${cell}</w:tc></w:tr></w:tbl>`;
+// A frame Word leaves in the flow of the text: no width of its own, and text does not flow around it.
+const inFlowFrame = '<w:framePr w:wrap="none" w:vAnchor="text" w:hAnchor="text"/>';
 const hiddenMark = `${exact}<w:rPr><w:vanish/></w:rPr>`;
 const deletedMark = `${exact}<w:rPr><w:del w:id="7" w:author="Relatore" w:date="2026-03-01T10:00:00Z"/></w:rPr>`;
 const keptWithNext = `<w:keepNext/>${exact}`;
@@ -81,7 +84,7 @@ describe('hidden and deleted paragraph marks', () => {
     ['a hidden mark runs its paragraph into a next one formatted alike', p(run('uno'), hiddenMark) + p(run('due')), ['unodue']],
     ['a paragraph that shows nothing behind a hidden mark is left out', p(run('uno')) + p('', hiddenMark) + p(run('due')), ['uno', 'due']],
     ['so is one at the end of the body', p(run('uno')) + p('', hiddenMark), ['uno']],
-    ['a deleted mark before a table keeps its paragraph', p(run('uno'), deletedMark) + '<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc>' + p(run('cella')) + '</w:tc></w:tr></w:tbl>', ['uno']],
+    ['a deleted mark before a table keeps its paragraph', p(run('uno'), deletedMark) + table(p(run('cella'))), ['uno']],
   ])('%s', (_, blocks, expected) => {
     expect(bodyLines({ body: body(blocks) })).toEqual(expected);
   });
@@ -114,11 +117,20 @@ describe('the reason each approximation records', () => {
       body: body(p(run('a') + footnote(1))),
       footnotes: notesPart('footnote').replace(`${run(' nota 1')}</w:p>`, `${run(' nota 1')}</w:p>${p(run('b'), deletedMark)}${p('', hiddenMark)}`),
     }, 'deletedParagraphMarkBefore'],
+    ['a drop cap', { body: body(p(run('C'), '<w:framePr w:dropCap="drop" w:lines="3" w:wrap="around" w:vAnchor="text" w:hAnchor="text"/>') + p(run('apitolo'))) }, 'textFrameTextFlows'],
+    ['a text frame of a width of its own', { body: body(p(run('riquadro'), inFlowFrame.replace('/>', ' w:w="2000"/>')) + p(run('testo'))) }, 'textFrameTextFlows'],
+    ['a text frame in a table cell', { body: body(table(p(run('riquadro'), inFlowFrame) + p(run('testo')))) }, 'textFrameTableCell'],
+    ['a text frame given by its paragraph and its style', {
+      body: body(p(run('riquadro'), `<w:pStyle w:val="Riquadro"/>${inFlowFrame}`) + p(run('testo'))),
+      styles: `<w:style w:type="paragraph" w:styleId="Riquadro"><w:name w:val="Riquadro"/><w:pPr>${inFlowFrame}</w:pPr></w:style>`,
+    }, 'textFrameGivenBoth'],
+    ['a text frame of a height rule not known', { body: body(p(run('riquadro'), inFlowFrame.replace('/>', ' w:h="400" w:hRule="fixed"/>')) + p(run('testo'))) }, 'textFrameHeightRule'],
+    ['a text frame with nothing after it in its section', { body: body(p(run('testo')) + p(run('riquadro'), inFlowFrame) + p(run('ancora'), inFlowFrame)) }, 'textFrameNoParagraph'],
     ['a hidden mark between paragraphs formatted otherwise', { body: body(p(run('uno'), hiddenMark) + p(run('due'), keptWithNext)) }, 'hiddenParagraphMarkBetween'],
     ['a hidden section break of a paragraph that shows text', { body: p(run('uno'), hiddenMark + sectionBreak()) + p(run('due')) + page() }, 'hiddenSectionBreakParagraphText'],
     ['a hidden section break that shows nothing before an odd page section', { body: p(run('uno')) + p('', hiddenMark + sectionBreak()) + p(run('due')) + page(oddPage) }, 'hiddenSectionBreakParagraph'],
     ['a deleted section break of a paragraph that shows text before a table', {
-      body: p(run('uno'), deletedMark + sectionBreak()) + '<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid><w:tr><w:tc>' + p(run('cella')) + '</w:tc></w:tr></w:tbl>' + page(),
+      body: p(run('uno'), deletedMark + sectionBreak()) + table(p(run('cella'))) + page(),
     }, 'deletedSectionBreakParagraph'],
     ['endnotes at the end of a section before one on a page of its own', {
       body: p(run('a') + endnote(1), '<w:sectPr/>') + p(run('b')) + page(),
@@ -137,7 +149,11 @@ describe('the reason each approximation records', () => {
     expect(reasonsOf(fixture)).toContain(REASON_TEXTS[id]);
   });
 
-  it('records nothing for what it lays out as Word does', () => {
-    expect(reasonsOf({ body: body(p(vml(pictureType + picture('width:144pt;height:72pt')) + run('testo'))) })).toEqual([]);
+  it.each<[string, string]>([
+    ['a VML picture in its line', p(vml(pictureType + picture('width:144pt;height:72pt')) + run('testo'))],
+    ['a text frame in the flow, before the paragraph it is anchored to', p(run('riquadro'), inFlowFrame) + p(run('testo'))],
+    ['a paragraph that shows nothing behind a hidden mark, before another', p('', hiddenMark) + p(run('testo'))],
+  ])('records nothing for %s, laid out as Word does', (_, blocks) => {
+    expect(reasonsOf({ body: body(blocks) })).toEqual([]);
   });
 });

@@ -15,6 +15,7 @@ import {
 } from './properties';
 import { applyParagraphMarks, type MarkedBlock } from './paragraphMarks';
 import type { Section } from './sections';
+import { frameReason, recordUnanchoredFrames } from './textFrames';
 import type { Settings } from './settings';
 import { chainList, chainProperties, readListReference, styleChain, type StyleTable } from './styles';
 
@@ -350,8 +351,11 @@ function readParagraph(p: XmlElement, ctx: ReadContext): Paragraph | Unsupported
   reader.readInline(contentOf(p));
   const paragraph: Paragraph = { kind: 'paragraph', section: ctx.section, properties, mark, content: reader.items };
   if (styleId !== undefined) paragraph.style = styleId;
-  const frame = childNamed(pPr, 'w:framePr') ?? styleChainOf.find((s) => s.frame)?.frame;
+  const styleFrame = styleChainOf.find((s) => s.frame)?.frame;
+  const frame = childNamed(pPr, 'w:framePr') ?? styleFrame;
   if (frame) paragraph.frame = frame;
+  const frameNotFollowed = frameReason(pPr, styleFrame, { story: ctx.story, inCell: ctx.inCell ?? false });
+  if (frameNotFollowed) reader.reason(frameNotFollowed);
   if (list && level) {
     const number = ctx.counter.next(list.instance, list.level);
     if (number) {
@@ -423,19 +427,25 @@ function readTable(tbl: XmlElement, ctx: ReadContext): Table | UnsupportedItem {
   if (table.grid.length > 63 && !table.rows.some((row) => row.cells.some((cell) => cell.width !== undefined))) {
     return ctx.recorder.record(table, 'tableGivenNoWidths');
   }
-  // A reason that ended the pass inside a cell ends it at the table.
-  const stopped = table.rows.flatMap((row) => row.cells.flatMap((cell) => cell.blocks)).find((b) => b.kind === 'unsupported');
-  return stopped ?? table;
+  // A reason that ended the pass inside a cell ends it at the table; one the cell's text goes on
+  // with is recorded where the table starts.
+  const inCells = table.rows.flatMap((row) => row.cells.flatMap((cell) => cell.blocks));
+  const stopped = inCells.find((b) => b.kind === 'unsupported');
+  if (stopped) return stopped;
+  const approximated = inCells.find((b) => b.kind !== 'unsupported' && b.unsupported);
+  if (approximated && approximated.kind !== 'unsupported') table.unsupported ??= approximated.unsupported;
+  return table;
 }
 
 /* ---------- Blocks ---------- */
 
 /** The blocks of a story's elements; reading stops once a reason has ended the pass. */
 export function readBlocks(elements: readonly XmlElement[], ctx: ReadContext): Block[] {
-  return applyParagraphMarks(readElements(elements, ctx), {
-    story: ctx.story, inCell: ctx.inCell ?? false, lastOfPart: ctx.lastOfPart ?? false, sections: ctx.sections ?? [],
-    record: (paragraph, id) => ctx.recorder.record(paragraph, id),
+  const record = (paragraph: Paragraph, id: ReasonId) => ctx.recorder.record(paragraph, id);
+  const blocks = applyParagraphMarks(readElements(elements, ctx), {
+    story: ctx.story, inCell: ctx.inCell ?? false, lastOfPart: ctx.lastOfPart ?? false, sections: ctx.sections ?? [], record,
   });
+  return recordUnanchoredFrames(blocks, record);
 }
 
 const markDeleted = (p: XmlElement) => !!childNamed(childNamed(childNamed(p, 'w:pPr'), 'w:rPr'), 'w:del');
