@@ -40,8 +40,8 @@ describe('VML pictures and shapes, and embedded objects', () => {
 });
 
 // Notes 1 to 3, each one line, after their separators.
-const notesPart = (tag: 'footnote' | 'endnote') => `<w:${tag} w:type="separator" w:id="-1">${p(run('—'))}</w:${tag}>
-  <w:${tag} w:type="continuationSeparator" w:id="0">${p(run('——'))}</w:${tag}>` +
+const notesPart = (tag: 'footnote' | 'endnote', separator = p(inRun('<w:separator/>'))) => `<w:${tag} w:type="separator" w:id="-1">${separator}</w:${tag}>
+  <w:${tag} w:type="continuationSeparator" w:id="0">${p(inRun('<w:continuationSeparator/>'))}</w:${tag}>` +
   [1, 2, 3].map((id) => `<w:${tag} w:id="${id}">${p(inRun(`<w:${tag}Ref/>`) + run(` nota ${id}`))}</w:${tag}>`).join('');
 const footnote = (id: number) => inRun(`<w:footnoteReference w:id="${id}"/>`);
 const endnote = (id: number) => inRun(`<w:endnoteReference w:id="${id}"/>`);
@@ -126,6 +126,17 @@ describe('the reason each approximation records', () => {
     }, 'textFrameGivenBoth'],
     ['a text frame of a height rule not known', { body: body(p(run('riquadro'), inFlowFrame.replace('/>', ' w:h="400" w:hRule="fixed"/>')) + p(run('testo'))) }, 'textFrameHeightRule'],
     ['a text frame with nothing after it in its section', { body: body(p(run('testo')) + p(run('riquadro'), inFlowFrame) + p(run('ancora'), inFlowFrame)) }, 'textFrameNoParagraph'],
+    ['an endnote separator of text without a separator mark', { body: body(p(run('a') + endnote(1))), endnotes: notesPart('endnote', p(run('* * *'))) }, 'endnoteSeparatorTableText'],
+    ['an endnote separator with a table in it', { body: body(p(run('a') + endnote(1))), endnotes: notesPart('endnote', table(p(inRun('<w:separator/>')))) }, 'endnoteSeparatorTableText'],
+    ['a footnote ending with a table where the note text style is not Normal', {
+      body: body(p(run('a') + footnote(1))),
+      styles: '<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/></w:style>' +
+        '<w:style w:type="paragraph" w:styleId="Nota"><w:name w:val="footnote text"/><w:rPr><w:sz w:val="20"/></w:rPr></w:style>',
+      footnotes: notesPart('footnote').replace(`${run(' nota 1')}</w:p>`, `${run(' nota 1')}</w:p>${table(p(run('dati'), '<w:pStyle w:val="Nota"/>'))}`)
+        .replace(`<w:p><w:pPr>${exact}</w:pPr><w:r><w:footnoteRef/></w:r>${run(' nota 1')}`, `<w:p><w:pPr><w:pStyle w:val="Nota"/></w:pPr><w:r><w:footnoteRef/></w:r>${run(' nota 1')}`),
+    }, 'footnoteEndnoteEndsTable'],
+    ['a deleted footnote reference where footnotes are numbered on each page', withFootnotes('<w:numRestart w:val="eachPage"/>', p(run('a') + `<w:del w:id="8" w:author="Relatore">${footnote(1)}</w:del>`)), 'deletedFootnoteReferenceSection'],
+    ['a deleted footnote reference with a mark of its own', withFootnotes('', p(run('a') + '<w:del w:id="8" w:author="Relatore"><w:r><w:footnoteReference w:customMarkFollows="1" w:id="1"/><w:delText>*</w:delText></w:r></w:del>')), 'deletedFootnoteEndnoteReference'],
     ['a hidden mark between paragraphs formatted otherwise', { body: body(p(run('uno'), hiddenMark) + p(run('due'), keptWithNext)) }, 'hiddenParagraphMarkBetween'],
     ['a hidden section break of a paragraph that shows text', { body: p(run('uno'), hiddenMark + sectionBreak()) + p(run('due')) + page() }, 'hiddenSectionBreakParagraphText'],
     ['a hidden section break that shows nothing before an odd page section', { body: p(run('uno')) + p('', hiddenMark + sectionBreak()) + p(run('due')) + page(oddPage) }, 'hiddenSectionBreakParagraph'],

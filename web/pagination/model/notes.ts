@@ -69,9 +69,11 @@ function endnotePlacement(rules: NoteNumbers, beforeOwnPage: boolean): ReasonId 
 export function createNoteNumbering(numbers: ReturnType<typeof noteNumbersBySection>): NoteNumbering {
   const counted = { footnote: 0, endnote: 0 };
   const inSection = { footnote: new Map<number, number>(), endnote: new Map<number, number>() };
+  const rulesOf = (section: number) => numbers[section] ?? numbers[numbers.length - 1];
   return {
+    footnotesOnEachPage: (section) => rulesOf(section)?.footnote.restart === 'eachPage',
     reference(note, section, customMark) {
-      const sectionNumbers = numbers[section] ?? numbers[numbers.length - 1];
+      const sectionNumbers = rulesOf(section);
       const approximated = sectionNumbers?.approximated[note];
       const withReason = <T extends object>(found: T) => (approximated ? { ...found, unsupported: approximated } : found);
       if (customMark) return withReason({});

@@ -1,7 +1,7 @@
 // Reads a story (the body, a header or footer, a note, a text box, a table cell) into blocks:
 // paragraphs with resolved formatting and their items, and tables with their rows and cells.
 import { ReasonRecorder, type ReasonId, type UnsupportedItem } from '../reasons';
-import { attributeOf, childNamed, contentOf, nameOf, textOf, type XmlElement } from '../xmlTree';
+import { attributeOf, childNamed, contentOf, descendant, nameOf, textOf, type XmlElement } from '../xmlTree';
 import type {
   Block, DrawingItem, FontSlot, InlineItem, ListNumberItem, NoteReference, Paragraph, Table, TableCell, TableRow,
 } from './content';
@@ -24,6 +24,8 @@ export type StoryKind = 'body' | 'header' | 'footer' | 'footnote' | 'endnote' | 
 export interface NoteNumbering {
   /** the number and label of the next reference to a note, or none for a reference with its own mark */
   reference(note: 'footnote' | 'endnote', section: number, customMark: boolean): { number?: number; label?: string; onEachPage?: boolean; unsupported?: ReasonId };
+  /** whether the section numbers its footnotes afresh on each page */
+  footnotesOnEachPage(section: number): boolean;
 }
 
 export interface ReadContext {
@@ -248,6 +250,17 @@ class ParagraphReader {
     this.emit(item);
   }
 
+  /** Deleted runs show nothing, but some of what they held still counts in Word's layout. */
+  private deleted(deletion: XmlElement) {
+    const held = contentOf(deletion).flatMap((r) => contentOf(r));
+    if (held.some((c) => nameOf(c) === 'w:fldChar' || nameOf(c) === 'w:delInstrText')) this.reason('fieldPartlyDeletedTracked');
+    const references = held.filter((c) => nameOf(c) === 'w:footnoteReference' || nameOf(c) === 'w:endnoteReference');
+    if (references.some((r) => toggle(attributeOf(r, 'w:customMarkFollows')))) this.reason('deletedFootnoteEndnoteReference');
+    else if (references.some((r) => nameOf(r) === 'w:footnoteReference') && this.ctx.notes.footnotesOnEachPage(this.ctx.section)) {
+      this.reason('deletedFootnoteReferenceSection');
+    }
+  }
+
   readInline(elements: readonly XmlElement[]) {
     for (const child of elements) {
       switch (nameOf(child)) {
@@ -255,11 +268,7 @@ class ParagraphReader {
         case 'w:hyperlink': case 'w:ins': case 'w:moveTo': case 'w:smartTag': case 'w:customXml': case 'w:dir': case 'w:bdo':
           this.readInline(contentOf(child));
           break;
-        case 'w:del': case 'w:moveFrom':
-          if (contentOf(child).some((r) => contentOf(r).some((c) => nameOf(c) === 'w:fldChar' || nameOf(c) === 'w:delInstrText'))) {
-            this.reason('fieldPartlyDeletedTracked');
-          }
-          break;
+        case 'w:del': case 'w:moveFrom': this.deleted(child); break;
         case 'w:sdt':
           if (this.ctx.boundControls.has(child)) this.reason('contentControlWordFills', true);
           this.readInline(contentOf(childNamed(child, 'w:sdtContent')));
@@ -290,15 +299,6 @@ class ParagraphReader {
 }
 
 const EMU_PER_POINT = 12700;
-
-function descendant(element: XmlElement, name: string): XmlElement | undefined {
-  for (const child of contentOf(element)) {
-    if (child.name === name) return child;
-    const found = descendant(child, name);
-    if (found) return found;
-  }
-  return undefined;
-}
 
 function readDrawing(drawing: XmlElement, ctx: ReadContext): DrawingItem {
   const inline = childNamed(drawing, 'wp:inline');
