@@ -153,6 +153,24 @@ AVERAGE_WIDTHS = {
 }
 
 
+USE_TYPO_METRICS = 1 << 7
+# The web fonts ask for their lines to be set by their typographic metrics (their Windows ones
+# only keep marks from being clipped), as the engine sets any font file that asks so.
+WEB_FONT_FAMILIES = {"EB Garamond", "Lora", "Source Serif 4", "Inter", "Libre Baskerville"}
+
+
+def line_metrics(face, family):
+    """Line height and descent in thousandths of an em: the typographic metrics of a web font
+    that asks for them, else the Windows ascent and descent with the external leading."""
+    os2, hhea = face.font["OS/2"], face.font["hhea"]
+    if family in WEB_FONT_FAMILIES and os2.fsSelection & USE_TYPO_METRICS:
+        height = os2.sTypoAscender - os2.sTypoDescender + os2.sTypoLineGap
+        return height * 1000 / face.upem, -os2.sTypoDescender * 1000 / face.upem
+    win = os2.usWinAscent + os2.usWinDescent
+    gap = max(0, hhea.lineGap - (win - (hhea.ascent - hhea.descent)))
+    return (win + gap) * 1000 / face.upem, os2.usWinDescent * 1000 / face.upem
+
+
 def thousandths(units, upem, factor=1000):
     return math.floor(units * factor / upem + 0.5)
 
@@ -429,11 +447,7 @@ def build():
             if "lineHeight" not in record and name in OWN_LINE_METRICS:
                 record["lineHeight"], record["descent"] = OWN_LINE_METRICS[name]
             if "lineHeight" not in record:
-                os2, hhea = primary.font["OS/2"], primary.font["hhea"]
-                win = os2.usWinAscent + os2.usWinDescent
-                gap = max(0, hhea.lineGap - (win - (hhea.ascent - hhea.descent)))
-                record["lineHeight"] = (win + gap) * 1000 / primary.upem
-                record["descent"] = os2.usWinDescent * 1000 / primary.upem
+                record["lineHeight"], record["descent"] = line_metrics(primary, name)
             values, sources = index_widths(faces)
             record[style] = encode_widths(values)
             if len(faces) > 1:

@@ -35,14 +35,16 @@ function systemFont(path: string, debianPackage: string): Uint8Array {
 }
 const P052: Record<Style, string> = { regular: 'Roman', bold: 'Bold', italic: 'Italic', boldItalic: 'BoldItalic' };
 
-const SOURCES: [string, (weight: number, slant: string, style: Style) => Uint8Array][] = [
-  ['EB Garamond', variable('eb-garamond', 'eb-garamond')],
-  ['Lora', variable('lora', 'lora')],
-  ['Source Serif 4', variable('source-serif-4', 'source-serif-4')],
-  ['Inter', variable('inter', 'inter')],
-  ['Libre Baskerville', fixed('libre-baskerville')],
-  ['Georgia', fixed('gelasio')],
-  ['Palatino Linotype', (_w, _s, style) => systemFont(`${URW}P052-${P052[style]}.otf`, 'fonts-urw-base35')],
+// The web fonts' lines are their own, set as the engine sets any font file; Georgia's are
+// Georgia's, taller in Gelasio, and Palatino's are Word's reading of P052.
+const SOURCES: [string, (weight: number, slant: string, style: Style) => Uint8Array, { ownLines: boolean }][] = [
+  ['EB Garamond', variable('eb-garamond', 'eb-garamond'), { ownLines: true }],
+  ['Lora', variable('lora', 'lora'), { ownLines: true }],
+  ['Source Serif 4', variable('source-serif-4', 'source-serif-4'), { ownLines: true }],
+  ['Inter', variable('inter', 'inter'), { ownLines: true }],
+  ['Libre Baskerville', fixed('libre-baskerville'), { ownLines: true }],
+  ['Georgia', fixed('gelasio'), { ownLines: false }],
+  ['Palatino Linotype', (_w, _s, style) => systemFont(`${URW}P052-${P052[style]}.otf`, 'fonts-urw-base35'), { ownLines: false }],
 ];
 
 const SAMPLE = 'Nel 1998 la «Tavola rotonda» affrontò, per l’ultima volta: WAVE, qualità & città — 42% (è così)?';
@@ -51,9 +53,9 @@ const tables = createMeasurer(FONT_TABLES);
 const rounding = (characters: number, size: number) => characters * 0.0005 * size;
 
 describe('the width tables of the fonts the app offers', () => {
-  const cases = SOURCES.flatMap(([font, source]) => STYLES.map(([style, weight, slant]) => ({ font, style, weight, slant, source })));
+  const cases = SOURCES.flatMap(([font, source, { ownLines }]) => STYLES.map(([style, weight, slant]) => ({ font, style, weight, slant, source, ownLines })));
 
-  it.each(cases)('reproduce $font $style from its own face', ({ font, style, weight, slant, source }) => {
+  it.each(cases)('reproduce $font $style from its own face', ({ font, style, weight, slant, source, ownLines }) => {
     // The face goes by a name of its own, so that a face left unread would be measured by a fallback.
     const face = createMeasurer(FONT_TABLES, { fonts: [{ data: source(weight, slant, style), name: `${font} file` }] });
     const request: FontRequest = { font, size: 12, bold: style.startsWith('bold'), italic: style.endsWith('talic') };
@@ -61,5 +63,9 @@ describe('the width tables of the fonts the app offers', () => {
     for (const ch of new Set(SAMPLE)) expect(Math.abs(fromFile(ch) - tables.measureWidth(ch, request)), ch).toBeLessThan(0.01);
     expect(Math.abs(fromFile(SAMPLE) - tables.measureWidth(SAMPLE, request))).toBeLessThanOrEqual(rounding([...SAMPLE].length, 12));
     expect(tables.unknownFont(request, SAMPLE)).toBe(false);
+    if (ownLines) {
+      expect(tables.measureLineHeight(request)).toBeCloseTo(face.measureLineHeight({ ...request, font: `${font} file` }), 6);
+      expect(tables.measureDescent(request)).toBeCloseTo(face.measureDescent({ ...request, font: `${font} file` }), 6);
+    }
   });
 });
