@@ -33,13 +33,8 @@ export const THESES = [
  * Georgia and Palatino Linotype as LibreOffice draws them (in Gelasio and P052) and the web fonts
  * the front end carries (offered-fonts.py installs them for LibreOffice).
  */
-export const OFFERED_THESES = [
-  { name: 'georgia-10', seed: 3, font: 'georgia', words: 2_600, footnotes: 20, figures: 1, links: 2, mirrored: false, paper: 'A4', lineHeight: 1.5 },
-  { name: 'palatino-40', seed: 5, font: 'palatino', words: 11_000, footnotes: 90, figures: 4, links: 6, mirrored: true, paper: 'A4', lineHeight: 1.5 },
-  { name: 'garamond-90', seed: 7, font: 'garamond', words: 28_000, footnotes: 240, figures: 8, links: 9, mirrored: false, paper: 'Letter', lineHeight: 1.5 },
-  { name: 'lora-180', seed: 9, font: 'lora', words: 55_000, footnotes: 480, figures: 12, links: 12, mirrored: true, paper: 'A4', lineHeight: 1.5 },
-  { name: 'sourceserif-300', seed: 13, font: 'sourceserif', words: 82_000, footnotes: 800, figures: 20, links: 15, mirrored: true, paper: 'A4', lineHeight: 1.5 },
-];
+const OFFERED_FONTS = ['georgia', 'palatino', 'garamond', 'lora', 'sourceserif'];
+export const OFFERED_THESES = THESES.map((thesis, i) => ({ ...thesis, name: thesis.name.replace(/^[a-z]+/, OFFERED_FONTS[i]), font: OFFERED_FONTS[i] }));
 
 /** The thesis the page's pauses are measured on. */
 export const LONGEST = 'times-300';
@@ -134,10 +129,11 @@ export const WRITTEN = [
   { name: 'mixed-60', seed: 19, body: 'Cambria', headings: 'Arial', tables: 'Calibri', sections: 9, paragraphs: 30, tableCount: 3, other: 'Times New Roman' },
 ];
 
-export const OFFERED_WRITTEN = [
-  { name: 'baskerville-25', seed: 17, body: 'Libre Baskerville', headings: 'Libre Baskerville', tables: 'Libre Baskerville', sections: 5, paragraphs: 22, tableCount: 2 },
-  { name: 'inter-60', seed: 19, body: 'Inter', headings: 'Source Serif 4', tables: 'Libre Baskerville', sections: 9, paragraphs: 30, tableCount: 3, other: 'EB Garamond' },
+const OFFERED_WRITTEN_FONTS = [
+  { name: 'baskerville-25', body: 'Libre Baskerville', headings: 'Libre Baskerville', tables: 'Libre Baskerville' },
+  { name: 'inter-60', body: 'Inter', headings: 'Source Serif 4', tables: 'Libre Baskerville', other: 'EB Garamond' },
 ];
+export const OFFERED_WRITTEN = WRITTEN.map((written, i) => ({ ...written, ...OFFERED_WRITTEN_FONTS[i] }));
 
 /** Twips of text width on A4 with the library's default margins of 1440 twips. */
 const TEXT_WIDTH = 11906 - 2 * 1440;
