@@ -28,6 +28,14 @@ export const THESES = [
   { name: 'times-300', seed: 13, font: 'times', words: 82_000, footnotes: 800, figures: 20, links: 15, mirrored: true, paper: 'A4', lineHeight: 1.5 },
 ];
 
+/**
+ * The same shapes in the other fonts the app offers, each measured with width tables of its own:
+ * Georgia and Palatino Linotype as LibreOffice draws them (in Gelasio and P052) and the web fonts
+ * the front end carries (offered-fonts.py installs them for LibreOffice).
+ */
+const OFFERED_FONTS = ['georgia', 'palatino', 'garamond', 'lora', 'sourceserif'];
+export const OFFERED_THESES = THESES.map((thesis, i) => ({ ...thesis, name: thesis.name.replace(/^[a-z]+/, OFFERED_FONTS[i]), font: OFFERED_FONTS[i] }));
+
 /** The thesis the page's pauses are measured on. */
 export const LONGEST = 'times-300';
 
@@ -120,6 +128,12 @@ export const WRITTEN = [
   { name: 'cambria-25', seed: 17, body: 'Cambria', headings: 'Cambria', tables: 'Cambria', sections: 5, paragraphs: 22, tableCount: 2 },
   { name: 'mixed-60', seed: 19, body: 'Cambria', headings: 'Arial', tables: 'Calibri', sections: 9, paragraphs: 30, tableCount: 3, other: 'Times New Roman' },
 ];
+
+const OFFERED_WRITTEN_FONTS = [
+  { name: 'baskerville-25', body: 'Libre Baskerville', headings: 'Libre Baskerville', tables: 'Libre Baskerville' },
+  { name: 'inter-60', body: 'Inter', headings: 'Source Serif 4', tables: 'Libre Baskerville', other: 'EB Garamond' },
+];
+export const OFFERED_WRITTEN = WRITTEN.map((written, i) => ({ ...written, ...OFFERED_WRITTEN_FONTS[i] }));
 
 /** Twips of text width on A4 with the library's default margins of 1440 twips. */
 const TEXT_WIDTH = 11906 - 2 * 1440;

@@ -185,16 +185,34 @@ function compare(ours, theirs) {
   };
 }
 
+// ---- The fonts LibreOffice lays the documents out in ---------------------------------------------
+
+/** A fontconfig set-up of the system's fonts and the offered ones, made into TrueType files in `dir`. */
+function offeredFontsConfig(dir) {
+  const fonts = path.join(dir, 'fonts');
+  execFileSync('/usr/bin/python3', [path.join(here, 'offered-fonts.py'), fonts], { stdio: 'ignore' });
+  const config = path.join(dir, 'fonts.conf');
+  writeFileSync(config, `<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd"><fontconfig>
+<include ignore_missing="yes">/etc/fonts/fonts.conf</include><dir>${fonts}</dir><cachedir>${path.join(dir, 'font-cache')}</cachedir></fontconfig>`);
+  return config;
+}
+
 // ---- The run -----------------------------------------------------------------------------------
+
+// Two corpora of the same shapes: in the fonts Word users meet most, and in the other fonts the app offers.
+const CORPORA = [
+  { name: "Word's fonts", theses: corpus.THESES, written: corpus.WRITTEN },
+  { name: 'the other fonts the app offers', theses: corpus.OFFERED_THESES, written: corpus.OFFERED_WRITTEN },
+];
 
 const dir = mkdtempSync(path.join(tmpdir(), 'scriptor-layout-bench-'));
 const rows = [];
 try {
   const chosen = ({ name }) => process.argv.length <= 2 || process.argv.slice(2).includes(name);
-  const theses = corpus.THESES.filter(chosen).map((definition) => {
+  const theses = CORPORA.flatMap((set) => set.theses.filter(chosen).map((definition) => {
     const pictures = new Map();
-    return { definition, project: corpus.thesisProject(definition, pictures), pictures };
-  });
+    return { definition, corpus: set.name, project: corpus.thesisProject(definition, pictures), pictures };
+  }));
 
   // The page: every thesis exported as a user exports it.
   const moduleDir = await exportModuleFolder();
@@ -228,13 +246,14 @@ try {
     const prepared = { images: corpus.preparedFigures(thesis.pictures), qr: thesis.qr };
     documents.push({
       name: thesis.definition.name,
+      corpus: thesis.corpus,
       font: thesis.definition.font,
       bytes: thesis.bytes,
       withNumbers: (estimator) => corpus.packThesis(thesis.project, prepared, estimator),
     });
   }
-  for (const definition of corpus.WRITTEN.filter(chosen)) {
-    documents.push({ name: definition.name, font: [...new Set([definition.body, definition.headings, definition.tables, definition.other].filter(Boolean))].join('/'), withNumbers: (estimator) => corpus.packWritten(definition, estimator) });
+  for (const [set, definition] of CORPORA.flatMap((set) => set.written.filter(chosen).map((definition) => [set, definition]))) {
+    documents.push({ name: definition.name, corpus: set.name, font: [...new Set([definition.body, definition.headings, definition.tables, definition.other].filter(Boolean))].join('/'), withNumbers: (estimator) => corpus.packWritten(definition, estimator) });
   }
   await documents[0].withNumbers(recordingEstimator().recording); // warm-up
   await documents[0].withNumbers(undefined);
@@ -252,7 +271,7 @@ try {
   const converting = await time(() => execFileSync('soffice', [
     '--headless', '--norestore', `-env:UserInstallation=file://${path.join(dir, 'profile')}`, '--convert-to', filter, '--outdir', dir,
     ...documents.map((d) => path.join(dir, `${d.name}.docx`)),
-  ], { stdio: 'ignore', timeout: 900_000 }));
+  ], { stdio: 'ignore', timeout: 1_800_000, env: { ...process.env, FONTCONFIG_FILE: offeredFontsConfig(dir) } }));
 
   for (const document of documents) {
     const pdf = path.join(dir, `${document.name}.pdf`);
@@ -283,12 +302,16 @@ try {
     console.log('reasons the estimate gave (fonts without width tables are guessed):');
     for (const [reason, names] of reasons) console.log(`  ${reason}: ${names.join(', ')}`);
   }
-  const total = (pick) => rows.reduce((sum, row) => sum + pick(row), 0);
-  const headings = total((r) => r.headings);
+  const total = (pick, of = rows) => of.reduce((sum, row) => sum + pick(row), 0);
+  for (const set of CORPORA) {
+    const of = rows.filter((r) => r.document.corpus === set.name);
+    if (!of.length) continue;
+    const headings = total((r) => r.headings, of);
+    const placed = total((r) => r.onTheirPage, of);
+    console.log(`${set.name}: headings on LibreOffice's page ${placed} of ${headings} (${((100 * placed) / headings).toFixed(1)} %, aim ≥ 95 %); beyond ±1: ${total((r) => r.beyondOne, of)} (aim 0); page counts equal: ${of.filter((r) => r.pageCount === r.theirs.pages).length} of ${of.length}`);
+  }
   const numbered = total((r) => r.document.numberedMs);
   const bare = total((r) => r.document.bareMs);
-  console.log(`headings on LibreOffice's page: ${total((r) => r.onTheirPage)} of ${headings} (${((100 * total((r) => r.onTheirPage)) / headings).toFixed(1)} %, aim ≥ 95 %); beyond ±1: ${total((r) => r.beyondOne)} (aim 0)`);
-  console.log(`page counts equal: ${rows.filter((r) => r.pageCount === r.theirs.pages).length} of ${rows.length}`);
   console.log(`export with page numbers ${(numbered / 1000).toFixed(1)} s, without ${(bare / 1000).toFixed(1)} s (baseline, same run): ${(numbered / bare).toFixed(2)}×`);
   const longest = rows.find((r) => r.document.name === corpus.LONGEST);
   // The longest thesis's figures only when it was among the documents measured.

@@ -24,6 +24,8 @@ TEST_PACKAGES=(
   qpdf poppler-utils default-jre-headless libpdfbox2-java libactivation-java libjaxb-api-java pandoc
   libreoffice-writer-nogui python3-docx epubcheck libxml2-utils unzip
   hunspell hunspell-it mythes-it mythes-ru
+  # URW's P052, the face the Palatino width tables are checked against
+  fonts-urw-base35
 )
 # The desktop benchmarks drive the real window through the web view's WebDriver.
 DESKTOP_BENCH_PACKAGES=(webkit2gtk-driver "${SCREEN_PACKAGES[@]}")

@@ -205,12 +205,68 @@ export function vmlLength(value: string | undefined): number | undefined {
   return n * { pt: 1, in: 72, cm: 72 / 2.54, mm: 72 / 25.4, pc: 12, px: 0.75 }[unit]!;
 }
 
+const vmlStyle = (shape: XmlElement | undefined): Record<string, string> =>
+  Object.fromEntries((attributeOf(shape, 'style') ?? '').split(';').map((p) => p.split(':').map((s) => s.trim())).filter((p) => p.length === 2));
+
+const VML_SHAPES = new Set(['v:shape', 'v:rect', 'v:roundrect', 'v:oval', 'v:line', 'v:polyline', 'v:arc', 'v:curve', 'v:image', 'v:group']);
+const DEFAULT_STROKE = 0.72;
+
 /** The size of an inline VML shape: its style's width and height, 50 × 50 points without them. */
 export function vmlBox(pict: XmlElement, reasons: ReasonId[]): InlineBox {
-  const shape = contentOf(pict).find((c) => c.name.startsWith('v:'));
-  const style = Object.fromEntries((attributeOf(shape, 'style') ?? '').split(';').map((p) => p.split(':').map((s) => s.trim())).filter((p) => p.length === 2));
+  // The shape, not the shape type that Word writes before it as its template.
+  const shape = contentOf(pict).find((c) => VML_SHAPES.has(c.name));
+  const style = vmlStyle(shape);
   const width = vmlLength(style.width);
   const height = vmlLength(style.height);
   if ((style.width && width === undefined) || (style.height && height === undefined)) reasons.push('vmlDrawingLengthUnits');
   return { type: 'box', width: width ?? 50, height: height ?? 50 };
+}
+
+/** Whether a shape's outline is drawn: its own `stroked`, else its shape type's, else drawn. */
+function strokeDrawn(element: XmlElement, shape: XmlElement): boolean {
+  const typeId = attributeOf(shape, 'type')?.replace(/^#/, '');
+  const shapeType = typeId ? contentOf(element).find((c) => c.name === 'v:shapetype' && attributeOf(c, 'id') === typeId) : undefined;
+  const stroked = attributeOf(shape, 'stroked') ?? attributeOf(shapeType, 'stroked') ?? 't';
+  return !['f', 'false'].includes(stroked);
+}
+
+/** Where a VML picture or shape, or an embedded object (`w:object`), is met, and how Word lays it out there. */
+export interface VmlSetting {
+  story: 'body' | 'header' | 'footer' | 'footnote' | 'endnote' | 'textBox';
+  compatibilityMode: number;
+}
+
+/**
+ * A VML drawing or embedded object as the line layout takes it: an inline box, or nothing when it
+ * takes no part in the layout. What it cannot reproduce goes into `reasons`; floating shapes, which
+ * text would flow around, take no part here.
+ */
+export function readVml(element: XmlElement, setting: VmlSetting, reasons: ReasonId[]): InlineBox | undefined {
+  const isObject = element.name === 'w:object';
+  const shapes = contentOf(element).filter((c) => VML_SHAPES.has(c.name));
+  if (shapes.length === 0) {
+    if (isObject) reasons.push('embeddedObjectWithoutShape');
+    return undefined;
+  }
+  if (shapes.length > 1) reasons.push('vmlDrawingMoreShape');
+  const shape = shapes[0];
+  const style = vmlStyle(shape);
+  const oldMode = setting.compatibilityMode === 11 || setting.compatibilityMode === 12;
+  if (oldMode && (isObject || style.position === 'absolute' || setting.story === 'header' || setting.story === 'footer' || setting.story === 'textBox')) {
+    reasons.push('vmlShapeTextFlows');
+  }
+  if (style.position === 'absolute') {
+    const wrap = contentOf(shape).find((c) => c.name === 'w10:wrap');
+    if (wrap && attributeOf(wrap, 'type') !== 'none') reasons.push('vmlDrawingTextFlows');
+    return undefined;
+  }
+  if (!style.width !== !style.height) reasons.push('vmlDrawingWidthBut');
+  else if (!style.width) {
+    const picture = contentOf(shape).some((c) => c.name === 'v:imagedata');
+    reasons.push(isObject ? 'embeddedObjectNoSize' : picture ? 'vmlPictureNoSize' : 'vmlDrawingNoSize');
+  }
+  const box = vmlBox(element, reasons);
+  if (oldMode || shape.name === 'v:image' || !strokeDrawn(element, shape)) return box;
+  const weight = vmlLength(attributeOf(shape, 'strokeweight')) ?? DEFAULT_STROKE;
+  return { type: 'box', width: box.width + weight, height: box.height + weight };
 }

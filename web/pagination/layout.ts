@@ -10,6 +10,7 @@ import { itemsOf, type DocumentModel } from './model/readModel';
 import type { HeaderKind, Section } from './model/sections';
 import { chainProperties, styleChain } from './model/styles';
 import { PAGE_NUMBER_FORMATS, withCapitals, writeNumber } from './numberFormats';
+import { createPageNoteNumbers } from './pageNotes';
 import { reason, type Reason, type ReasonId } from './reasons';
 import { cellContents, contentHeight, rowHeights, splitCells, tableHeight, type CellLines, type RowContext } from './tableRows';
 import { readTable, type TableModel } from './tables';
@@ -269,7 +270,7 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
     ...(model.feLayout ? { feLayout: true } : {}),
     ...(options.averageWidth ? { averageWidth: options.averageWidth } : {}),
     decimalSymbol: model.decimalSymbol,
-    noteText: (ref) => (ref.id === '' ? noteLabel : ref.label ?? String(ref.number ?? '')),
+    noteText: (ref) => (ref.id === '' ? noteLabel : labelOf(ref)),
     defaultTabStop: model.defaultTabStop,
     ...(options.mathFont ? { mathFont: options.mathFont } : {}),
     ...(section().linePitch ? { linePitch: section().linePitch } : {}),
@@ -447,7 +448,8 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
 
   /* ---------- footnotes ---------- */
 
-  const labelOf = (ref: NoteReference) => ref.label ?? String(ref.number ?? '');
+  const pageNoteNumber = createPageNoteNumbers(model, previous);
+  const labelOf = (ref: NoteReference) => ref.label ?? (ref.number !== undefined ? String(ref.number) : pageNoteNumber(ref) ?? '');
 
   // A note's lines hold within a pass: its number and fields show what the pass before found.
   const noteLineCache = new Map<NoteReference, { width: number; lines: NoteLine[] }>();
@@ -508,7 +510,10 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
 
   function putNoteLines(lines: readonly NoteLine[], continued: boolean) {
     const page = currentPage();
-    for (const l of lines) placeMarkers(l.line.markers, l.line.notes);
+    for (const l of lines) {
+      placeMarkers(l.line.markers, l.line.notes);
+      l.line.reasons.forEach((id) => recordReason(id));
+    }
     flow.notes += spaceBetweenNotes(flow.noteAbove, lines[0]) + heightOf(lines);
     if (lines.length) flow.noteAbove = lines[lines.length - 1];
     const content = lines.map((l) => l.line.text).join(' ');
@@ -643,10 +648,19 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
     placeNotes(line, plan);
   }
 
+  /** The reasons a footnote's own blocks carry, recorded on the page of its reference. */
+  function recordNoteReasons(ref: NoteReference) {
+    for (const block of model.footnotes.notes.get(ref.id) ?? []) {
+      const found = block.kind === 'unsupported' ? block.reason : block.unsupported;
+      if (found) recordItemReason(found, block.kind === 'unsupported');
+    }
+  }
+
   /** Puts a placed line's footnotes in the note area, or holds them for the next page. */
   function placeNotes(line: Line, plan: NotePlan | undefined) {
     const refs = line.notes.filter((n) => n.note === 'footnote');
     if (!refs.length) return;
+    refs.forEach(recordNoteReasons);
     if (plan?.hold || flow.continuesToNext) {
       flow.held.push(...refs);
       return;

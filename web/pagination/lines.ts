@@ -786,7 +786,8 @@ function measureLine(line: Building, paragraph: Paragraph, measurer: Measurer, c
 
 const cache = new WeakMap<Measurer, WeakMap<Paragraph, Map<string, Line[]>>>();
 
-const hasPassFields = (paragraph: Paragraph) => paragraph.content.some((item) => item.kind === 'field' || item.kind === 'noteMark');
+const hasPassFields = (paragraph: Paragraph) =>
+  paragraph.content.some((item) => item.kind === 'field' || item.kind === 'noteMark' || (item.kind === 'noteReference' && item.numberedOnEachPage));
 
 // Spans are functions made afresh for each placing, so only a plain width is a key; the grids change every line.
 const roomKey = (room: Room, ctx: LineContext) =>

@@ -44,6 +44,16 @@ export function textOf(node: XmlNode | undefined): string {
   return text;
 }
 
+/** The first element of that name below the element, depth first. */
+export function descendant(element: XmlElement, name: string): XmlElement | undefined {
+  for (const child of contentOf(element)) {
+    if (child.name === name) return child;
+    const found = descendant(child, name);
+    if (found) return found;
+  }
+  return undefined;
+}
+
 export function childNamed(node: XmlNode | undefined, name: string): XmlElement | undefined {
   return contentOf(node).find((child) => child.name === name);
 }

@@ -2,8 +2,9 @@
 """Writes fontTables.ts, the width, kerning and ligature tables of the table measurer, from
 free fonts drawn to the same metrics as the fonts Word documents use.
 
-Needs: python3-fonttools, fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-liberation2,
-fonts-croscore, fonts-wine (Debian 12).
+Needs: python3-fonttools, python3-brotli, fonts-crosextra-carlito, fonts-crosextra-caladea,
+fonts-liberation2, fonts-croscore, fonts-wine, fonts-urw-base35 (Debian 12), and the web fonts of
+the front end's own packages in web/node_modules (npm ci first).
 Run from anywhere with Debian's python:  /usr/bin/python3 web/pagination/metrics/make-font-tables.py
 With --check it rebuilds the tables in memory and fails when the committed file differs.
 The output is committed; the tests never run this script.
@@ -16,6 +17,7 @@ import unicodedata
 from pathlib import Path
 
 from fontTools.ttLib import TTFont
+from fontTools.varLib.instancer import instantiateVariableFont
 
 HERE = Path(__file__).resolve().parent
 OUTPUT = HERE / "fontTables.ts"
@@ -25,9 +27,34 @@ CALADEA = "/usr/share/fonts/truetype/crosextra/Caladea-{}.ttf"
 LIBERATION = "/usr/share/fonts/truetype/liberation2/Liberation{}-{}.ttf"
 CROSCORE = "/usr/share/fonts/truetype/croscore/{}-{}.ttf"
 WINE = "/usr/share/wine/fonts/{}.ttf"
+URW = "/usr/share/fonts/opentype/urw-base35/{}-{}.otf"
+NODE_MODULES = HERE.parent.parent / "node_modules"
 
 STYLES = ["regular", "bold", "italic", "boldItalic"]
 FILE_STYLES = {"regular": "Regular", "bold": "Bold", "italic": "Italic", "boldItalic": "BoldItalic"}
+URW_STYLES = {"regular": "Roman", "bold": "Bold", "italic": "Italic", "boldItalic": "BoldItalic"}
+WEB_STYLES = {"regular": (400, "normal"), "bold": (700, "normal"), "italic": (400, "italic"), "boldItalic": (700, "italic")}
+# The script ranges a web font package splits each face into, in the order their widths fill the index.
+WEB_SUBSETS = ["latin", "latin-ext", "vietnamese", "greek", "greek-ext", "cyrillic", "cyrillic-ext"]
+
+
+def web_font(package, family, style, variable):
+    """The files of one face of a web font package, Latin first, as (path, axis location) pairs:
+    a variable face is taken at the style's weight, every other axis at its default."""
+    weight, slant = WEB_STYLES[style]
+    files = NODE_MODULES / package / "files"
+    out = []
+    for subset in WEB_SUBSETS:
+        name = f"{family}-{subset}-wght-{slant}.woff2" if variable else f"{family}-{subset}-{weight}-{slant}.woff2"
+        if (files / name).exists():
+            out.append((str(files / name), {"wght": weight} if variable else None))
+    if not out:
+        raise FileNotFoundError(f"no files of {family} {style} in {files}: run npm ci in web/ first")
+    return out
+
+
+def web_fonts(package, family, variable):
+    return {s: web_font(package, family, s, variable) for s in STYLES}
 
 # Each Word font: its files per style, primary first; a later file fills only the positions
 # the earlier ones have no glyph for.
@@ -38,6 +65,15 @@ FONTS = [
     ("Times New Roman", {s: [LIBERATION.format("Serif", FILE_STYLES[s]), CROSCORE.format("Tinos", FILE_STYLES[s])] for s in STYLES}),
     ("Courier New", {s: [LIBERATION.format("Mono", FILE_STYLES[s])] for s in STYLES}),
     ("Tahoma", {"regular": [WINE.format("tahoma")], "bold": [WINE.format("tahomabd")]}),
+    # Gelasio and URW's P052 are drawn to the advance widths of Georgia and Palatino.
+    ("Georgia", web_fonts("@fontsource/gelasio", "gelasio", variable=False)),
+    ("Palatino Linotype", {s: [URW.format("P052", URW_STYLES[s])] for s in STYLES}),
+    # The fonts the front end carries, as their packages give them to the page.
+    ("EB Garamond", web_fonts("@fontsource-variable/eb-garamond", "eb-garamond", variable=True)),
+    ("Lora", web_fonts("@fontsource-variable/lora", "lora", variable=True)),
+    ("Source Serif 4", web_fonts("@fontsource-variable/source-serif-4", "source-serif-4", variable=True)),
+    ("Inter", web_fonts("@fontsource-variable/inter", "inter", variable=True)),
+    ("Libre Baskerville", web_fonts("@fontsource/libre-baskerville", "libre-baskerville", variable=False)),
 ]
 
 INDEX_RANGES = [(0x20, 0x7E), (0xA0, 0x2FF), (0x370, 0x4FF), (0x1E00, 0x1EFF), (0x2000, 0x22FF)]
@@ -72,7 +108,10 @@ DRAWING_FACES = [
 # Line metrics of the Word font itself where its stand-in draws the same widths but lines of
 # another height (Caladea's Windows ascent is 1050, Cambria's 1946/2048 em): line height and
 # descent in thousandths of an em.
-OWN_LINE_METRICS = {"Cambria": ((1946 + 455) * 1000 / 2048, 455 * 1000 / 2048)}
+# Gelasio's lines are far taller than Georgia's (Windows ascent and descent 2600 and 800 of 2048
+# against Georgia's 1878 and 449).
+OWN_LINE_METRICS = {"Cambria": ((1946 + 455) * 1000 / 2048, 455 * 1000 / 2048),
+                    "Georgia": ((1878 + 449) * 1000 / 2048, 449 * 1000 / 2048)}
 
 # Word's East Asian fonts: local names, line height and descent where they are known (thousandths
 # of an em), monospacing and the Latin font Word draws their Latin text in. A font without line
@@ -114,6 +153,24 @@ AVERAGE_WIDTHS = {
 }
 
 
+USE_TYPO_METRICS = 1 << 7
+# The web fonts ask for their lines to be set by their typographic metrics (their Windows ones
+# only keep marks from being clipped), as the engine sets any font file that asks so.
+WEB_FONT_FAMILIES = {"EB Garamond", "Lora", "Source Serif 4", "Inter", "Libre Baskerville"}
+
+
+def line_metrics(face, family):
+    """Line height and descent in thousandths of an em: the typographic metrics of a web font
+    that asks for them, else the Windows ascent and descent with the external leading."""
+    os2, hhea = face.font["OS/2"], face.font["hhea"]
+    if family in WEB_FONT_FAMILIES and os2.fsSelection & USE_TYPO_METRICS:
+        height = os2.sTypoAscender - os2.sTypoDescender + os2.sTypoLineGap
+        return height * 1000 / face.upem, -os2.sTypoDescender * 1000 / face.upem
+    win = os2.usWinAscent + os2.usWinDescent
+    gap = max(0, hhea.lineGap - (win - (hhea.ascent - hhea.descent)))
+    return (win + gap) * 1000 / face.upem, os2.usWinDescent * 1000 / face.upem
+
+
 def thousandths(units, upem, factor=1000):
     return math.floor(units * factor / upem + 0.5)
 
@@ -147,9 +204,12 @@ def compress(tokens):
 
 
 class Face:
-    def __init__(self, path):
-        self.path = path
-        self.font = TTFont(path)
+    def __init__(self, source):
+        self.path, location = source if isinstance(source, tuple) else (source, None)
+        self.font = TTFont(self.path)
+        if location is not None:
+            pinned = {axis.axisTag: axis.defaultValue for axis in self.font["fvar"].axes}
+            self.font = instantiateVariableFont(self.font, {**pinned, **location})
         self.upem = self.font["head"].unitsPerEm
         self.cmap = self.font.getBestCmap()
         self.metrics = self.font["hmtx"].metrics
@@ -304,7 +364,12 @@ def kerning_table(face):
     reverse = {}
     for cp, glyph in sorted(face.cmap.items()):
         reverse.setdefault(glyph, chr(cp))
-    char_glyphs = [face.cmap.get(cp, ".notdef") for cp in KERNING_CHARACTERS]
+    # A face split by script ranges may lack some of the characters: list only those it has, so
+    # that kerning beside the others is reported rather than taken as none.
+    listed = KERNING_CHARACTERS
+    if any(cp not in face.cmap for cp in KERNING_CHARACTERS) and face.path.endswith(".woff2"):
+        listed = [cp for cp in KERNING_CHARACTERS if cp in face.cmap]
+    char_glyphs = [face.cmap.get(cp, ".notdef") for cp in listed]
     settings = ligature_lists(face)
     lig_text = {}
     for entries in settings.values():
@@ -337,6 +402,8 @@ def kerning_table(face):
                    for i, glyph in enumerate(lig_glyphs)],
         "ligatures": {},
     }
+    if listed is not KERNING_CHARACTERS:
+        table["characters"] = "".join(chr(cp) for cp in listed)
     for label, parts in combined_settings():
         seen = {}
         for part in parts:
@@ -380,11 +447,7 @@ def build():
             if "lineHeight" not in record and name in OWN_LINE_METRICS:
                 record["lineHeight"], record["descent"] = OWN_LINE_METRICS[name]
             if "lineHeight" not in record:
-                os2, hhea = primary.font["OS/2"], primary.font["hhea"]
-                win = os2.usWinAscent + os2.usWinDescent
-                gap = max(0, hhea.lineGap - (win - (hhea.ascent - hhea.descent)))
-                record["lineHeight"] = (win + gap) * 1000 / primary.upem
-                record["descent"] = os2.usWinDescent * 1000 / primary.upem
+                record["lineHeight"], record["descent"] = line_metrics(primary, name)
             values, sources = index_widths(faces)
             record[style] = encode_widths(values)
             if len(faces) > 1:

@@ -20,6 +20,8 @@ const SUBSTITUTES: Record<string, string> = {
   tinos: 'Times New Roman',
   'liberation mono': 'Courier New',
   cousine: 'Courier New',
+  gelasio: 'Georgia',
+  p052: 'Palatino Linotype',
 };
 
 const EAST_ASIAN_SCRIPT = /[\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Han}\p{Script=Hangul}]/u;

@@ -51,14 +51,16 @@ describe('the committed width tables', () => {
   });
 
   it.each<[string, string, boolean]>([
-    ['Lora', 'Arial', true],
-    ['EB Garamond', 'Times New Roman', true],
+    ['Roboto', 'Arial', true],
+    ['Garamond', 'Times New Roman', true],
+    ['Palatino', 'Times New Roman', true],
     ['Liberation Serif', 'Times New Roman', false],
     ['Carlito', 'Calibri', false],
+    ['Gelasio', 'Georgia', false],
+    ['P052', 'Palatino Linotype', false],
     ['Source Code Pro', 'Courier New', true],
     ['Noto Sans', 'Arial', true],
     ['Segoe UI', 'Calibri', true],
-    ['Georgia', 'Arial', true],
   ])('measures %s as %s, reported: %s', (font, as, reported) => {
     const text = 'Capitolo primo, 1999';
     expect(width(text, { font, size: 12, bold: true })).toBe(width(text, { font: as, size: 12, bold: true }));
@@ -96,8 +98,8 @@ describe('the committed width tables', () => {
 
   it.each<[string, string, FontRequest, string | undefined]>([
     ['kerning in a look-alike named as itself', 'AV', { font: 'Carlito', size: 11, kerning: 8 }, 'kernedTextFontKerning'],
-    ['ligatures in a font without tables', 'office', { font: 'Georgia', ligatures: 'standard' }, 'ligaturesFontLigaturesArent'],
-    ['ligatures without two letters in a row', 'a b', { font: 'Georgia', ligatures: 'standard' }, undefined],
+    ['ligatures in a font without tables', 'office', { font: 'Roboto', ligatures: 'standard' }, 'ligaturesFontLigaturesArent'],
+    ['ligatures without two letters in a row', 'a b', { font: 'Roboto', ligatures: 'standard' }, undefined],
     ['a ligature setting no font has', 'office', { font: 'Calibri', ligatures: 'fancy' }, 'ligaturesSettingNotYet'],
     ['kerning beside a character outside code page 1252', 'AΩ', { font: 'Arial', size: 11, kerning: 8 }, 'kernedTextCharacterKerning'],
     ['kerning below the threshold', 'AΩ', { font: 'Arial', size: 11, kerning: 12 }, undefined],
@@ -209,7 +211,7 @@ describe('the measurer built on a width function', () => {
 
   it('keeps the tables for line metrics and fonts, and knows nothing of shaping', () => {
     expect(byFunction.measureLineHeight({ font: 'Calibri', size: 1000 })).toBe(1220.703125);
-    expect(byFunction.unknownFont({ font: 'Lora' }, 'x')).toBe(true);
+    expect(byFunction.unknownFont({ font: 'Roboto' }, 'x')).toBe(true);
     expect(byFunction.unknownShaping('AV', { font: 'Lora', size: 11, kerning: 8 })).toBeUndefined();
     expect(byFunction.measureTextHeight('!', { font: 'Arial' })).toBeUndefined();
   });

@@ -30,6 +30,8 @@ export interface NoteReference {
   /** its number in reading order; absent for a reference with its own mark, or numbered per page */
   number?: number;
   label?: string;
+  /** its section numbers footnotes afresh on each page: the layout gives its number */
+  numberedOnEachPage?: boolean;
   run: RunProperties;
 }
 
@@ -62,7 +64,7 @@ export type InlineItem =
   | { kind: 'noteMark'; run: RunProperties }
   | { kind: 'break'; type: 'page' | 'column' | 'line'; run: RunProperties }
   | { kind: 'bookmark'; name: string }
-  | { kind: 'vml' | 'object' | 'equation' | 'ruby' | 'fitText'; element: XmlElement; run?: RunProperties; unsupported?: Reason }
+  | { kind: 'equation' | 'ruby' | 'fitText'; element: XmlElement; run?: RunProperties; unsupported?: Reason }
   | UnsupportedItem;
 
 export interface ListNumberItem {

@@ -7,6 +7,7 @@ import type { Block, InlineItem } from './content';
 import { remainingBindings } from './dataBinding';
 import { ListCounter, readLists } from './lists';
 import { createNoteNumbering, noteNumbersBySection, type NoteNumbers } from './notes';
+import { endingTableReason, separatorReason } from './noteStories';
 import { openPackage } from './package';
 import { partsFromPackage, type EmbeddedFont, type PartsRecord } from './parts';
 import { readSection, type Section } from './sections';
@@ -70,11 +71,19 @@ function sectionBreaks(body: XmlElement): (XmlElement | undefined)[] {
   return breaks;
 }
 
-function readNoteStories(part: XmlElement | undefined, tag: string, read: (root: XmlElement, content: XmlElement[]) => Block[]): NoteStories {
+type StoryReader = (root: XmlElement, content: XmlElement[], last: boolean) => Block[];
+
+/** The notes of a part; what of a note's story the layout approximates is recorded on its first or last block. */
+function readNoteStories(part: XmlElement | undefined, tag: string, read: StoryReader, styles: StyleTable, recorder: ReasonRecorder): NoteStories {
   const stories: NoteStories = { notes: new Map() };
-  for (const note of childrenNamed(part, tag)) {
-    const blocks = read(part as XmlElement, contentOf(note));
+  const notes = childrenNamed(part, tag);
+  for (const [i, note] of notes.entries()) {
+    const blocks = read(part as XmlElement, contentOf(note), i === notes.length - 1);
     const type = attributeOf(note, 'w:type');
+    const found = type === 'separator' ? separatorReason(tag, note) : type === undefined || type === 'normal' ? endingTableReason(tag, blocks, styles) : undefined;
+    const at = type === 'separator' ? 0 : blocks.length - 1;
+    const holder = blocks[at];
+    if (found && holder && holder.kind !== 'unsupported') blocks[at] = recorder.record(holder, found);
     if (type === 'separator') stories.separator = blocks;
     else if (type === 'continuationSeparator') stories.continuationSeparator = blocks;
     else if (type !== 'continuationNotice') stories.notes.set(attributeOf(note, 'w:id') ?? '', blocks);
@@ -120,9 +129,10 @@ export function readDocumentModel(parts: PartsRecord, options: ReadOptions = {})
     story: 'body',
     section: 0,
     fieldCount: { value: 0 },
+    sections,
   };
-  const storyReader = (story: StoryKind) => (root: XmlElement, content: XmlElement[]) =>
-    recorder.stopped ? [] : readBlocks(content, { ...ctx, story, section: 0, pictures: parts.pictures.get(root) ?? new Map() });
+  const storyReader = (story: StoryKind) => (root: XmlElement, content: XmlElement[], lastOfPart = false) =>
+    recorder.stopped ? [] : readBlocks(content, { ...ctx, story, section: 0, pictures: parts.pictures.get(root) ?? new Map(), lastOfPart });
 
   const blocks = recorder.stopped ? [] : readBlocks(contentOf(parts.body), ctx);
   const readParts = (map: Map<string, XmlElement>, story: StoryKind) =>
@@ -133,8 +143,8 @@ export function readDocumentModel(parts: PartsRecord, options: ReadOptions = {})
     sections,
     headers: readParts(parts.headers, 'header'),
     footers: readParts(parts.footers, 'footer'),
-    footnotes: readNoteStories(parts.footnotes, 'w:footnote', storyReader('footnote')),
-    endnotes: readNoteStories(parts.endnotes, 'w:endnote', storyReader('endnote')),
+    footnotes: readNoteStories(parts.footnotes, 'w:footnote', storyReader('footnote'), styles, recorder),
+    endnotes: readNoteStories(parts.endnotes, 'w:endnote', storyReader('endnote'), styles, recorder),
     endnotesAfter: [],
     footnoteNumbers: noteNumbers.map((n) => n.footnote),
     endnoteNumbers: noteNumbers.map((n) => n.endnote),

@@ -1,10 +1,11 @@
 // Reads a story (the body, a header or footer, a note, a text box, a table cell) into blocks:
 // paragraphs with resolved formatting and their items, and tables with their rows and cells.
 import { ReasonRecorder, type ReasonId, type UnsupportedItem } from '../reasons';
-import { attributeOf, childNamed, contentOf, nameOf, textOf, type XmlElement } from '../xmlTree';
+import { attributeOf, childNamed, contentOf, descendant, nameOf, textOf, type XmlElement } from '../xmlTree';
 import type {
   Block, DrawingItem, FontSlot, InlineItem, ListNumberItem, NoteReference, Paragraph, Table, TableCell, TableRow,
 } from './content';
+import { readVml } from '../drawings';
 import { readFieldInstruction, type FieldInstruction } from './fields';
 import { ListCounter, type ListInstance } from './lists';
 import type { PictureSize } from './pictures';
@@ -12,6 +13,9 @@ import {
   isOn, mergeParagraphProperties, mergeRunProperties, readParagraphProperties, readRunProperties, toggle, twips,
   type RunProperties,
 } from './properties';
+import { applyParagraphMarks, type MarkedBlock } from './paragraphMarks';
+import type { Section } from './sections';
+import { frameReason, recordUnanchoredFrames } from './textFrames';
 import type { Settings } from './settings';
 import { chainList, chainProperties, readListReference, styleChain, type StyleTable } from './styles';
 
@@ -19,7 +23,9 @@ export type StoryKind = 'body' | 'header' | 'footer' | 'footnote' | 'endnote' | 
 
 export interface NoteNumbering {
   /** the number and label of the next reference to a note, or none for a reference with its own mark */
-  reference(note: 'footnote' | 'endnote', section: number, customMark: boolean): { number?: number; label?: string; unsupported?: ReasonId };
+  reference(note: 'footnote' | 'endnote', section: number, customMark: boolean): { number?: number; label?: string; onEachPage?: boolean; unsupported?: ReasonId };
+  /** whether the section numbers its footnotes afresh on each page */
+  footnotesOnEachPage(section: number): boolean;
 }
 
 export interface ReadContext {
@@ -39,6 +45,12 @@ export interface ReadContext {
   fieldCount: { value: number };
   /** the table style of the table being read */
   tableStyle?: string;
+  /** the story is a table cell's */
+  inCell?: boolean;
+  /** the story is the last of its part, as the last footnote is */
+  lastOfPart?: boolean;
+  /** the body's sections, for hidden section breaks */
+  sections?: readonly Section[];
 }
 
 const DEFAULT_FONT = 'Times New Roman';
@@ -196,8 +208,7 @@ class ParagraphReader {
       case 'w:softHyphen': textItems('\u00ad', run).forEach((item) => this.emit(item)); break;
       case 'w:sym': this.symbol(child, run); break;
       case 'w:drawing': this.emit(readDrawing(child, this.ctx)); break;
-      case 'w:pict': this.emit({ kind: 'vml', element: child, run }); break;
-      case 'w:object': this.emit({ kind: 'object', element: child, run }); break;
+      case 'w:pict': case 'w:object': this.vml(child); break;
       case 'w:ruby': this.emit({ kind: 'ruby', element: child, run }); break;
       case 'mc:AlternateContent': {
         const choice = childNamed(child, 'mc:Choice') ?? childNamed(child, 'mc:Fallback');
@@ -205,6 +216,14 @@ class ParagraphReader {
         break;
       }
     }
+  }
+
+  /** A VML picture or shape, or an embedded object, in its line as a box of its size. */
+  private vml(element: XmlElement) {
+    const reasons: ReasonId[] = [];
+    const box = readVml(element, { story: this.ctx.story, compatibilityMode: this.ctx.settings.compatibilityMode }, reasons);
+    reasons.forEach((id) => this.reason(id));
+    if (box) this.emit({ kind: 'drawing', inline: true, width: box.width, height: box.height, element });
   }
 
   private symbol(sym: XmlElement, run: RunProperties) {
@@ -227,7 +246,19 @@ class ParagraphReader {
     const item: NoteReference = { kind: 'noteReference', note, id: attributeOf(child, 'w:id') ?? '', run };
     if (numbered.number !== undefined) item.number = numbered.number;
     if (numbered.label !== undefined) item.label = numbered.label;
+    if (numbered.onEachPage) item.numberedOnEachPage = true;
     this.emit(item);
+  }
+
+  /** Deleted runs show nothing, but some of what they held still counts in Word's layout. */
+  private deleted(deletion: XmlElement) {
+    const held = contentOf(deletion).flatMap((r) => contentOf(r));
+    if (held.some((c) => nameOf(c) === 'w:fldChar' || nameOf(c) === 'w:delInstrText')) this.reason('fieldPartlyDeletedTracked');
+    const references = held.filter((c) => nameOf(c) === 'w:footnoteReference' || nameOf(c) === 'w:endnoteReference');
+    if (references.some((r) => toggle(attributeOf(r, 'w:customMarkFollows')))) this.reason('deletedFootnoteEndnoteReference');
+    else if (references.some((r) => nameOf(r) === 'w:footnoteReference') && this.ctx.notes.footnotesOnEachPage(this.ctx.section)) {
+      this.reason('deletedFootnoteReferenceSection');
+    }
   }
 
   readInline(elements: readonly XmlElement[]) {
@@ -237,11 +268,7 @@ class ParagraphReader {
         case 'w:hyperlink': case 'w:ins': case 'w:moveTo': case 'w:smartTag': case 'w:customXml': case 'w:dir': case 'w:bdo':
           this.readInline(contentOf(child));
           break;
-        case 'w:del': case 'w:moveFrom':
-          if (contentOf(child).some((r) => contentOf(r).some((c) => nameOf(c) === 'w:fldChar' || nameOf(c) === 'w:delInstrText'))) {
-            this.reason('fieldPartlyDeletedTracked');
-          }
-          break;
+        case 'w:del': case 'w:moveFrom': this.deleted(child); break;
         case 'w:sdt':
           if (this.ctx.boundControls.has(child)) this.reason('contentControlWordFills', true);
           this.readInline(contentOf(childNamed(child, 'w:sdtContent')));
@@ -273,15 +300,6 @@ class ParagraphReader {
 
 const EMU_PER_POINT = 12700;
 
-function descendant(element: XmlElement, name: string): XmlElement | undefined {
-  for (const child of contentOf(element)) {
-    if (child.name === name) return child;
-    const found = descendant(child, name);
-    if (found) return found;
-  }
-  return undefined;
-}
-
 function readDrawing(drawing: XmlElement, ctx: ReadContext): DrawingItem {
   const inline = childNamed(drawing, 'wp:inline');
   const frame = inline ?? childNamed(drawing, 'wp:anchor');
@@ -295,7 +313,7 @@ function readDrawing(drawing: XmlElement, ctx: ReadContext): DrawingItem {
   const picture = blip && ctx.pictures.get(attributeOf(blip, 'r:embed') ?? '');
   if (picture) item.picture = picture;
   const textBox = frame && descendant(frame, 'w:txbxContent');
-  if (textBox) item.textBox = readBlocks(contentOf(textBox), { ...ctx, story: 'textBox' });
+  if (textBox) item.textBox = readBlocks(contentOf(textBox), { ...ctx, story: 'textBox', inCell: false });
   return item;
 }
 
@@ -333,8 +351,11 @@ function readParagraph(p: XmlElement, ctx: ReadContext): Paragraph | Unsupported
   reader.readInline(contentOf(p));
   const paragraph: Paragraph = { kind: 'paragraph', section: ctx.section, properties, mark, content: reader.items };
   if (styleId !== undefined) paragraph.style = styleId;
-  const frame = childNamed(pPr, 'w:framePr') ?? styleChainOf.find((s) => s.frame)?.frame;
+  const styleFrame = styleChainOf.find((s) => s.frame)?.frame;
+  const frame = childNamed(pPr, 'w:framePr') ?? styleFrame;
   if (frame) paragraph.frame = frame;
+  const frameNotFollowed = frameReason(pPr, styleFrame, { story: ctx.story, inCell: ctx.inCell ?? false });
+  if (frameNotFollowed) reader.reason(frameNotFollowed);
   if (list && level) {
     const number = ctx.counter.next(list.instance, list.level);
     if (number) {
@@ -392,7 +413,7 @@ function readRow(tr: XmlElement, ctx: ReadContext): TableRow | undefined {
 function readTable(tbl: XmlElement, ctx: ReadContext): Table | UnsupportedItem {
   const tblPr = childNamed(tbl, 'w:tblPr');
   const style = attributeOf(childNamed(tblPr, 'w:tblStyle'), 'w:val') ?? ctx.styles.defaultTableStyle;
-  const inner = { ...ctx, tableStyle: style };
+  const inner = { ...ctx, tableStyle: style, inCell: true };
   const table: Table = {
     kind: 'table',
     section: ctx.section,
@@ -406,42 +427,59 @@ function readTable(tbl: XmlElement, ctx: ReadContext): Table | UnsupportedItem {
   if (table.grid.length > 63 && !table.rows.some((row) => row.cells.some((cell) => cell.width !== undefined))) {
     return ctx.recorder.record(table, 'tableGivenNoWidths');
   }
-  // A reason that ended the pass inside a cell ends it at the table.
-  const stopped = table.rows.flatMap((row) => row.cells.flatMap((cell) => cell.blocks)).find((b) => b.kind === 'unsupported');
-  return stopped ?? table;
+  // A reason that ended the pass inside a cell ends it at the table; one the cell's text goes on
+  // with is recorded where the table starts.
+  const inCells = table.rows.flatMap((row) => row.cells.flatMap((cell) => cell.blocks));
+  const stopped = inCells.find((b) => b.kind === 'unsupported');
+  if (stopped) return stopped;
+  const approximated = inCells.find((b) => b.kind !== 'unsupported' && b.unsupported);
+  if (approximated && approximated.kind !== 'unsupported') table.unsupported ??= approximated.unsupported;
+  return table;
 }
 
 /* ---------- Blocks ---------- */
 
 /** The blocks of a story's elements; reading stops once a reason has ended the pass. */
 export function readBlocks(elements: readonly XmlElement[], ctx: ReadContext): Block[] {
-  const blocks: Block[] = [];
+  const record = (paragraph: Paragraph, id: ReasonId) => ctx.recorder.record(paragraph, id);
+  const blocks = applyParagraphMarks(readElements(elements, ctx), {
+    story: ctx.story, inCell: ctx.inCell ?? false, lastOfPart: ctx.lastOfPart ?? false, sections: ctx.sections ?? [], record,
+  });
+  return recordUnanchoredFrames(blocks, record);
+}
+
+const markDeleted = (p: XmlElement) => !!childNamed(childNamed(childNamed(p, 'w:pPr'), 'w:rPr'), 'w:del');
+
+function readElements(elements: readonly XmlElement[], ctx: ReadContext): MarkedBlock[] {
+  const blocks: MarkedBlock[] = [];
+  const plain = (block: Block): MarkedBlock => ({ block, hidden: false, deleted: false });
   for (const element of elements) {
     if (ctx.recorder.stopped) break;
     switch (nameOf(element)) {
       case 'w:p': {
         const paragraph = readParagraph(element, ctx);
-        blocks.push(paragraph);
+        const shown = paragraph.kind === 'paragraph';
+        blocks.push({ block: paragraph, hidden: shown && !!paragraph.mark.hidden, deleted: shown && markDeleted(element) });
         if (paragraph.kind === 'paragraph' && paragraph.endsSection && ctx.story === 'body') ctx.section++;
         break;
       }
-      case 'w:tbl': blocks.push(readTable(element, ctx)); break;
+      case 'w:tbl': blocks.push(plain(readTable(element, ctx))); break;
       case 'w:sdt': {
-        const inner = readBlocks(contentOf(childNamed(element, 'w:sdtContent')), ctx);
+        const inner = readElements(contentOf(childNamed(element, 'w:sdtContent')), ctx);
         const [first] = inner;
-        if (ctx.boundControls.has(element) && first && first.kind !== 'unsupported') {
-          blocks.push(ctx.recorder.record(first, 'contentControlWordFills', { noGuess: true }));
+        if (ctx.boundControls.has(element) && first && first.block.kind !== 'unsupported') {
+          blocks.push({ ...first, block: ctx.recorder.record(first.block, 'contentControlWordFills', { noGuess: true }) });
           if (ctx.recorder.stopped) break;
           blocks.push(...inner.slice(1));
         } else blocks.push(...inner);
         break;
       }
       case 'w:customXml': case 'w:ins': case 'w:moveTo':
-        blocks.push(...readBlocks(contentOf(element), ctx));
+        blocks.push(...readElements(contentOf(element), ctx));
         break;
       case 'w:altChunk': {
         const marker: Paragraph = { kind: 'paragraph', section: ctx.section, properties: {}, mark: {}, content: [] };
-        blocks.push(ctx.recorder.record(marker, 'importedDocument', { noGuess: true }));
+        blocks.push(plain(ctx.recorder.record(marker, 'importedDocument', { noGuess: true })));
         break;
       }
     }
