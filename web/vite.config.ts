@@ -9,6 +9,11 @@ export default defineConfig({
   publicDir: here('./assets/public'),
   base: '/',
   plugins: [react()],
+  // The deployment's Google client comes from the build's environment, never from the source.
+  define: {
+    __SCRIPTOR_GOOGLE_CLIENT_ID__: JSON.stringify(process.env.SCRIPTOR_GOOGLE_CLIENT_ID ?? ''),
+    __SCRIPTOR_GOOGLE_CLIENT_SECRET__: JSON.stringify(process.env.SCRIPTOR_GOOGLE_CLIENT_SECRET ?? ''),
+  },
   // Colour profiles are embedded into the PDF/A copies; they reach the code as data addresses.
   assetsInclude: ['**/*.icc'],
   // The export worker loads chunks of its own (translation tables), which only module workers can.

@@ -17,13 +17,14 @@ SCREEN_PACKAGES=(xvfb xauth)
 # qpdf, poppler's tools and the PDF/A validator with its Java libraries (PDF/A files), the
 # HTML checker's Java and pandoc (HTML and Markdown exports), LibreOffice and python-docx
 # (Word and OpenDocument files), epubcheck, xmllint and unzip (EPUB and ZIP packages), and the
-# hunspell command with Italian dictionaries and thesauri (the speller's reference).
+# hunspell command with Italian dictionaries and thesauri (the speller's reference), and OpenSSL for
+# the HTTPS servers of the tests and their throwaway certificate authority.
 TEST_PACKAGES=(
   libgtest-dev webkit2gtk-driver chromium "${SCREEN_PACKAGES[@]}" x11-utils
   zbar-tools librsvg2-bin fonts-crosextra-carlito imagemagick
   qpdf poppler-utils default-jre-headless libpdfbox2-java libactivation-java libjaxb-api-java pandoc
   libreoffice-writer-nogui python3-docx epubcheck libxml2-utils unzip
-  hunspell hunspell-it mythes-it mythes-ru
+  hunspell hunspell-it mythes-it mythes-ru libssl-dev openssl
   # URW's P052, the face the Palatino width tables are checked against
   fonts-urw-base35
 )

@@ -3,6 +3,7 @@
 #include "lib/close_protocol.hpp"
 #include "lib/command_table.hpp"
 #include "lib/http/http_commands.hpp"
+#include "lib/oauth/oauth_listener.hpp"
 #include "lib/open_files.hpp"
 #include "lib/selftest.hpp"
 #include "lib/staged_text.hpp"
@@ -45,7 +46,10 @@ const CommandTable& command_table() {
       async("fetch_url", http::fetch_url, "url", "maxBytes"),
       async("http_request", http::http_request, "method", "url", "headers", "body"),
       async("http_binary", http::http_binary, "method", "url", "headers", "bodyBase64"),
+      async("http_upload_file", http::http_upload_file, "method", "url", "headers", "path"),
       async("print_to_pdf", pdfprint::print_to_pdf, "widthPt", "heightPt"),
+      sync("oauth_listen", oauth::oauth_listen),
+      async("oauth_wait", oauth::oauth_wait, "timeoutSecs"),
   };
   return table;
 }

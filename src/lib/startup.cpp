@@ -9,6 +9,7 @@
 #include "framework/services/core.hpp"
 #include "lib/close_protocol.hpp"
 #include "lib/context.hpp"
+#include "lib/http/http_client.hpp"
 #include "lib/open_files.hpp"
 #include "lib/registry.hpp"
 
@@ -69,8 +70,16 @@ Status setup_handler(framework::App& app) {
   return success();
 }
 
+// Test runs only: HTTPS servers of the test suite carry certificates of a throwaway authority.
+void trust_test_authority(bool automation) {
+  const char* file = automation ? std::getenv("SCRIPTOR_TEST_CA_FILE") : nullptr;
+  if (file && *file) http::use_ca_file(file);
+}
+
 void run(int argc, char** argv) {
   add_open_files(collect_document_args(std::vector<std::string>(argv + std::min(argc, 1), argv + argc)));
+  const bool automation = has_flag(argc, argv, "--automation");
+  trust_test_authority(automation);
 
   framework::AppBuilder builder;
   builder.single_instance(on_second_instance)
@@ -79,7 +88,7 @@ void run(int argc, char** argv) {
       .invoke_handler(invoke_dispatcher)
       .setup(setup_handler)
       .on_window_event(on_window_event_handler)
-      .automation(has_flag(argc, argv, "--automation"));
+      .automation(automation);
 
   std::unique_ptr<framework::App> app = builder.build(build_context_on_own_thread());
   const int status = app->run(argc, argv, on_run_event);

@@ -7,6 +7,7 @@ import { AiPresets } from '../language/AiPresets';
 import { ExternalLink, KEY_PAGES, SettingInput, useServiceTests } from '../language/ServiceFields';
 import { AboutBox } from './AboutBox';
 import { BackupSettings } from './BackupSettings';
+import { GoogleAccountSettings } from '../research/google/GoogleAccountSettings';
 import { Field } from '../ui/Modal';
 import { UpdatesPanel } from './UpdatesPanel';
 import '../assets/settings.css';
@@ -117,6 +118,7 @@ export function ServicesSettings() {
       </section>
 
       <BackupSettings />
+      <GoogleAccountSettings />
       <UpdatesPanel />
       <AboutBox />
     </div>

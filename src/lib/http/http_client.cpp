@@ -1,6 +1,10 @@
 #include "http_client.hpp"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <memory>
@@ -88,6 +92,9 @@ struct Hop {
   // The body may not grow past this; a transfer that tries is ended at once.
   std::optional<std::size_t> max_body;
   bool too_large = false;
+  // A request body read from a file as it is sent.
+  std::optional<FileBody> upload;
+  std::uint64_t uploaded = 0;
   char error_buffer[CURL_ERROR_SIZE] = {0};
 };
 
@@ -136,6 +143,32 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
+// Hands libcurl the next piece of a file body; a file that shrinks or grows while it is sent
+// aborts the transfer rather than letting a partial upload pass for a whole one.
+size_t on_upload(char* buffer, size_t size, size_t count, void* user) {
+  auto* hop = static_cast<Hop*>(user);
+  const FileBody& body = *hop->upload;
+  const std::uint64_t left = body.size - hop->uploaded;
+  if (left == 0) return 0;
+  const size_t wanted = static_cast<size_t>(std::min<std::uint64_t>(left, size * count));
+  ssize_t got;
+  do {
+    got = ::pread(*body.fd, buffer, wanted, static_cast<off_t>(hop->uploaded));
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) return CURL_READFUNC_ABORT;
+  hop->uploaded += static_cast<std::uint64_t>(got);
+  if (hop->uploaded == body.size) {
+    struct stat now {};
+    if (::fstat(*body.fd, &now) != 0 || static_cast<std::uint64_t>(now.st_size) != body.size) return CURL_READFUNC_ABORT;
+  }
+  return static_cast<size_t>(got);
+}
+
+std::string& test_ca_file() {
+  static std::string path;
+  return path;
+}
+
 Outcome<std::unique_ptr<Hop>> prepare(const Request& request, const ClientSettings& settings,
                                       std::optional<std::chrono::milliseconds> timeout) {
   auto hop = std::make_unique<Hop>();
@@ -150,7 +183,8 @@ Outcome<std::unique_ptr<Hop>> prepare(const Request& request, const ClientSettin
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, hop->error_buffer);
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, settings.https_only ? "https" : "http,https");
+  if (!test_ca_file().empty()) curl_easy_setopt(h, CURLOPT_CAINFO, test_ca_file().c_str());
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, settings.user_agent.c_str());
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, hop->headers.get());
@@ -170,7 +204,13 @@ Outcome<std::unique_ptr<Hop>> prepare(const Request& request, const ClientSettin
   } else {
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
-  if (request.body) {
+  if (request.file_body) {
+    hop->upload = request.file_body;
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, on_upload);
+    curl_easy_setopt(h, CURLOPT_READDATA, hop.get());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.file_body->size));
+  } else if (request.body) {
     // The exchange keeps the request, and so the body, until the hop ends.
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body->data());
@@ -215,6 +255,8 @@ Request follow(const Request& previous, unsigned status, const std::string& targ
 
 }  // namespace
 
+void use_ca_file(std::string path) { test_ca_file() = std::move(path); }
+
 std::optional<std::string> Response::header(std::string_view name) const {
   auto found = std::find_if(headers.begin(), headers.end(), [&](const auto& h) { return iequals(h.first, name); });
   if (found == headers.end()) return std::nullopt;
@@ -238,7 +280,7 @@ void hop_ended(const std::shared_ptr<Exchange>& exchange, Hop& hop, CURLcode cod
   auto result = hop_result(hop, code);
   if (!result) return exchange->settle(result.failure());
   char* redirect = nullptr;
-  if (!is_redirect(result.value().status) || curl_easy_getinfo(hop.easy.get(), CURLINFO_REDIRECT_URL, &redirect) != CURLE_OK ||
+  if (!exchange->settings.follow_redirects || !is_redirect(result.value().status) || curl_easy_getinfo(hop.easy.get(), CURLINFO_REDIRECT_URL, &redirect) != CURLE_OK ||
       !redirect) {
     return exchange->settle(std::move(result));
   }

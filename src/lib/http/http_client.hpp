@@ -3,6 +3,8 @@
 // connect time-outs, a stall guard, and fixed failure texts. The exchange runs on the
 // transfer thread and holds no thread while it waits on the server.
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +17,19 @@ namespace scriptor::http {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
+// A body read from an open file while it is sent, never held whole; the file may not change
+// size meanwhile.
+struct FileBody {
+  std::shared_ptr<const int> fd;  // owned elsewhere; kept open while the request lives
+  std::uint64_t size = 0;
+};
+
 struct Request {
   std::string method = "GET";  // already an upper-case token
   std::string url;
   HeaderList headers;          // sent in this order; repeated names stay repeated
   std::optional<std::string> body;
+  std::optional<FileBody> file_body = std::nullopt;  // instead of `body`
 };
 
 // Ends a hop whose speed stays below `min_bytes_per_second` for a whole `window`: a
@@ -35,7 +45,12 @@ struct ClientSettings {
   std::optional<std::chrono::milliseconds> connect_timeout;  // each connection attempt
   std::optional<StallGuard> stall_guard;                     // each hop
   std::optional<std::size_t> max_body_bytes;                 // each hop's body, announced or received
+  bool https_only = false;                                   // refuse every other scheme, redirects included
+  bool follow_redirects = true;                              // false: a 3xx is the answer
 };
+
+// Test runs only: the certificate authorities every HTTPS client trusts instead of the system's.
+void use_ca_file(std::string path);
 
 struct Response {
   unsigned status = 0;

@@ -1,8 +1,15 @@
 #include "http_commands.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <memory>
 
 #include "lib/base64.hpp"
+#include "lib/storage/os_error.hpp"
 #include "lib/utf8.hpp"
 #include "http_syntax.hpp"
 
@@ -42,6 +49,25 @@ Outcome<Request> service_request(const std::string& method, const std::string& u
   return Request{.method = *token, .url = url, .headers = headers, .body = std::nullopt};
 }
 
+// A file opened for sending: its descriptor, closed with the last request that uses it, and its
+// size at opening.
+Outcome<FileBody> open_body(const std::string& path) {
+  if (storage::has_nul(path)) return fail(storage::kNulInPath);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return storage::last_os_failure();
+  std::shared_ptr<const int> owned(new int(fd), [](const int* held) {
+    ::close(*held);
+    delete held;
+  });
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return storage::last_os_failure();
+  if (S_ISDIR(status.st_mode)) return storage::os_failure(EISDIR);
+  return FileBody{.fd = std::move(owned), .size = static_cast<std::uint64_t>(status.st_size)};
+}
+
 }  // namespace
 
 HttpTextResult text_result(Response&& response) {
@@ -68,6 +94,25 @@ Deferred<HttpTextResult> http_request(const std::string& method, const std::stri
   if (!request) return request.failure();
   request.value().body = body;
   return send(std::move(request.value()), service_client(120s)).map([](Response&& r) { return text_result(std::move(r)); });
+}
+
+Deferred<HttpTextResult> http_upload_file(const std::string& method, const std::string& url, const HeaderList& headers,
+                                          const std::string& path) {
+  // Only an encrypted address may carry a local file; checked before the file is touched.
+  if (!url.starts_with("https://")) return fail(kInvalidUrl);
+  auto request = service_request(method, url, headers);
+  if (!request) return request.failure();
+  auto body = open_body(path);
+  if (!body) return body.failure();
+  HeaderList sent{{"Content-Length", std::to_string(body.value().size)}};
+  sent.insert(sent.end(), headers.begin(), headers.end());
+  request.value().headers = std::move(sent);
+  request.value().file_body = std::move(body.value());
+  ClientSettings settings = service_client(3600s);
+  settings.https_only = true;
+  // A stream cannot be sent twice, and an upload's 308 means "incomplete": a redirect is answered.
+  settings.follow_redirects = false;
+  return send(std::move(request.value()), std::move(settings)).map([](Response&& r) { return text_result(std::move(r)); });
 }
 
 Deferred<HttpBinaryResult> http_binary(const std::string& method, const std::string& url, const HeaderList& headers,

@@ -29,6 +29,11 @@ struct HttpBinaryResult {
   std::string base64;
 };
 
+// Sends a local file as the body of one HTTPS request, read from disk as it goes; a redirect is
+// answered, not followed.
+Deferred<HttpTextResult> http_upload_file(const std::string& method, const std::string& url, const HeaderList& headers,
+                                          const std::string& path);
+
 Deferred<FetchUrlResult> fetch_url(const std::string& url, const std::optional<std::uint64_t>& max_bytes = std::nullopt);
 Deferred<HttpTextResult> http_request(const std::string& method, const std::string& url, const HeaderList& headers,
                                       const std::optional<std::string>& body);
