@@ -8,7 +8,8 @@ import { escapeHtml } from '../document/html';
 import { buildBibliography } from './notes';
 import { runsToMarkdown, runsToText } from './runs';
 import { mapChapters, type NodeMapping, type Walk } from './walk';
-import { renderContext, type RenderContext } from './html/context';
+import { renderContext } from './html/context';
+import type { RenderContext } from './html/types';
 import { anchorId, figureHtmlData, pdfPageHtmlData } from './html/blocks';
 
 /* ---------- Escaping ---------- */

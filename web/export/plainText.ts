@@ -6,7 +6,8 @@ import { docLabel } from '../document/labels';
 import { buildBibliography } from './notes';
 import { runsToText } from './runs';
 import { mapChapters, type NodeMapping, type Walk } from './walk';
-import { renderContext, type RenderContext } from './html/context';
+import { renderContext } from './html/context';
+import type { RenderContext } from './html/types';
 import { figureHtmlData, pdfPageHtmlData } from './html/blocks';
 
 const CONTROLS = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\u007f]/g;

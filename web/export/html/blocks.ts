@@ -11,7 +11,7 @@ import { imageCredit, licenseOf } from '../../research/imageLicenses';
 import { translate } from '../../i18n';
 import { runsToHtml } from '../runs';
 import { walkWith, type NodeMapping, type Walk } from '../walk';
-import type { RenderContext } from './context';
+import type { RenderContext } from './types';
 import { flushQrBoxes, qrCallHtml } from './linkQrs';
 import { httpUrlOrNull, shortUrl } from './qrCode';
 

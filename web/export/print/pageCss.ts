@@ -2,7 +2,8 @@
 // heads and feet in the six margin boxes, named pages for the front matter and the chapters,
 // footnote and QR floats, and the page numbers of the contents and of cross-references.
 import type { PageLayout, Project } from '../../document/project';
-import { baseLanguage, docLabel, documentLanguage } from '../../document/labels';
+import { docLabel, documentLanguage } from '../../document/labels';
+import { baseLanguage } from '../../document/languageTag';
 import { fontById } from '../../document/fonts';
 import { isRtlLanguage } from '../../language/languages';
 import { exportPaper } from '../paper';
