@@ -11,6 +11,7 @@ import { mapChapters, type NodeMapping, type Walk } from './walk';
 import { renderContext } from './html/context';
 import type { RenderContext } from './html/types';
 import { anchorId, figureHtmlData, pdfPageHtmlData } from './html/blocks';
+import { betweenWith } from './inlineGaps';
 
 /* ---------- Escaping ---------- */
 
@@ -151,6 +152,7 @@ function markdownMapping(context: RenderContext): NodeMapping<string> {
     },
     other: (node, walk) => ((node.content ?? []).some((child) => !INLINE_KINDS.has(child.type)) ? blocks(node, walk) : walk.children(node)),
     linkEnd: () => '',
+    between: betweenWith(context, { noteComma: () => '^,^', space: () => ' ' }, () => ''),
     chapter: (chapter, walk) => chapterMarkdown(chapter, walk, context),
     join: (parts) => parts.join(''),
   };

@@ -35,6 +35,7 @@ export function collectLinkQrs(project: Project): LinkQrSet {
     xref: nothing, cite: nothing, footnote: nothing, figure: nothing, pdfPage: nothing, other: descend,
     youtube: (node) => add(node.attrs?.src, videoLabel),
     linkEnd: (href, label) => add(href, label),
+    between: nothing,
     chapter: (chapter, walk) => (chapter.appendix === true ? undefined : walk.children(chapter.content)),
     join: nothing,
   };

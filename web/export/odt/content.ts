@@ -11,6 +11,7 @@ import { mapChapters, type NodeMapping, type Walk } from '../walk';
 import { escapeXml, xmlSafeText } from '../xmlText';
 import { figureHtmlData, pdfPageHtmlData, type RenderContext } from '../html';
 import { mediaSubtype, UNKNOWN_ASPECT, type PackagePicture } from './pictures';
+import { betweenWith } from '../inlineGaps';
 
 /** The width of the text block, which a figure at 100 % fills. */
 const TEXT_WIDTH_CM = 16.5;
@@ -161,6 +162,7 @@ function odtMapping(context: RenderContext, pictures: PictureFiles): NodeMapping
     youtube: (node) => youtubeXml(node, context),
     other: (node, walk) => walk.children(node),
     linkEnd: () => '',
+    between: betweenWith(context, { noteComma: () => span('T_sup', ','), space: () => ' ' }, () => ''),
     chapter: (chapter: Chapter, walk) => {
       const number = context.outline.chapterNumber[chapter.id] ?? '';
       const opening = first ? '' : PAGE_BREAK;

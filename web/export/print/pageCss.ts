@@ -114,7 +114,7 @@ export function pageCss(project: Project): string {
     '.gx-doc .gx-bib, .gx-doc .gx-qr-appendix { page: chapter; break-before: page; }',
     `.gx-doc .gx-pdfpage { break-before: page; break-after: page; height: ${round(attachedHeight)}cm; margin: 0 auto; display: flex; flex-direction: column; align-items: center; justify-content: center; }`,
     `.gx-doc .gx-pdfpage img { max-height: calc(${round(attachedHeight)}cm - 2.2em); max-width: 100%; width: auto; height: auto; object-fit: contain; }`,
-    '.gx-doc .gx-fn { float: footnote; footnote-policy: line; font-size: 0.8em; line-height: 1.3; text-align: justify; font-style: normal; font-weight: normal; }',
+    '.gx-doc .gx-fn { float: footnote; footnote-policy: line; list-style: none; font-size: 0.8em; line-height: 1.3; text-align: justify; font-style: normal; font-weight: normal; }',
     '.gx-doc .gx-fn::footnote-call { content: none; }',
     '.gx-doc .gx-fn::footnote-marker { content: none; }',
     '.gx-doc .gx-fn-num { font-size: 0.8em; vertical-align: super; }',
