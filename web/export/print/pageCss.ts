@@ -114,9 +114,12 @@ export function pageCss(project: Project): string {
     '.gx-doc .gx-bib, .gx-doc .gx-qr-appendix { page: chapter; break-before: page; }',
     `.gx-doc .gx-pdfpage { break-before: page; break-after: page; height: ${round(attachedHeight)}cm; margin: 0 auto; display: flex; flex-direction: column; align-items: center; justify-content: center; }`,
     `.gx-doc .gx-pdfpage img { max-height: calc(${round(attachedHeight)}cm - 2.2em); max-width: 100%; width: auto; height: auto; object-fit: contain; }`,
-    '.gx-doc .gx-fn { float: footnote; footnote-policy: line; list-style: none; font-size: 0.8em; line-height: 1.3; text-align: justify; font-style: normal; font-weight: normal; }',
+    '.gx-doc .gx-fn { float: footnote; footnote-policy: line; font-size: 0.8em; line-height: 1.3; text-align: justify; font-style: normal; font-weight: normal; }',
     '.gx-doc .gx-fn::footnote-call { content: none; }',
     '.gx-doc .gx-fn::footnote-marker { content: none; }',
+    // In the page's note area a note is no longer inside .gx-doc, and the paginator makes it a list
+    // item whose marker WebKit draws as a bullet before the note's own number.
+    '.gx-fn { list-style: none; }',
     '.gx-doc .gx-fn-num { font-size: 0.8em; vertical-align: super; }',
     '.gx-doc .gx-qr { float: footnote; footnote-policy: line; display: flex; flex-wrap: wrap; gap: 0.5em 1.6em; padding: 0.3em 0 0.15em; }',
     '.gx-doc .gx-qr::footnote-call { content: none; }',
