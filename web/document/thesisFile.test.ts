@@ -65,9 +65,15 @@ describe('open', () => {
     expect(JSON.parse(localStorage.getItem('scriptor.recent')!)).toEqual([]);
   });
 
-  it('refuses a file that is not a thesis and keeps the open thesis', async () => {
+  it.each([
+    ['JSON that is no thesis', '{"format":"scriptor","chapters":{}}'],
+    ['a bibliography', '@article{k, title = {Entropia}}'],
+    ['plain text', 'Appunti per la tesi'],
+    ['an empty file', ''],
+    ['a picture, which is no UTF-8 text', '\uFFFDPNG\r\n'],
+  ])('refuses %s with one plain message and keeps the open thesis', async (_kind, contents) => {
     shell.files.set('/t/a.scriptor', thesisFile('Aperta'));
-    shell.files.set('/t/bad.scriptor', '{"format":"scriptor","chapters":{}}');
+    shell.files.set('/t/bad.scriptor', contents);
     await openThesis('/t/a.scriptor');
     await openThesis('/t/bad.scriptor');
     expect(toast()?.text).toBe('Impossibile aprire il file: Il file non è una tesi Scriptor valida.');

@@ -2,6 +2,8 @@
 // recorded, dialogs answered from a queue, and any command holdable until released.
 // Use with: vi.mock('../shell/bridge', async () => (await import('./testing/fakeShell')).frameworkMock);
 
+import { NOT_UTF8_TEXT } from '../../shell/notText';
+
 export const files = new Map<string, string>();
 export const writes: Array<{ path: string; contents: string }> = [];
 /** The name of every command called, in order. */
@@ -47,6 +49,8 @@ export async function invoke(name: string, args: Record<string, unknown> = {}): 
     case 'read_text_file': {
       const text = files.get(path);
       if (text === undefined) throw new Error('No such file or directory (os error 2)');
+      // A stored text holding U+FFFD stands for a file whose bytes are not UTF-8.
+      if (text.includes('\uFFFD')) throw new Error(NOT_UTF8_TEXT);
       return text;
     }
     case 'write_text_file':
