@@ -141,4 +141,14 @@ describe('importing a bibliography file', () => {
     expect(toast).toMatch(/^File non leggibile: /);
     expect(store().project!.sources).toEqual([]);
   });
+
+  it('imports the entries after one left open and names the one it cut', async () => {
+    const bib = '@article{rotto, title = {Senza fine, year = 1990}\n@book{buono, title = {Intero}, year = 2001}\n@misc{ultimo, title = {Ultimo}}\n';
+    vi.mocked(openBinaryFile).mockResolvedValue({ name: 'rotto.bib', path: null, bytes: new TextEncoder().encode(bib) });
+    expect(await toastsDuring(importBibliographyFile)).toEqual([
+      '3 fonti importate. Voci senza la graffa di chiusura, lette fino alla voce seguente: @article{rotto',
+    ]);
+    expect(store().project!.sources.map((s) => [s.title, s.year])).toEqual([['Senza fine, year = 1990', ''], ['Intero', '2001'], ['Ultimo', '']]);
+    expect(store().toast?.kind).toBe('warn');
+  });
 });
