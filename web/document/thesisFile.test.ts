@@ -14,6 +14,7 @@ const { openThesis, recoverAutosave, saveThesis } = await import('./thesisFile')
 const { serializeProject } = await import('./thesisFormat');
 const { DEFAULT_APP_SETTINGS, useAppSettings } = await import('./settings');
 const { setCommitHook } = await import('./commitHook');
+const { openBinaryFile, pickFolder, saveFile } = await import('./fileAccess');
 
 const CODE = 'ABCDE-FGHJK-MNPQR-STVWX-YZ012-34567-89';
 const store = () => useAppStore.getState();
@@ -239,5 +240,25 @@ describe('protection', () => {
       await opening;
     }
     expect(store().project?.meta.title).toBe('Segreta');
+  });
+});
+
+describe('file dialogs', () => {
+  const dialogs = [
+    ['an open dialog', () => openBinaryFile([]), (folder: string) => ({ defaultPath: folder })],
+    ['a folder dialog', () => pickFolder(), (folder: string) => ({ defaultPath: folder, directory: true })],
+    ['a save dialog', () => saveFile({ defaultName: 'tesi.docx', filters: [], data: '' }), (folder: string) => ({ defaultPath: `${folder}/tesi.docx` })],
+  ] as const;
+
+  it.each(dialogs)('%s starts in the folder of the open thesis', async (_dialog, show, expected) => {
+    shell.files.set('/home/studente/Tesi/la-citta.scriptor', thesisFile('La città'));
+    await openThesis('/home/studente/Tesi/la-citta.scriptor');
+    await show();
+    expect(shell.dialogs.at(-1)).toMatchObject(expected('/home/studente/Tesi'));
+  });
+
+  it.each(dialogs)('%s starts in the documents folder without a thesis file', async (_dialog, show, expected) => {
+    await show();
+    expect(shell.dialogs.at(-1)).toMatchObject(expected(shell.DOCUMENTS));
   });
 });

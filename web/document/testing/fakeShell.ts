@@ -10,6 +10,10 @@ export const writes: Array<{ path: string; contents: string }> = [];
 export const commands: string[] = [];
 /** Answers of the next save and open dialogs, in order; null is a cancelled dialog. */
 export const dialogAnswers: Array<string | string[] | null> = [];
+/** The options of every save and open dialog shown, in order. */
+export const dialogs: Array<Record<string, unknown>> = [];
+/** The user's documents folder, as the desktop names it. */
+export const DOCUMENTS = '/home/studente/Documenti';
 const holdNext = new Set<string>();
 const held = new Map<string, Array<() => void>>();
 
@@ -26,6 +30,12 @@ export function reset(): void {
   writes.length = 0;
   commands.length = 0;
   dialogAnswers.length = 0;
+  dialogs.length = 0;
+}
+
+function dialog(options: Record<string, unknown>): string | string[] | null {
+  dialogs.push(options);
+  return dialogAnswers.shift() ?? null;
 }
 
 const decode = (base64: string) => new TextDecoder().decode(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
@@ -78,7 +88,8 @@ export const frameworkMock = {
   sendAhead: async () => {},
   listen: async () => () => {},
   hasShell: () => true,
-  dialogOpen: async () => dialogAnswers.shift() ?? null,
-  dialogSave: async () => dialogAnswers.shift() ?? null,
+  dialogOpen: async (options: Record<string, unknown> = {}) => dialog(options),
+  dialogSave: async (options: Record<string, unknown> = {}) => dialog(options),
+  resolveDirectory: async (directory: string) => (directory === 'Document' ? DOCUMENTS : '/home/studente'),
   openUrl: async () => {},
 };
