@@ -83,8 +83,10 @@ describe('parseBibtex on small cases', () => {
 describe('parseBibtex on real files', () => {
   const files = ['xampl.bib', 'biblatex-examples.bib', 'tugboat-excerpt.bib'];
 
-  it.each(files)('%s leaves no backslash, brace or macro name in titles, containers and names', (file) => {
-    const list = parseBibtex(fixture(file));
+  it.each(files)('%s leaves no backslash, brace or macro name in titles, containers and names, and no entry open', (file) => {
+    const open: string[] = [];
+    const list = parseBibtex(fixture(file), (name) => open.push(name));
+    expect(open).toEqual([]);
     expect(list.length).toBeGreaterThan(30);
     for (const source of list) {
       for (const text of texts(source)) expect(text, source.title).not.toMatch(/[\\{}]|j-TUGboat/);

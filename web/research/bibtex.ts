@@ -28,7 +28,6 @@ export const BIBTEX_TYPES: Record<string, SourceType> = {
 };
 
 const ENTRY_START = /@([A-Za-z]+)\s*\{/g;
-const ENTRY_LINE = /\n[ \t]*@/g;
 const FIELD_NAME = /([A-Za-z0-9_-]+)\s*=\s*/y;
 
 /** The raw fields of one entry (names lower-cased, values with their LaTeX). */
@@ -220,14 +219,21 @@ interface EntrySpan {
   open: boolean;
 }
 
+/** Where the first line between `from` and `to` that starts (after blanks) with "@" ends its predecessor, or -1. */
+function entryLineWithin(text: string, from: number, to: number): number {
+  for (let i = text.indexOf('\n', from); i >= 0 && i < to; i = text.indexOf('\n', i + 1)) {
+    let j = i + 1;
+    while (text[j] === ' ' || text[j] === '\t') j++;
+    if (text[j] === '@' && j < to) return i;
+  }
+  return -1;
+}
+
 /** Where an entry ends: at its matching brace, unless a line that starts an entry comes first. */
 function entrySpan(text: string, bodyStart: number, cutAtEntryLine: boolean): EntrySpan {
   const close = groupEnd(text, bodyStart, text.length);
-  if (cutAtEntryLine) {
-    ENTRY_LINE.lastIndex = bodyStart;
-    const line = ENTRY_LINE.exec(text);
-    if (line && (close < 0 || line.index < close)) return { end: line.index, next: line.index, open: true };
-  }
+  const line = cutAtEntryLine ? entryLineWithin(text, bodyStart, close < 0 ? text.length : close) : -1;
+  if (line >= 0) return { end: line, next: line, open: true };
   return close < 0 ? { end: text.length, next: text.length, open: true } : { end: close, next: close + 1, open: false };
 }
 
