@@ -32,11 +32,13 @@ TEST_PACKAGES=(
 DESKTOP_BENCH_PACKAGES=(webkit2gtk-driver "${SCREEN_PACKAGES[@]}")
 BUILD_DIR="$ROOT/build"
 
-# Debian bookworm ships Node.js 18 and the front-end tools need 20, so an older system Node
-# is replaced, for our scripts only, by a pinned build from the npm registry, checked against
-# the digests below before it runs.
-NODE_VERSION=20.20.2
-NODE_SHA256=c3e7aaf69557617ff16376e83078daf2e862f086399b32b341f68ebcd5e72781
+# Debian bookworm ships Node.js 18 and the front-end tools need 22 (a dependency of the Word
+# writer refuses older ones), so an older system Node is replaced, for our scripts only, by a
+# pinned long-term-support build from the npm registry, checked against the digests below
+# before it runs.
+NODE_MIN_MAJOR=22
+NODE_VERSION=22.24.0
+NODE_SHA256=07ebc87361493759de7fe96cffa882d47ac62570085e912c6e6bda3ac66a7411
 NPM_VERSION=10.8.2
 NPM_SHA256=c8c61ba0fa0ab3b5120efd5ba97fdaf0e0b495eef647a97c4413919eda0a878b
 TOOLS_DIR="$ROOT/.tools"
@@ -98,7 +100,7 @@ install_node() {
 }
 
 ensure_node() {
-  [ "$(node_major)" -ge 20 ] && return 0
+  [ "$(node_major)" -ge "$NODE_MIN_MAJOR" ] && return 0
   local home="$TOOLS_DIR/node-$NODE_VERSION"
   if [ ! -x "$home/bin/node" ]; then
     echo "Node.js $(node --version 2>/dev/null || echo is missing) is too old; fetching Node.js $NODE_VERSION for the build."

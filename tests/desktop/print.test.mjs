@@ -2,6 +2,7 @@
 // name, printing (into the test file) gives the pages the preview counted at the thesis's paper
 // size, that real PDF becomes a PDF/A copy the archive tools accept, "Salva PDF/A" leads to the
 // two-step panel and clears the stale temporary file, and Escape gives the window its title back.
+// The printed footnotes show their number alone and every heading is set in the thesis font.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdir, mkdtemp, readFile, rm, stat, writeFile } from 'node:fs/promises';
@@ -15,6 +16,7 @@ import { bundleForPage } from '../../web/tests/browser/page-bundle.mjs';
 import { metadataOf, preflightProblems, qpdfProblems, unembeddedFonts } from '../../web/tests/browser/pdfa-oracles.mjs';
 
 const B5_POINTS = { width: 498.9, height: 708.66 };
+const NOTE_TEXT = 'Una quarta famiglia di fonti.';
 
 let folder;
 let app;
@@ -64,8 +66,9 @@ before(async () => {
   await mkdir(temporary);
   const file = path.join(folder, 'stampa.scriptor');
   const chapters = [1, 2, 3].map((n) => ({ id: `cap000000${n}`, title: `Capitolo ${n}`, numbered: true, content: { type: 'doc', content: paragraphs(n, 20) } }));
+  chapters[0].content.content[0].content.push({ type: 'footnote', attrs: { id: 'nota000001', text: NOTE_TEXT } });
   await writeFile(file, JSON.stringify({
-    format: 'scriptor', version: 1, id: 'tesi000002', meta: { title: 'Tesi stampata', author: 'Anna Rossi', includeToc: true }, layout: { paper: 'B5' }, chapters,
+    format: 'scriptor', version: 1, id: 'tesi000002', meta: { title: 'Tesi stampata', author: 'Anna Rossi', includeToc: true, font: 'times' }, layout: { paper: 'B5' }, chapters,
   }));
   app = await startApp({ args: [file], env: { SCRIPTOR_TEST_PRINT_TO_FILE: printed(), TMPDIR: temporary } });
   assert.ok(await app.waitFor(async () => (await app.run('return document.body.innerText;')).includes('Capitolo 1, paragrafo 0'), 8000));
@@ -99,6 +102,45 @@ test('printing gives the pages the preview counted, each on the B5 sheet', async
   for (const size of sizes) {
     assert.ok(Math.abs(size.width - B5_POINTS.width) < 1 && Math.abs(size.height - B5_POINTS.height) < 1, JSON.stringify(size));
   }
+});
+
+/** The page and box of the note's number in the printed file: the word before the note's text. */
+function noteNumberBox(file) {
+  const pages = execFileSync('pdftotext', ['-bbox', file, '-'], { encoding: 'utf8' }).split('<page ').slice(1);
+  const first = NOTE_TEXT.split(' ')[0];
+  for (const [index, page] of pages.entries()) {
+    const words = [...page.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)]
+      .map(([, xMin, yMin, xMax, yMax, text]) => ({ xMin: Number(xMin), yMin: Number(yMin), xMax: Number(xMax), yMax: Number(yMax), text }));
+    const at = words.findIndex((word, i) => i > 0 && word.text === first && words[i + 1]?.text === NOTE_TEXT.split(' ')[1]);
+    if (at > 0) return { page: index + 1, box: words[at - 1] };
+  }
+  return null;
+}
+
+/** The darkest grey (0 black, 255 white) drawn in the `width` points before a box, at 72 dpi. */
+function darkestBefore(file, page, box, width) {
+  const args = ['-gray', '-r', '72', '-f', String(page), '-l', String(page), '-x', String(Math.floor(box.xMin) - width - 1),
+    '-y', String(Math.floor(box.yMin)), '-W', String(width), '-H', String(Math.ceil(box.yMax - box.yMin)), file];
+  const pgm = execFileSync('pdftoppm', args);
+  // A binary PGM: a header of "P5", width, height and the largest value, then one byte per pixel.
+  const header = /^P5\s+\d+\s+\d+\s+\d+\s/.exec(pgm.toString('latin1', 0, 32))[0];
+  return Math.min(...pgm.subarray(header.length));
+}
+
+test('the printed footnote shows its number alone and the headings take the thesis font', () => {
+  const text = execFileSync('pdftotext', ['-layout', printed(), '-'], { encoding: 'utf8' });
+  assert.doesNotMatch(text, /•\s*1\s+Una quarta/);
+  const note = noteNumberBox(printed());
+  assert.ok(note, 'the note is printed after its number');
+  assert.equal(note.box.text, '1');
+  // WebKit draws a list bullet as a shape, not as text: look for ink before the number.
+  assert.ok(darkestBefore(printed(), note.page, note.box, 16) > 200, 'nothing is drawn before the note number');
+  // Every printed font is the face the system gives for the thesis font; the interface's own web
+  // fonts (Lora for its headings) would print as unnamed Type 3 fonts.
+  const family = execFileSync('fc-match', ['-f', '%{family[0]}', 'Times New Roman'], { encoding: 'utf8' }).replace(/\s/g, '');
+  const fonts = execFileSync('pdffonts', [printed()], { encoding: 'utf8' }).split('\n').slice(2).filter(Boolean);
+  assert.ok(fonts.length > 0);
+  for (const font of fonts) assert.match(font, new RegExp(`^[A-Z]{6}\\+${family}`), font);
 });
 
 test('the printed PDF becomes a PDF/A copy that the archive tools accept', async () => {

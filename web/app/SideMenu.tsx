@@ -92,7 +92,7 @@ export function SideMenu() {
       <header className="side-menu-head">
         <img src="/favicon.svg" alt="" width={30} height={30} />
         <button type="button" className="side-menu-title" title={t('Dati della tesi')} onClick={thesisSettings('tesi')}>
-          <strong>{project.meta.title || t('Tesi senza titolo')}</strong>
+          <strong dir="auto">{project.meta.title || t('Tesi senza titolo')}</strong>
           <span className="small muted">{saveState}</span>
         </button>
         <button

@@ -1,11 +1,12 @@
 // File routines shared by every subsystem: the desktop dialogs and file commands, with
 // downloads and a file input standing in for them in a plain browser.
-import { dialogOpen, dialogSave, invoke, openUrl, type DialogFilter } from '../shell/bridge';
+import { dialogOpen, dialogSave, invoke, openUrl, resolveDirectory, type DialogFilter } from '../shell/bridge';
 import type { PiecedText } from '../shell/piecedText';
 import { isDesktopApp } from '../shell/platform';
 import { translate } from '../i18n';
 import { base64ToBytes, bytesToBase64 } from './base64';
-import { baseName, joinPaths } from './fileNames';
+import { baseName, joinPaths, parentFolder } from './fileNames';
+import { useAppStore } from './store';
 import { claimWrite, type WriteTicket } from './writeOrder';
 
 /** A dialog filter whose name is the Italian label; it is translated when the dialog is shown. */
@@ -36,6 +37,31 @@ function dataBytes(data: FileData): Uint8Array {
 
 function dialogFilters(filters: FileFilter[]): FileFilter[] {
   return filters.map((filter) => ({ name: translate(filter.name), extensions: filter.extensions }));
+}
+
+/**
+ * Where a file dialog starts: the open thesis's folder, else the user's documents folder (never
+ * the folder the application happened to be started from).
+ */
+async function dialogFolder(): Promise<string | undefined> {
+  const thesis = useAppStore.getState().filePath;
+  if (thesis && parentFolder(thesis)) return parentFolder(thesis);
+  for (const directory of ['Document', 'Home'] as const) {
+    const folder = await resolveDirectory(directory).catch(() => '');
+    if (folder) return folder;
+  }
+  return undefined;
+}
+
+async function openDialog(options: { multiple: boolean; directory?: boolean; filters?: FileFilter[] }): Promise<string[]> {
+  const filters = options.filters && dialogFilters(options.filters);
+  return asList(await dialogOpen({ ...options, filters, defaultPath: await dialogFolder() }));
+}
+
+/** A save dialog proposing `name` in the dialog folder, unless the name brings a folder of its own. */
+async function saveDialog(name: string, filters: FileFilter[]): Promise<string | null> {
+  const folder = parentFolder(name) ? undefined : await dialogFolder();
+  return dialogSave({ defaultPath: folder ? joinPaths(folder, name) : name, filters: dialogFilters(filters) });
 }
 
 function asList(answer: string | string[] | null): string[] {
@@ -95,7 +121,7 @@ export async function openTextFile(filters: FileFilter[]): Promise<OpenedText | 
     const [file] = await pickBrowserFiles(filters, false);
     return file ? { name: file.name, path: null, text: await file.text() } : null;
   }
-  const [path] = asList(await dialogOpen({ multiple: false, filters: dialogFilters(filters) }));
+  const [path] = await openDialog({ multiple: false, filters });
   return path ? { name: baseName(path), path, text: await readTextFile(path) } : null;
 }
 
@@ -104,7 +130,7 @@ export async function openBinaryFiles(filters: FileFilter[]): Promise<OpenedBina
     const files = await pickBrowserFiles(filters, true);
     return Promise.all(files.map(async (file) => ({ name: file.name, path: null, bytes: new Uint8Array(await file.arrayBuffer()) })));
   }
-  const paths = asList(await dialogOpen({ multiple: true, filters: dialogFilters(filters) }));
+  const paths = await openDialog({ multiple: true, filters });
   return Promise.all(paths.map(async (path) => ({ name: baseName(path), path, bytes: await readBinaryFile(path) })));
 }
 
@@ -135,7 +161,7 @@ export async function openBinaryFile(filters: FileFilter[]): Promise<OpenedBinar
     const [file] = await pickBrowserFiles(filters, false);
     return file ? { name: file.name, path: null, bytes: new Uint8Array(await file.arrayBuffer()) } : null;
   }
-  const [path] = asList(await dialogOpen({ multiple: false, filters: dialogFilters(filters) }));
+  const [path] = await openDialog({ multiple: false, filters });
   return path ? { name: baseName(path), path, bytes: await readBinaryFile(path) } : null;
 }
 
@@ -166,7 +192,7 @@ export async function saveFile(request: SaveRequest): Promise<string | null> {
     download(request.defaultName, request.data, request.mime);
     return DOWNLOADED;
   }
-  const path = request.path || (await dialogSave({ defaultPath: request.defaultName, filters: dialogFilters(request.filters) }));
+  const path = request.path || (await saveDialog(request.defaultName, request.filters));
   if (!path) return null;
   if (request.ticket === undefined || claimWrite(path, request.ticket)) await writeFile(path, request.data);
   return path;
@@ -203,7 +229,7 @@ export async function writeFileInFolder(folder: string, name: string, data: File
 
 export async function pickFolder(): Promise<string | null> {
   if (!isDesktopApp()) return null;
-  const [dir] = asList(await dialogOpen({ directory: true, multiple: false }));
+  const [dir] = await openDialog({ directory: true, multiple: false });
   return dir ?? null;
 }
 

@@ -72,3 +72,8 @@ export function joinPaths(...parts: string[]): string {
 export function baseName(path: string): string {
   return path.split(/[/\\]/).pop() ?? path;
 }
+
+/** The folder a path stands in; empty for a bare name. */
+export function parentFolder(path: string): string {
+  return path.slice(0, Math.max(0, path.length - baseName(path).length - 1));
+}

@@ -1,5 +1,6 @@
 // Document-side labels: they follow the language the thesis is output in, not the UI language.
 import type { Project } from './project';
+import { baseLanguage } from './languageTag';
 
 export type DocLabelKey =
   | 'chapter' | 'contents' | 'acknowledgements' | 'bibliography' | 'fig' | 'section'
@@ -128,13 +129,10 @@ export const DOC_LABELS: Record<string, Partial<DocLabels>> = {
   },
 };
 
-// The part of a language tag before the first "-"; an empty tag means Italian.
-export function baseLanguage(lang: string): string {
-  return (lang.split('-')[0] || 'it').toLowerCase();
-}
-
+// A document without a language of its own is written in Italian.
 export function docLabel(lang: string, key: DocLabelKey): string {
-  const table = Object.hasOwn(DOC_LABELS, baseLanguage(lang)) ? DOC_LABELS[baseLanguage(lang)] : en;
+  const base = baseLanguage(lang || 'it');
+  const table = Object.hasOwn(DOC_LABELS, base) ? DOC_LABELS[base] : en;
   return table[key] ?? en[key];
 }
 

@@ -3,6 +3,7 @@
 import { create } from 'zustand';
 import { invoke, resolveDirectory } from '../shell/bridge';
 import { isDesktopApp } from '../shell/platform';
+import { isNotText } from '../shell/notText';
 
 /**
  * An imported dictionary; its words are kept by the dictionary store under the id. Read from a
@@ -152,15 +153,12 @@ const BROWSER_KEY = 'scriptor.appSettings';
 // `damaged`: the file is there but is not text at all, which no second try will change.
 type StoredRead = { ok: true; text: string | null; damaged?: boolean } | { ok: false; error: unknown };
 
-// The shell's answer for a file that is not UTF-8 text.
-const NOT_UTF8_TEXT = 'stream did not contain valid UTF-8';
-
 async function readStored(): Promise<StoredRead> {
   try {
     const text = isDesktopApp() ? await invoke<string | null>('settings_read') : localStorage.getItem(BROWSER_KEY);
     return { ok: true, text: text ?? null };
   } catch (error) {
-    if (error instanceof Error && error.message === NOT_UTF8_TEXT) return { ok: true, text: null, damaged: true };
+    if (isNotText(error)) return { ok: true, text: null, damaged: true };
     return { ok: false, error };
   }
 }

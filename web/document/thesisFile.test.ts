@@ -14,6 +14,7 @@ const { openThesis, recoverAutosave, saveThesis } = await import('./thesisFile')
 const { serializeProject } = await import('./thesisFormat');
 const { DEFAULT_APP_SETTINGS, useAppSettings } = await import('./settings');
 const { setCommitHook } = await import('./commitHook');
+const { openBinaryFile, pickFolder, saveFile } = await import('./fileAccess');
 
 const CODE = 'ABCDE-FGHJK-MNPQR-STVWX-YZ012-34567-89';
 const store = () => useAppStore.getState();
@@ -65,9 +66,15 @@ describe('open', () => {
     expect(JSON.parse(localStorage.getItem('scriptor.recent')!)).toEqual([]);
   });
 
-  it('refuses a file that is not a thesis and keeps the open thesis', async () => {
+  it.each([
+    ['JSON that is no thesis', '{"format":"scriptor","chapters":{}}'],
+    ['a bibliography', '@article{k, title = {Entropia}}'],
+    ['plain text', 'Appunti per la tesi'],
+    ['an empty file', ''],
+    ['a picture, which is no UTF-8 text', '\uFFFDPNG\r\n'],
+  ])('refuses %s with one plain message and keeps the open thesis', async (_kind, contents) => {
     shell.files.set('/t/a.scriptor', thesisFile('Aperta'));
-    shell.files.set('/t/bad.scriptor', '{"format":"scriptor","chapters":{}}');
+    shell.files.set('/t/bad.scriptor', contents);
     await openThesis('/t/a.scriptor');
     await openThesis('/t/bad.scriptor');
     expect(toast()?.text).toBe('Impossibile aprire il file: Il file non è una tesi Scriptor valida.');
@@ -290,5 +297,25 @@ describe('protection', () => {
       await opening;
     }
     expect(store().project?.meta.title).toBe('Segreta');
+  });
+});
+
+describe('file dialogs', () => {
+  const dialogs = [
+    ['an open dialog', () => openBinaryFile([]), (folder: string) => ({ defaultPath: folder })],
+    ['a folder dialog', () => pickFolder(), (folder: string) => ({ defaultPath: folder, directory: true })],
+    ['a save dialog', () => saveFile({ defaultName: 'tesi.docx', filters: [], data: '' }), (folder: string) => ({ defaultPath: `${folder}/tesi.docx` })],
+  ] as const;
+
+  it.each(dialogs)('%s starts in the folder of the open thesis', async (_dialog, show, expected) => {
+    shell.files.set('/home/studente/Tesi/la-citta.scriptor', thesisFile('La città'));
+    await openThesis('/home/studente/Tesi/la-citta.scriptor');
+    await show();
+    expect(shell.dialogs.at(-1)).toMatchObject(expected('/home/studente/Tesi'));
+  });
+
+  it.each(dialogs)('%s starts in the documents folder without a thesis file', async (_dialog, show, expected) => {
+    await show();
+    expect(shell.dialogs.at(-1)).toMatchObject(expected(shell.DOCUMENTS));
   });
 });

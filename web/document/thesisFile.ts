@@ -7,12 +7,13 @@ import { getAutosavePath, readAutosave } from './autosave';
 import { runAutoBackup } from './backup';
 import { WrongSecret, isEncrypted, openEnvelope, type CryptoState } from './envelope';
 import { DOWNLOADED, openTextFile, readTextFile, saveFile } from './fileAccess';
+import { isNotText } from '../shell/notText';
 import { exportFileName } from './fileNames';
 import { askUnlock, finishUnlock } from './lock';
 import type { Project } from './project';
 import { addRecent, removeRecent } from './recent';
 import { useAppStore } from './store';
-import { THESIS_FILE_FILTER, parseProject, thesisPieces } from './thesisFormat';
+import { THESIS_FILE_FILTER, notAThesis, parseProject, thesisPieces } from './thesisFormat';
 import { takeWriteTicket } from './writeOrder';
 
 function errorText(error: unknown): string {
@@ -96,7 +97,10 @@ function openProject(project: Project, path: string | null): void {
   }
 }
 
-function reportOpenFailure(error: unknown): void {
+// A file that is not text, or not JSON, is no thesis either: the student gets the same message
+// as for any other file that holds none, not the reader's own words.
+function reportOpenFailure(failure: unknown): void {
+  const error = isNotText(failure) || failure instanceof SyntaxError ? notAThesis() : failure;
   useAppStore.getState().notify(translate('Impossibile aprire il file: {msg}', { msg: translate(errorText(error)) }), 'error');
 }
 

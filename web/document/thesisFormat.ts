@@ -69,6 +69,9 @@ export function serializeProject(project: Project): string {
   return projectPieces(project).join('');
 }
 
+/** What opening any file that holds no thesis tells the student, whatever the file holds. */
+export const notAThesis = () => new Error(translate('Il file non è una tesi Scriptor valida.'));
+
 /** The project as stored, not yet normalised; the version is not checked. */
 export function parseProject(text: string): Project {
   let value: unknown;
@@ -84,7 +87,7 @@ export function parseProject(text: string): Project {
     (value as { format?: unknown }).format !== 'scriptor' ||
     !Array.isArray((value as { chapters?: unknown }).chapters)
   ) {
-    throw new Error(translate('Il file non è una tesi Scriptor valida.'));
+    throw notAThesis();
   }
   const project = { ...(value as Record<string, unknown>) };
   delete project.format;

@@ -83,7 +83,7 @@ export function EditorToolbar({ editor, zoom, onZoom }: { editor: Editor; zoom: 
   return (
     <div className="editor-toolbar" role="toolbar">
       <div className="tool-group">
-        <ToolButton title={withShortcut(t('Annulla'), 'Z')} disabled={!state.canUndo} onRun={() => chain().undo().run()}>
+        <ToolButton title={t('Annulla ({shortcut})', { shortcut: shortcutLabel('Z') })} disabled={!state.canUndo} onRun={() => chain().undo().run()}>
           <Undo2 size={16} aria-hidden />
         </ToolButton>
         <ToolButton title={t('Ripeti')} disabled={!state.canRedo} onRun={() => chain().redo().run()}>

@@ -175,6 +175,25 @@ describe('pasting from word processors', () => {
       ['paragraph', null, 'Testo'],
     ]);
   });
+
+  const rowTexts = (editor: Editor) => blocks(editor).filter((b) => b.content).map((b) => b.content?.map((t) => t.text).join(''));
+
+  it.each([
+    ['a web page', '<table><thead><tr><th>City</th><th>Measure</th></tr></thead><tbody><tr><td>Ghent</td><td>Modal shift</td></tr></tbody></table>'],
+    ['a word processor, with paragraphs in its cells', '<table class="MsoTableGrid"><tr><td><p class="MsoNormal">City<o:p></o:p></p></td><td><p>Measure</p></td></tr>' +
+      '<tr><td><p>Ghent</p></td><td><p>Modal</p><p>shift</p></td></tr></table>'],
+  ])('turns each row of a table pasted from %s into a paragraph with its cells apart', (_source, html) => {
+    const editor = makeEditor(doc(para('aaaaaaaaaa', '')));
+    editor.view.pasteHTML(html);
+    expect(rowTexts(editor)).toEqual(['City\tMeasure', 'Ghent\tModal shift']);
+  });
+
+  it('keeps the words around a pasted table and the marks inside its cells', () => {
+    const editor = makeEditor(doc(para('aaaaaaaaaa', '')));
+    editor.view.pasteHTML('<p>Prima</p><table><tr><td><b>Uno</b></td><td>due</td></tr></table><p>Dopo</p>');
+    expect(rowTexts(editor)).toEqual(['Prima', 'Uno\tdue', 'Dopo']);
+    expect(blocks(editor)[1].content?.[0]).toMatchObject({ text: 'Uno', marks: [{ type: 'bold' }] });
+  });
 });
 
 describe('attached PDF pages', () => {

@@ -8,8 +8,10 @@ import { escapeHtml } from '../document/html';
 import { buildBibliography } from './notes';
 import { runsToMarkdown, runsToText } from './runs';
 import { mapChapters, type NodeMapping, type Walk } from './walk';
-import { renderContext, type RenderContext } from './html/context';
+import { renderContext } from './html/context';
+import type { RenderContext } from './html/types';
 import { anchorId, figureHtmlData, pdfPageHtmlData } from './html/blocks';
+import { betweenWith } from './inlineGaps';
 
 /* ---------- Escaping ---------- */
 
@@ -150,6 +152,7 @@ function markdownMapping(context: RenderContext): NodeMapping<string> {
     },
     other: (node, walk) => ((node.content ?? []).some((child) => !INLINE_KINDS.has(child.type)) ? blocks(node, walk) : walk.children(node)),
     linkEnd: () => '',
+    between: betweenWith(context, { noteComma: () => '^,^', space: () => ' ' }, () => ''),
     chapter: (chapter, walk) => chapterMarkdown(chapter, walk, context),
     join: (parts) => parts.join(''),
   };

@@ -6,8 +6,10 @@ import { docLabel } from '../document/labels';
 import { buildBibliography } from './notes';
 import { runsToText } from './runs';
 import { mapChapters, type NodeMapping, type Walk } from './walk';
-import { renderContext, type RenderContext } from './html/context';
+import { renderContext } from './html/context';
+import type { RenderContext } from './html/types';
 import { figureHtmlData, pdfPageHtmlData } from './html/blocks';
+import { betweenWith } from './inlineGaps';
 
 const CONTROLS = /[\u0000-\u0008\u000b\u000c\u000e-\u001f\u007f]/g;
 const clean = (text: string) => text.replace(CONTROLS, '');
@@ -61,6 +63,8 @@ function textMapping(context: RenderContext): NodeMapping<string> {
     youtube: (node) => `${docLabel(lang, 'video')}: ${typeof node.attrs?.src === 'string' ? clean(node.attrs.src) : ''}`,
     other: (node, walk) => (node.content?.some((child) => child.type !== 'text') ? blockLines(node.content, walk) : walk.children(node)),
     linkEnd: () => '',
+    // "[10][11]" already reads as two calls.
+    between: betweenWith(context, { noteComma: () => '', space: () => ' ' }, () => ''),
     chapter: (chapter, walk) => chapterText(chapter, walk, context),
     join: (parts) => parts.join(''),
   };

@@ -19,6 +19,8 @@ type KindFunction<Out> = (node: DocNode, walk: Walk<Out>) => Out;
 export type NodeMapping<Out> = Record<NodeKind | 'other', KindFunction<Out>> & {
   /** Follows the last text node of a run of text linked to one address; label is the run's text. */
   linkEnd(href: string, label: string, walk: Walk<Out>): Out;
+  /** What stands between two sibling nodes (see inlineGaps.ts); the writer's nothing for most. */
+  between(previous: DocNode, next: DocNode, walk: Walk<Out>): Out;
   /** One chapter: the mapping decides what surrounds its blocks (`walk.children(chapter.content)`). */
   chapter(chapter: Chapter, walk: Walk<Out>): Out;
   join(parts: Out[]): Out;
@@ -46,6 +48,7 @@ export function walkWith<Out>(mapping: NodeMapping<Out>): Walk<Out> {
       const parts: Out[] = [];
       let label = '';
       nodes.forEach((node, i) => {
+        if (i > 0) parts.push(mapping.between(nodes[i - 1], node, walk));
         parts.push(walk.node(node));
         const href = linkHref(node);
         if (href === null) return;

@@ -1,7 +1,7 @@
 // The four machine translation services, shaped after their documented APIs.
 import { getAppSettings } from '../document/settings';
 import { i18nMark } from '../i18n';
-import { baseLanguage } from './languages';
+import { baseLanguage } from '../document/languageTag';
 import { httpJson, httpRequest } from './http';
 import { splitMarkup } from './markup';
 import { TranslationError } from './translationError';

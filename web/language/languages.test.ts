@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { baseLanguage, isRtlLanguage, LANGUAGE_CODES, languageName, nativeLanguageName } from './languages';
+import { baseLanguage } from '../document/languageTag';
+import { isRtlLanguage, LANGUAGE_CODES, languageName, nativeLanguageName } from './languages';
 
 describe('thesis languages', () => {
   it('offers 184 codes ending with the regional ones before zu', () => {

@@ -1,5 +1,6 @@
 // Thesis languages: the codes offered, their display names and writing direction.
 import { uiLocale } from '../i18n';
+import { baseLanguage } from '../document/languageTag';
 
 export const LANGUAGE_CODES: readonly string[] = (
   'aa ab af ak am an ar as av ay az ba be bg bi bm bn bo br bs ca ce ch co cr cs cu cv cy da de dv dz ee el en eo es et eu ' +
@@ -15,11 +16,6 @@ export interface LanguageOption {
   code: string;
   name: string;
   native: string;
-}
-
-/** The part before the first "-", in lower case. */
-export function baseLanguage(code: string): string {
-  return code.split('-')[0].toLowerCase();
 }
 
 export function isRtlLanguage(code: string): boolean {

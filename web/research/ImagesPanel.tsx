@@ -93,10 +93,10 @@ export function ImagesPanel() {
       {bad.length > 0 && (
         <div className="images-filter" role="group">
           <button type="button" aria-pressed={!onlyBad} onClick={() => setOnlyBad(false)}>
-            {`Tutte (${images.length})`}
+            {t('Tutte ({n})', { n: images.length })}
           </button>
           <button type="button" aria-pressed={onlyBad} onClick={() => setOnlyBad(true)}>
-            {`Da verificare (${bad.length})`}
+            {t('Da verificare ({n})', { n: bad.length })}
           </button>
         </div>
       )}

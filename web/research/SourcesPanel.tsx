@@ -8,7 +8,7 @@ import { citationStyle, formatReference } from '../export/citations';
 import { SOURCE_TYPES, sortSources, sourceLabel } from '../export/sources';
 import { useNotesIndex } from '../editor/useNotesIndex';
 import type { Source } from '../document/project';
-import { BIBLIOGRAPHY_FILE_FILTER, readBibliography } from './bibliographyFile';
+import { BIBLIOGRAPHY_FILE_FILTER, readBibliography, type BibliographyRead } from './bibliographyFile';
 import { Runs, useThesisStyle } from './ui/thesisStyle';
 import './research.css';
 
@@ -21,13 +21,14 @@ export async function importBibliographyFile(): Promise<void> {
     return null;
   });
   if (!file) return;
-  let list: Source[];
+  let read: BibliographyRead;
   try {
-    list = readBibliography(file.name, file.bytes);
+    read = readBibliography(file.name, file.bytes);
   } catch (error) {
     store().notify(translate('File non leggibile: {msg}', { msg: translate(error instanceof Error ? error.message : String(error)) }), 'error');
     return;
   }
+  const { sources: list, openEntries } = read;
   if (list.length === 0) {
     store().notify(translate('Nessuna fonte trovata nel file.'), 'warn');
     return;
@@ -36,9 +37,9 @@ export async function importBibliographyFile(): Promise<void> {
   // A frozen thesis refused the list and has said so already.
   if (store().project?.frozen) return;
   const skipped = list.length - added;
-  store().notify(
-    skipped > 0 ? translate('{n} fonti importate ({m} già presenti)', { n: added, m: skipped }) : translate('{n} fonti importate', { n: added }),
-  );
+  const imported = skipped > 0 ? translate('{n} fonti importate ({m} già presenti)', { n: added, m: skipped }) : translate('{n} fonti importate', { n: added });
+  if (openEntries.length === 0) store().notify(imported);
+  else store().notify(`${imported}. ${translate('Voci senza la graffa di chiusura, lette fino alla voce seguente: {entries}', { entries: openEntries.join(', ') })}`, 'warn');
 }
 
 function matches(source: Source, query: string): boolean {

@@ -12,13 +12,21 @@ export const BIBLIOGRAPHY_FILE_FILTER: FileFilter = {
 
 export const NOT_UTF8 = i18nMark('il file non è in UTF-8');
 
+export interface BibliographyRead {
+  sources: Source[];
+  /** The BibTeX entries whose closing brace is missing, each read up to the next entry. */
+  openEntries: string[];
+}
+
 /** Throws for bytes that are not UTF-8 and for a .json that is not JSON. */
-export function readBibliography(name: string, bytes: Uint8Array): Source[] {
+export function readBibliography(name: string, bytes: Uint8Array): BibliographyRead {
   let text: string;
   try {
     text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
   } catch {
     throw new Error(NOT_UTF8);
   }
-  return /\.json$/i.test(name) ? parseCslJson(text) : parseBibtex(text);
+  if (/\.json$/i.test(name)) return { sources: parseCslJson(text), openEntries: [] };
+  const openEntries: string[] = [];
+  return { sources: parseBibtex(text, (entry) => openEntries.push(entry)), openEntries };
 }

@@ -54,6 +54,27 @@ describe('parseBibtex on small cases', () => {
     expect([list[0].container, list[1].institution, list[2].url, list[5].doi, list[5].year]).toEqual(['Atti', 'Padova', 'https://x.org/a--b', '10.1000/182', '2020']);
   });
 
+  it.each([
+    ['a brace left open in a field', '@book{a, title = {Uno}, note = {aperta\n@book{b, title = {Due}}', ['@book{a']],
+    ['an entry without its closing brace', '@book{a, title = {Uno}\n  @book{b, title = {Due}}', ['@book{a']],
+    ['the last entry left open', '@book{a, title = {Uno}}\n@book{b, title = {Due}', ['@book{b']],
+  ])('ends %s at the next entry and reports it', (_case, bib, open) => {
+    const reported: string[] = [];
+    expect(parseBibtex(bib, (name) => reported.push(name)).map((s) => s.title)).toEqual(['Uno', 'Due']);
+    expect(reported).toEqual(open);
+  });
+
+  it('keeps a comment whole, entries and all, and reports nothing of closed entries', () => {
+    const reported: string[] = [];
+    const list = parseBibtex('@comment{\n@book{vecchio, title = {Vecchio}}\n}\n@book{a, title = {Uno}}\n', (name) => reported.push(name));
+    expect([list.map((s) => s.title), reported]).toEqual([['Uno'], []]);
+  });
+
+  it('reads a bare value up to a comma, a line break or the closing brace', () => {
+    const [source] = parseBibtex('@book{a, title = {T}, publisher = Casa Editrice, address = New York\n year = 1999 }');
+    expect([source.publisher, source.place, source.year]).toEqual(['Casa Editrice', 'New York', '1999']);
+  });
+
   it('yields nothing from garbage', () => {
     expect(parseBibtex('{{{ @@ }} ="" @book{')).toEqual([]);
   });
@@ -62,8 +83,10 @@ describe('parseBibtex on small cases', () => {
 describe('parseBibtex on real files', () => {
   const files = ['xampl.bib', 'biblatex-examples.bib', 'tugboat-excerpt.bib'];
 
-  it.each(files)('%s leaves no backslash, brace or macro name in titles, containers and names', (file) => {
-    const list = parseBibtex(fixture(file));
+  it.each(files)('%s leaves no backslash, brace or macro name in titles, containers and names, and no entry open', (file) => {
+    const open: string[] = [];
+    const list = parseBibtex(fixture(file), (name) => open.push(name));
+    expect(open).toEqual([]);
     expect(list.length).toBeGreaterThan(30);
     for (const source of list) {
       for (const text of texts(source)) expect(text, source.title).not.toMatch(/[\\{}]|j-TUGboat/);
@@ -160,7 +183,7 @@ describe('importing a bibliography into the thesis', () => {
   it('refuses files that are not UTF-8 or not JSON', () => {
     expect(() => readBibliography('latin1.bib', new Uint8Array([0x40, 0x62, 0x6f, 0x6f, 0x6b, 0x7b, 0xe8]))).toThrow('il file non è in UTF-8');
     expect(() => readBibliography('export.JSON', new TextEncoder().encode('@book{a, title={A}}'))).toThrow();
-    expect(readBibliography('x.bib', new TextEncoder().encode('@book{a, title={A}}'))).toHaveLength(1);
+    expect(readBibliography('x.bib', new TextEncoder().encode('@book{a, title={A}}')).sources).toHaveLength(1);
   });
 
   it('refuses a chain of macros that doubles past the bound, with its reason', () => {

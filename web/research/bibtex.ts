@@ -1,5 +1,6 @@
 // The BibTeX reader: entries, @string macros with # joins, LaTeX turned into text, names split
-// where BibTeX splits them. It never fails as a whole: what it cannot read yields no entry.
+// where BibTeX splits them. It never fails as a whole: what it cannot read yields no entry, and an
+// entry left open ends where the next entry's line begins, so one missing brace loses no other.
 import type { Person, Source, SourceType } from '../document/project';
 import { emptySource } from '../export/sources';
 import { bareDoi } from './identifiers';
@@ -88,8 +89,10 @@ function readValue(text: string, at: number, end: number, macros: Map<string, st
       value += text.slice(i + 1, close);
       i = close + 1;
     } else {
-      const bare = /^[^,#}\s]*/.exec(text.slice(i, end))![0];
-      const expanded = /^\d+$/.test(bare) ? bare : (macros.get(bare.toLowerCase()) ?? bare);
+      // Bare text runs to a comma, a line break, the entry's end or a # join.
+      const bare = /^[^,#}\r\n]*/.exec(text.slice(i, end))![0];
+      const word = bare.trim();
+      const expanded = /^\d+$/.test(word) ? word : (macros.get(word.toLowerCase()) ?? word);
       budget.spend(expanded.length);
       value += expanded;
       i += bare.length;
@@ -231,8 +234,45 @@ function toSource(entryType: string, fields: RawFields): Source | null {
   };
 }
 
-/** Throws when its macros expand past the bound. */
-export function parseBibtex(text: string): Source[] {
+interface EntrySpan {
+  /** Where the entry's body ends (its closing brace, or where it was cut). */
+  end: number;
+  /** Where the search for the next entry resumes. */
+  next: number;
+  /** The closing brace is missing before the next entry's line, or before the end of the text. */
+  open: boolean;
+}
+
+/** Where the first line between `from` and `to` that starts (after blanks) with "@" ends its predecessor, or -1. */
+function entryLineWithin(text: string, from: number, to: number): number {
+  for (let i = text.indexOf('\n', from); i >= 0 && i < to; i = text.indexOf('\n', i + 1)) {
+    let j = i + 1;
+    while (text[j] === ' ' || text[j] === '\t') j++;
+    if (text[j] === '@' && j < to) return i;
+  }
+  return -1;
+}
+
+/** Where an entry ends: at its matching brace, unless a line that starts an entry comes first. */
+function entrySpan(text: string, bodyStart: number, cutAtEntryLine: boolean): EntrySpan {
+  const close = groupEnd(text, bodyStart, text.length);
+  const line = cutAtEntryLine ? entryLineWithin(text, bodyStart, close < 0 ? text.length : close) : -1;
+  if (line >= 0) return { end: line, next: line, open: true };
+  return close < 0 ? { end: text.length, next: text.length, open: true } : { end: close, next: close + 1, open: false };
+}
+
+/** What an entry is called in a report: its type and cite key as written. */
+function entryName(text: string, match: RegExpExecArray, end: number): string {
+  const key = /^[^,\r\n]*/.exec(text.slice(match.index + match[0].length, end))![0].trim();
+  return `@${match[1]}{${key}`;
+}
+
+/**
+ * The sources of a BibTeX text. `onOpenEntry` hears of each entry whose closing brace is missing:
+ * it was read up to the next entry's line (or the end of the text). Throws when its macros expand
+ * past the bound.
+ */
+export function parseBibtex(text: string, onOpenEntry: (name: string) => void = () => undefined): Source[] {
   const sources: Source[] = [];
   const macros = new Map<string, string>();
   const budget = new ExpansionBudget();
@@ -240,10 +280,12 @@ export function parseBibtex(text: string): Source[] {
   for (let match = ENTRY_START.exec(text); match; match = ENTRY_START.exec(text)) {
     const entryType = match[1].toLowerCase();
     const bodyStart = ENTRY_START.lastIndex;
-    const close = groupEnd(text, bodyStart, text.length);
-    const end = close < 0 ? text.length : close;
-    ENTRY_START.lastIndex = close < 0 ? text.length : close + 1;
-    if (entryType === 'comment' || entryType === 'preamble') continue;
+    // A comment may hold whole entries, each on a line of its own.
+    const ignored = entryType === 'comment' || entryType === 'preamble';
+    const { end, next, open } = entrySpan(text, bodyStart, !ignored);
+    ENTRY_START.lastIndex = next;
+    if (ignored) continue;
+    if (open) onOpenEntry(entryName(text, match, end));
     if (entryType === 'string') {
       for (const [name, value] of readFields(text, bodyStart, end, macros, budget, false)) macros.set(name, value);
       continue;

@@ -14,6 +14,7 @@ import { schemaExtensions } from '../editor/schema';
 import { CiteDialog } from './CiteDialog';
 import { SourceDialog } from './SourceDialog';
 import { importBibliographyFile } from './SourcesPanel';
+import { BibliographySettings } from './BibliographySettings';
 
 vi.mock('../document/fileAccess', async (original) => ({ ...(await original<object>()), openBinaryFile: vi.fn() }));
 
@@ -140,5 +141,50 @@ describe('importing a bibliography file', () => {
     const [toast] = await toastsDuring(importBibliographyFile);
     expect(toast).toMatch(/^File non leggibile: /);
     expect(store().project!.sources).toEqual([]);
+  });
+
+  it('imports the entries after one left open and names the one it cut', async () => {
+    const bib = '@article{rotto, title = {Senza fine, year = 1990}\n@book{buono, title = {Intero}, year = 2001}\n@misc{ultimo, title = {Ultimo}}\n';
+    vi.mocked(openBinaryFile).mockResolvedValue({ name: 'rotto.bib', path: null, bytes: new TextEncoder().encode(bib) });
+    expect(await toastsDuring(importBibliographyFile)).toEqual([
+      '3 fonti importate. Voci senza la graffa di chiusura, lette fino alla voce seguente: @article{rotto',
+    ]);
+    expect(store().project!.sources.map((s) => [s.title, s.year])).toEqual([['Senza fine, year = 1990', ''], ['Intero', '2001'], ['Ultimo', '']]);
+    expect(store().toast?.kind).toBe('warn');
+  });
+});
+
+describe('the bibliography settings tab', () => {
+  const cards = () => [...container.querySelectorAll<HTMLLabelElement>('.style-card')];
+  const card = (label: string) => cards().find((entry) => entry.querySelector('strong')?.textContent === label)!;
+  const render = () => act(() => root.render(<BibliographySettings />));
+
+  it('shows a card for every style, each citing page 23 of a sample book in its own way', () => {
+    render();
+    expect(cards().map((entry) => [entry.querySelector('strong')?.textContent, entry.querySelector('.style-sample')?.textContent])).toEqual([
+      ['Umanistico italiano (note)', 'P. Levi, Se questo è un uomo, Einaudi, Torino 1958, p. 23.'],
+      ['Chicago (note e bibliografia)', 'Primo Levi, Se questo è un uomo (Torino: Einaudi, 1958), 23.'],
+      ['APA 7 (autore-data)', '(Levi, 1958, p. 23)'],
+      ['MLA 9 (autore-pagina)', '(Levi 23)'],
+      ['ISO 690 (autore-data)', '(Levi, 1958, p. 23)'],
+    ]);
+  });
+
+  it("cites the thesis's own first source once it has one", () => {
+    store().addSource({ ...emptySource(), title: 'La tregua', year: '1963', authors: [{ family: 'Levi', given: 'Primo' }], publisher: 'Einaudi', place: 'Torino' });
+    render();
+    expect(card('APA 7 (autore-data)').querySelector('.style-sample')?.textContent).toBe('(Levi, 1963, p. 23)');
+  });
+
+  it.each([
+    { frozen: false, style: 'apa' },
+    { frozen: true, style: 'umanistico' },
+  ])('choosing the APA card when frozen is $frozen leaves the style $style', ({ frozen, style }) => {
+    if (frozen) freeze();
+    render();
+    click(card('APA 7 (autore-data)').querySelector('input')!);
+    expect(store().project!.meta.citationStyle).toBe(style);
+    expect(cards().filter((entry) => entry.classList.contains('is-chosen')).map((entry) => entry.querySelector('input')!.checked)).toEqual([true]);
+    expect(card('APA 7 (autore-data)').classList.contains('is-chosen')).toBe(!frozen);
   });
 });

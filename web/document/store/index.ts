@@ -7,28 +7,24 @@
 //   1. write its creator, `export const createQuizSlice: SliceCreator<QuizSlice> = (set, get, changes) => ({ … })`,
 //      changing the project only through `changes.mutateProject` and its siblings, so the freeze
 //      and the dirty flag hold for it too;
-//   2. declare its type into the store's:
+//   2. declare its type into the store's (state.ts):
 //      `declare module '…/document/store' { interface FeatureSlices extends QuizSlice {} }`;
 //   3. have the app's wiring module call `addStoreSlice(createQuizSlice)` before anything reads it.
 import { create } from 'zustand';
-import { createLanguagesSlice, type LanguagesSlice } from './languagesSlice';
-import { createRecordsSlice, type RecordsSlice } from './recordsSlice';
-import { projectChanges, type GetState, type ProjectChanges, type SetState, type SliceCreator } from './slice';
-import { createStatsSlice, type StatsSlice } from './statsSlice';
-import { createThesisSlice, type ThesisSlice } from './thesisSlice';
-import { createViewSlice, type ViewSlice } from './viewSlice';
+import { createLanguagesSlice } from './languagesSlice';
+import { createRecordsSlice } from './recordsSlice';
+import { projectChanges } from './slice';
+import type { AppState, GetState, ProjectChanges, SetState, SliceCreator } from './state';
+import { createStatsSlice } from './statsSlice';
+import { createThesisSlice } from './thesisSlice';
+import { createViewSlice } from './viewSlice';
 
-export type { SliceCreator } from './slice';
+export type { AppState, FeatureSlices, SliceCreator } from './state';
 export type { LanguagesSlice } from './languagesSlice';
 export type { MeasuredPages } from './statsSlice';
 export type { DialogContext, DialogId, PanelId, ToastKind, ToastMessage } from './viewSlice';
 export { MAX_SECONDARY_LANGUAGES } from './languagesSlice';
 export { FROZEN_WARNING } from './slice';
-
-/** The slices that features add with `addStoreSlice`, merged in by their own declarations. */
-export interface FeatureSlices {}
-
-export type AppState = ThesisSlice & RecordsSlice & LanguagesSlice & StatsSlice & ViewSlice & FeatureSlices;
 
 let storeSet: SetState;
 let storeGet: GetState;

@@ -3,7 +3,7 @@
 import { projectWithPrimaryLanguage } from '../promoteLanguage';
 import type { BlockTranslation, Chapter, ChapterTranslation, MetaTranslation, ThesisLanguages, TranslatableMetaField, TranslationSettings } from '../project';
 import type { TranslationStatus } from '../translations';
-import type { SliceCreator } from './slice';
+import type { SliceCreator } from './state';
 
 export const MAX_SECONDARY_LANGUAGES = 9;
 
@@ -20,6 +20,10 @@ export interface LanguagesSlice {
   setFieldTranslation(language: string, field: TranslatableMetaField, translation: MetaTranslation): void;
   setViewLang(language: string | null): void;
   setTranslationStatus(language: string, status: TranslationStatus): void;
+}
+
+declare module './state' {
+  interface StoreSlices extends LanguagesSlice {}
 }
 
 export const LANGUAGES_OF_NEW_THESIS: Pick<LanguagesSlice, 'viewLang' | 'translationStatus'> = { viewLang: null, translationStatus: {} };

@@ -2,7 +2,8 @@
 // surveys, transcripts and sources.
 import type { Attachment, ImageAsset, LinkResource, Note, Source, Survey, Transcript } from '../project';
 import { newId } from '../newProject';
-import { mergeById, replaceById, withoutId, type SliceCreator } from './slice';
+import { mergeById, replaceById, withoutId } from './slice';
+import type { SliceCreator } from './state';
 
 export interface RecordsSlice {
   /** False when the thesis refused the note (frozen). */
@@ -30,6 +31,10 @@ export interface RecordsSlice {
   /** False when the thesis refused the change (frozen). */
   updateSource(id: string, patch: Partial<Source>): boolean;
   removeSource(id: string): void;
+}
+
+declare module './state' {
+  interface StoreSlices extends RecordsSlice {}
 }
 
 /**

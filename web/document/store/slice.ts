@@ -1,32 +1,8 @@
-// What every slice of the store is made from: the store's own set and get, and the one way to
-// change the open project, which keeps the freeze, the dirty flag and the outline in step.
+// The one way a slice changes the open project, which keeps the freeze, the dirty flag and the
+// outline in step, and the helpers that replace records instead of changing them.
 import { i18nMark, translate } from '../../i18n';
-import type { Chapter, Project } from '../project';
 import { buildOutline } from '../text';
-import type { AppState } from './index';
-
-export type SetState = (patch: Partial<AppState> | ((state: AppState) => Partial<AppState>)) => void;
-export type GetState = () => AppState;
-
-/** What a project action may do while the thesis is frozen for the print shop. */
-export type WhileFrozen = 'refuse' | 'allow' | 'ignore';
-
-type ListKey = 'notes' | 'resources' | 'images' | 'sources' | 'surveys' | 'transcripts';
-
-export interface ProjectChanges {
-  /**
-   * Applies a change to the open project; false when there is none or the freeze refused it.
-   * A structural change may move headings, so the outline is rebuilt.
-   */
-  mutateProject(change: (project: Project) => Project, structural?: boolean, whileFrozen?: WhileFrozen): boolean;
-  mutateList<K extends ListKey>(key: K, update: (list: Project[K]) => Project[K], structural?: boolean, whileFrozen?: WhileFrozen): boolean;
-  mutateChapter(chapterId: string, update: (chapter: Chapter) => Chapter): boolean;
-  /** The warning of a refused edit of the frozen thesis, shown at most every 4 s. */
-  warnFrozen(): void;
-}
-
-/** Makes one slice: its state and actions, which may read and change the rest of the store. */
-export type SliceCreator<T> = (set: SetState, get: GetState, changes: ProjectChanges) => T;
+import type { GetState, ProjectChanges, SetState } from './state';
 
 const FROZEN_WARNING_INTERVAL_MS = 4000;
 

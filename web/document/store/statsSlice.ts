@@ -3,7 +3,7 @@
 import type { Chapter, Project, StatsBucket } from '../project';
 import { addToStats, countProjectWords, dayKey } from '../writingStats';
 import { contentWords } from '../text';
-import type { SliceCreator } from './slice';
+import type { SliceCreator } from './state';
 
 export interface MeasuredPages {
   pages: number;
@@ -17,6 +17,10 @@ export interface StatsSlice {
   recordExport(format: string, final: boolean): void;
   recordLangActivity(language: string, add: Partial<StatsBucket>, dailyTotal?: number): void;
   setMeasuredPages(pages: Record<string, MeasuredPages>): void;
+}
+
+declare module './state' {
+  interface StoreSlices extends StatsSlice {}
 }
 
 export const STATS_OF_NEW_THESIS: Pick<StatsSlice, 'measuredPages'> = { measuredPages: {} };

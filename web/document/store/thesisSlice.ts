@@ -8,7 +8,8 @@ import { readProject } from '../normalizeProject';
 import type { Chapter, FreezeState, PageLayout, Project, ProjectMeta, ReviewLogEntry } from '../project';
 import { buildOutline, EMPTY_OUTLINE, type Outline } from '../text';
 import { LANGUAGES_OF_NEW_THESIS } from './languagesSlice';
-import { replaceById, withoutId, type SliceCreator } from './slice';
+import { replaceById, withoutId } from './slice';
+import type { SliceCreator } from './state';
 import { STATS_OF_NEW_THESIS, withWordBookkeeping } from './statsSlice';
 import { VIEW_OF_NEW_THESIS } from './viewSlice';
 
@@ -46,6 +47,10 @@ export interface ThesisSlice {
   restoreProject(record: Project): void;
   /** Answers a keystroke in the frozen thesis with the frozen warning; nothing when it is not frozen. */
   refuseTyping(): void;
+}
+
+declare module './state' {
+  interface StoreSlices extends ThesisSlice {}
 }
 
 function renumbered(project: Project, chapters: Chapter[]): Project {

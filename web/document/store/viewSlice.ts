@@ -1,6 +1,6 @@
 // What the frame shows around the thesis: the side panel, the open dialog and what it edits,
 // focus mode, the scroll target and the toast.
-import type { SliceCreator } from './slice';
+import type { SliceCreator } from './state';
 
 export type PanelId = 'notes' | 'resources' | 'images' | 'links' | 'sources' | 'assistant';
 
@@ -46,6 +46,10 @@ export interface ViewSlice {
   clearScrollTarget(): void;
   toggleFocus(): void;
   notify(text: string, kind?: ToastKind): void;
+}
+
+declare module './state' {
+  interface StoreSlices extends ViewSlice {}
 }
 
 /** A thesis opens, and closes, with no panel or dialog left from the one before. */

@@ -2,12 +2,18 @@
 // recorded, dialogs answered from a queue, and any command holdable until released.
 // Use with: vi.mock('../shell/bridge', async () => (await import('./testing/fakeShell')).frameworkMock);
 
+import { NOT_UTF8_TEXT } from '../../shell/notText';
+
 export const files = new Map<string, string>();
 export const writes: Array<{ path: string; contents: string }> = [];
 /** The name of every command called, in order. */
 export const commands: string[] = [];
 /** Answers of the next save and open dialogs, in order; null is a cancelled dialog. */
 export const dialogAnswers: Array<string | string[] | null> = [];
+/** The options of every save and open dialog shown, in order. */
+export const dialogs: Array<Record<string, unknown>> = [];
+/** The user's documents folder, as the desktop names it. */
+export const DOCUMENTS = '/home/studente/Documenti';
 const holdNext = new Set<string>();
 const held = new Map<string, Array<() => void>>();
 
@@ -24,6 +30,12 @@ export function reset(): void {
   writes.length = 0;
   commands.length = 0;
   dialogAnswers.length = 0;
+  dialogs.length = 0;
+}
+
+function dialog(options: Record<string, unknown>): string | string[] | null {
+  dialogs.push(options);
+  return dialogAnswers.shift() ?? null;
 }
 
 const decode = (base64: string) => new TextDecoder().decode(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
@@ -47,6 +59,8 @@ export async function invoke(name: string, args: Record<string, unknown> = {}): 
     case 'read_text_file': {
       const text = files.get(path);
       if (text === undefined) throw new Error('No such file or directory (os error 2)');
+      // A stored text holding U+FFFD stands for a file whose bytes are not UTF-8.
+      if (text.includes('\uFFFD')) throw new Error(NOT_UTF8_TEXT);
       return text;
     }
     case 'write_text_file':
@@ -74,7 +88,8 @@ export const frameworkMock = {
   sendAhead: async () => {},
   listen: async () => () => {},
   hasShell: () => true,
-  dialogOpen: async () => dialogAnswers.shift() ?? null,
-  dialogSave: async () => dialogAnswers.shift() ?? null,
+  dialogOpen: async (options: Record<string, unknown> = {}) => dialog(options),
+  dialogSave: async (options: Record<string, unknown> = {}) => dialog(options),
+  resolveDirectory: async (directory: string) => (directory === 'Document' ? DOCUMENTS : '/home/studente'),
   openUrl: async () => {},
 };

@@ -66,7 +66,7 @@ export function XrefDialog() {
               <button type="button" className="xref-target" style={{ paddingInlineStart: `${(target.level - 1) * 16 + 8}px` }} onClick={() => choose(target)}>
                 <TargetIcon target={target} />
                 <span className="xref-target-label">{target.label}</span>
-                <span className="xref-target-title">{target.title || t('Senza titolo')}</span>
+                <span className="xref-target-title" dir="auto">{target.title || t('Senza titolo')}</span>
               </button>
             </li>
           ))}

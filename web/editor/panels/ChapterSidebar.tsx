@@ -57,7 +57,7 @@ function ChapterRow({ chapter, index, count, number, current, pages, words }: Ro
         {number || '–'}
       </span>
       <span className="chapter-main">
-        <span className="chapter-name">{title}</span>
+        <span className="chapter-name" dir="auto">{title}</span>
         <span className="chapter-figures small muted">
           <span title={pages.measured ? t('Pagine misurate nell’anteprima di stampa') : t('Pagine stimate: il numero esatto compare dopo l’anteprima PDF')}>
             {pages.measured ? '' : '~'}

@@ -59,7 +59,7 @@ export function LinksPanel() {
             <li key={refKey(ref, i)}>
               <button type="button" className={`link-entry${target ? '' : ' is-broken'}`} onClick={() => navigateTo(ref.targetId)}>
                 <span>{target ? `${target.label} — ${target.title}` : t('Rimando non valido')}</span>
-                <span className="muted small">{ref.context}</span>
+                <span className="muted small" dir="auto">{ref.context}</span>
               </button>
             </li>
           );
@@ -72,7 +72,7 @@ export function LinksPanel() {
               <span>
                 {t('da {from}', { from: chapterName(chapters.find((c) => c.id === ref.fromChapterId), outline) })} → {outline.targets[ref.targetId]?.label}
               </span>
-              <span className="muted small">{ref.context}</span>
+              <span className="muted small" dir="auto">{ref.context}</span>
             </button>
           </li>
         ))}

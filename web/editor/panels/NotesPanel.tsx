@@ -54,7 +54,7 @@ function NoteItem({ note }: { note: Note }) {
         event.dataTransfer.effectAllowed = 'copy';
       }}
     >
-      <p className="note-text">{note.text}</p>
+      <p className="note-text" dir="auto">{note.text}</p>
       <div className="note-meta">
         <span className="muted small">
           {date}

@@ -51,8 +51,8 @@ function ResourceItem({ resource }: { resource: LinkResource }) {
         event.dataTransfer.setData('text/uri-list', resource.url);
       }}
     >
-      <input className="resource-title" aria-label={t('Titolo')} value={resource.title} onChange={(e) => updateResource(resource.id, { title: e.target.value })} />
-      <div className="resource-url small muted">{resource.url}</div>
+      <input className="resource-title" dir="auto" aria-label={t('Titolo')} value={resource.title} onChange={(e) => updateResource(resource.id, { title: e.target.value })} />
+      <div className="resource-url small muted" dir="ltr">{resource.url}</div>
       {resource.note && <p className="resource-note small">{resource.note}</p>}
       <div className="resource-tools">
         <button type="button" className="icon-button" title={t('Apri nel browser')} aria-label={t('Apri nel browser')} onClick={() => isSafeWebUrl(resource.url) && void openExternal(resource.url)}>

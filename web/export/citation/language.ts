@@ -1,6 +1,7 @@
 // The document language that the citation formatters write in. It is set by the notes
 // index and the bibliography from the project they format; direct calls use the last one.
-import { baseLanguage, docLabel, type DocLabelKey } from '../../document/labels';
+import { docLabel, type DocLabelKey } from '../../document/labels';
+import { baseLanguage } from '../../document/languageTag';
 
 let current = 'it';
 

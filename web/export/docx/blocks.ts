@@ -16,6 +16,7 @@ import type { BookmarkNames } from './bookmarks';
 import { PIXELS_PER_CM, type PageGeometry } from './geometry';
 import { BULLETS, STYLE, numbersReference } from './styles';
 import { safeText, textRuns } from './text';
+import { betweenWith } from '../inlineGaps';
 
 /** A prepared picture: its bytes, type and natural size in pixels. */
 export interface PreparedImage {
@@ -324,6 +325,7 @@ export class DocxContentWriter {
       youtube: (node) => this.video(node),
       other: (node, walk) => walk.children(node),
       linkEnd: (href) => this.qrMark(href),
+      between: betweenWith<Pieces>(this.context, { noteComma: () => [new TextRun({ text: ',', superScript: true })], space: () => [new TextRun(' ')] }, () => []),
       chapter: (chapter, walk) => walk.children(chapter.content),
       join: (parts) => parts.flat(),
     };

@@ -11,7 +11,8 @@ import { imageCredit, licenseOf } from '../../research/imageLicenses';
 import { translate } from '../../i18n';
 import { runsToHtml } from '../runs';
 import { walkWith, type NodeMapping, type Walk } from '../walk';
-import type { RenderContext } from './context';
+import { betweenWith } from '../inlineGaps';
+import type { RenderContext } from './types';
 import { flushQrBoxes, qrCallHtml } from './linkQrs';
 import { httpUrlOrNull, shortUrl } from './qrCode';
 
@@ -232,6 +233,7 @@ export function htmlMapping(context: RenderContext, chapter: NodeMapping<string>
     youtube: (node) => youtubeHtml(node, context),
     other: (node, walk) => walk.children(node),
     linkEnd: (href) => qrCallHtml(href, context),
+    between: betweenWith(context, { noteComma: () => '<sup class="gx-fn-sep">,</sup>', space: () => ' ' }, () => ''),
     chapter,
     join: (parts) => parts.join(''),
   };

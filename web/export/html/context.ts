@@ -1,24 +1,11 @@
 // What one render of the thesis reads: the project in its output language, its outline, notes
 // and images, and the QR bookkeeping that rendering fills in. One context per output.
-import type { ImageAsset, Project } from '../../document/project';
+import type { Project } from '../../document/project';
 import { documentLanguage } from '../../document/labels';
-import { buildOutline, type Outline } from '../../document/text';
-import { buildNotesIndex, type NoteEntry, type NotesIndex } from '../notes';
-import { collectLinkQrs, type LinkQrSet } from './linkQrs';
-
-export type RenderMode = 'print' | 'web';
-
-export interface RenderContext {
-  project: Project;
-  lang: string;
-  outline: Outline;
-  images: Map<string, ImageAsset>;
-  mode: RenderMode;
-  notes: NotesIndex;
-  /** node id → note, over all chapters */
-  noteById: Map<string, NoteEntry>;
-  qr: LinkQrSet;
-}
+import { buildOutline } from '../../document/text';
+import { buildNotesIndex, type NoteEntry } from '../notes';
+import { collectLinkQrs } from './linkQrs';
+import type { RenderContext, RenderMode } from './types';
 
 /** The project must already be in its output language (its `meta.docLang` set). */
 export function renderContext(project: Project, mode: RenderMode): RenderContext {

@@ -9,7 +9,7 @@ import { isLocked } from '../review/review';
 import { runsToHtml } from '../runs';
 import { chaptersToWrite, mapChapters, type Walk } from '../walk';
 import { anchorId, htmlAttrs, htmlMapping } from './blocks';
-import type { RenderContext } from './context';
+import type { RenderContext } from './types';
 import { qrColors } from './linkQrs';
 import { qrSvg, shortUrl } from './qrCode';
 

@@ -1,6 +1,7 @@
 // The thesis HTML renderer and its QR helpers: pure functions of the project they are given
 // (already in its output language), except qrPng, which draws on the page's canvas.
-export { renderContext, type RenderContext, type RenderMode } from './context';
+export { renderContext } from './context';
+export type { LinkQr, LinkQrSet, RenderContext, RenderMode } from './types';
 export { renderThesisHtml, approvedWatermark, type RenderOptions } from './document';
 export {
   renderBlockHtml, renderInlineHtml, figureHtmlData, pdfPageHtmlData, anchorId, youtubeEmbedUrl,
@@ -13,4 +14,4 @@ export {
 } from '../walk';
 export { httpUrlOrNull, qrMatrix, qrSvg, QR_GLYPH, shortUrl, fitsQrCode, type QrSvgOptions } from './qrCode';
 export { qrPng } from './qrPng';
-export { collectLinkQrs, qrCallHtml, flushQrBoxes, type LinkQrSet, type LinkQr } from './linkQrs';
+export { collectLinkQrs, qrCallHtml, flushQrBoxes } from './linkQrs';

@@ -5,27 +5,8 @@ import { docLabel, documentLanguage } from '../../document/labels';
 import { escapeHtml } from '../../document/html';
 import { exportPaper } from '../paper';
 import { descend, mapChapters, type NodeMapping } from '../walk';
-import type { RenderContext } from './context';
 import { fitsQrCode, httpUrlOrNull, QR_GLYPH, qrSvg, shortUrl, type QrSvgOptions } from './qrCode';
-
-export interface LinkQr {
-  /** 1, 2, … in order of first occurrence */
-  n: number;
-  /** the normalised address */
-  url: string;
-  label: string;
-}
-
-export interface LinkQrSet {
-  mode: Project['meta']['qrCodes'];
-  /** normalised address → its code */
-  byUrl: Map<string, LinkQr>;
-  list: LinkQr[];
-  /** addresses whose box is already placed in the current chapter */
-  shownInChapter: Set<string>;
-  /** boxes waiting for the end of the current block */
-  pending: string[];
-}
+import type { LinkQrSet, RenderContext } from './types';
 
 const LABEL_LENGTH = 80;
 
@@ -54,6 +35,7 @@ export function collectLinkQrs(project: Project): LinkQrSet {
     xref: nothing, cite: nothing, footnote: nothing, figure: nothing, pdfPage: nothing, other: descend,
     youtube: (node) => add(node.attrs?.src, videoLabel),
     linkEnd: (href, label) => add(href, label),
+    between: nothing,
     chapter: (chapter, walk) => (chapter.appendix === true ? undefined : walk.children(chapter.content)),
     join: nothing,
   };

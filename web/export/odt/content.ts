@@ -16,6 +16,7 @@ export interface PackagePicture {
   mime: string;
   bytes: Uint8Array;
 }
+import { betweenWith } from '../inlineGaps';
 
 /** The width of the text block, which a figure at 100 % fills. */
 const TEXT_WIDTH_CM = 16.5;
@@ -166,6 +167,7 @@ function odtMapping(context: RenderContext, pictures: PictureFiles): NodeMapping
     youtube: (node) => youtubeXml(node, context),
     other: (node, walk) => walk.children(node),
     linkEnd: () => '',
+    between: betweenWith(context, { noteComma: () => span('T_sup', ','), space: () => ' ' }, () => ''),
     chapter: (chapter: Chapter, walk) => {
       const number = context.outline.chapterNumber[chapter.id] ?? '';
       const opening = first ? '' : PAGE_BREAK;

@@ -38,6 +38,7 @@ export const CONTENT_STYLES = '<office:automatic-styles>' + [
   textStyle('T_i', 'fo:font-style="italic"'),
   textStyle('T_u', 'style:text-underline-style="solid" style:text-underline-width="auto" style:text-underline-color="font-color"'),
   textStyle('T_s', 'style:text-line-through-style="solid"'),
+  textStyle('T_sup', 'style:text-position="super 58%"'),
   paragraphStyle('P_center', 'fo:text-align="center"'),
   paragraphStyle('P_right', 'fo:text-align="end"'),
   paragraphStyle('P_justify', 'fo:text-align="justify"'),

@@ -27,6 +27,7 @@ vi.mock('../../shell/bridge', () => ({
   },
   dialogOpen: async () => shell.dialogs.shift() ?? null,
   dialogSave: async () => shell.dialogs.shift() ?? null,
+  resolveDirectory: async () => '/home/studente/Documenti',
 }));
 
 function thesis(patch: Partial<Project['meta']> = {}, paper: Project['layout']['paper'] = 'B5'): Project {

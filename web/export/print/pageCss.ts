@@ -2,7 +2,8 @@
 // heads and feet in the six margin boxes, named pages for the front matter and the chapters,
 // footnote and QR floats, and the page numbers of the contents and of cross-references.
 import type { PageLayout, Project } from '../../document/project';
-import { baseLanguage, docLabel, documentLanguage } from '../../document/labels';
+import { docLabel, documentLanguage } from '../../document/labels';
+import { baseLanguage } from '../../document/languageTag';
 import { fontById } from '../../document/fonts';
 import { isRtlLanguage } from '../../language/languages';
 import { exportPaper } from '../paper';
@@ -116,6 +117,9 @@ export function pageCss(project: Project): string {
     '.gx-doc .gx-fn { float: footnote; footnote-policy: line; font-size: 0.8em; line-height: 1.3; text-align: justify; font-style: normal; font-weight: normal; }',
     '.gx-doc .gx-fn::footnote-call { content: none; }',
     '.gx-doc .gx-fn::footnote-marker { content: none; }',
+    // In the page's note area a note is no longer inside .gx-doc, and the paginator makes it a list
+    // item whose marker WebKit draws as a bullet before the note's own number.
+    '.gx-fn { list-style: none; }',
     '.gx-doc .gx-fn-num { font-size: 0.8em; vertical-align: super; }',
     '.gx-doc .gx-qr { float: footnote; footnote-policy: line; display: flex; flex-wrap: wrap; gap: 0.5em 1.6em; padding: 0.3em 0 0.15em; }',
     '.gx-doc .gx-qr::footnote-call { content: none; }',

@@ -15,7 +15,10 @@ export function useThesisStyle(): string {
   return styleId;
 }
 
-/** Runs are escaped by runsToHtml; only its own <i> reaches the page. */
+/**
+ * Runs are escaped by runsToHtml; only its own <i> reaches the page. An entry takes the direction
+ * of its own text, so an English entry stays left to right in a right-to-left interface.
+ */
 export function Runs({ runs, className }: { runs: readonly TextRun[]; className?: string }) {
-  return <span className={className} dangerouslySetInnerHTML={{ __html: runsToHtml(runs) }} />;
+  return <span className={className} dir="auto" dangerouslySetInnerHTML={{ __html: runsToHtml(runs) }} />;
 }

@@ -1,5 +1,6 @@
 // The bibliography in a plain browser: a source filled in from its DOI by a loopback fake of
-// the Crossref works API, cited with a page in a note, then a BibTeX file imported beside it.
+// the Crossref works API, cited with a page in a note, then a BibTeX file imported beside it,
+// its entries left to right under a right-to-left interface.
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import path from 'node:path';
@@ -115,6 +116,10 @@ test('a source from its DOI is cited at page 23 in a note, then xampl.bib is imp
     assert.equal(await panel.locator('.source-item').count(), 32);
     // The imported entries stand beside the cited one, which keeps its count.
     await turing.getByText('citata 1×').waitFor();
+    // Under a right-to-left interface the English entries stay left to right, full stop last.
+    await page.evaluate(() => { document.documentElement.dir = 'rtl'; });
+    const directions = await panel.locator('.source-reference').evaluateAll((entries) => entries.map((entry) => getComputedStyle(entry).direction));
+    assert.deepEqual([...new Set(directions)], ['ltr']);
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
