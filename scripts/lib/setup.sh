@@ -17,11 +17,15 @@ SCREEN_PACKAGES=(xvfb xauth)
 # qpdf, poppler's tools and the PDF/A validator with its Java libraries (PDF/A files), the
 # HTML checker's Java and pandoc (HTML and Markdown exports), LibreOffice and python-docx
 # (Word and OpenDocument files), epubcheck, xmllint and unzip (EPUB and ZIP packages).
+# LibreOffice lays Times New Roman, Arial and Cambria out in the metric-compatible Liberation
+# and Caladea faces (else in DejaVu, and every page moves); the equations are measured with
+# DejaVu's math font.
 TEST_PACKAGES=(
   libgtest-dev webkit2gtk-driver chromium "${SCREEN_PACKAGES[@]}" x11-utils
   zbar-tools librsvg2-bin fonts-crosextra-carlito imagemagick
   qpdf poppler-utils default-jre-headless libpdfbox2-java libactivation-java libjaxb-api-java pandoc
   libreoffice-writer-nogui python3-docx epubcheck libxml2-utils unzip
+  fonts-liberation2 fonts-crosextra-caladea fonts-dejavu-extra
 )
 # The desktop benchmarks drive the real window through the web view's WebDriver.
 DESKTOP_BENCH_PACKAGES=(webkit2gtk-driver "${SCREEN_PACKAGES[@]}")

@@ -11,9 +11,11 @@ import JSZip from 'jszip';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createPageEstimator } from '../../pagination/estimator';
 import { packDocx } from '../../export/docx/pack';
+import { ARIAL, CALIBRI, TIMES, requireOracleFonts, type OracleFont } from '../oracleFonts';
 import { LAYOUT_DOCUMENTS, layoutThesis } from './documents';
 
 const NO_PICTURES = { images: new Map(), qr: new Map() };
+const ORACLE_FONTS: Record<string, OracleFont> = { times: TIMES, arial: ARIAL, calibri: CALIBRI };
 
 function hasCommand(name: string): boolean {
   try {
@@ -74,6 +76,7 @@ describe.runIf(available)('page numbers of the Word export against LibreOffice',
   const ours = new Map<string, Ours>();
 
   beforeAll(async () => {
+    requireOracleFonts([...new Set(LAYOUT_DOCUMENTS.map((d) => ORACLE_FONTS[d.font]))]);
     const files: string[] = [];
     for (const definition of LAYOUT_DOCUMENTS) {
       const bytes = await packDocx(layoutThesis(definition), NO_PICTURES, { pageNumbers: createPageEstimator({ guess: true }) });
