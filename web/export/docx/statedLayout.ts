@@ -7,7 +7,9 @@ import { writerAttributes } from '../../pagination/xmlTree';
 import { element, elementChildren, elementName, mapElements, registerWriterPass, type PassContext } from './writerPasses';
 
 const attributes = (node: IXmlableObject) => writerAttributes(node) ?? {};
-const valued = (name: string, value: string | number): IXmlableObject => element(name, [{ _attr: { 'w:val': value } }]);
+/** An element of attributes alone, as the library writes its own: `<w:kern w:val="0"/>`. */
+const empty = (name: string, given: Record<string, string | number>): IXmlableObject => ({ [name]: { _attr: given } });
+const valued = (name: string, value: string | number): IXmlableObject => empty(name, { 'w:val': value });
 
 /** The element with `child` put before the first of its children named in `followers` (the schema's order), else last. */
 function withChildBefore(node: IXmlableObject, child: IXmlableObject, followers: readonly string[]): IXmlableObject {
@@ -76,7 +78,7 @@ export function lineRulePass(tree: IXmlableObject): IXmlableObject {
     if (elementName(node) !== 'w:spacing') return undefined;
     const given = attributes(node);
     if (given['w:line'] === undefined || given['w:lineRule'] !== undefined) return node;
-    return element('w:spacing', [{ _attr: { ...given, 'w:lineRule': 'auto' } }]);
+    return empty('w:spacing', { ...given, 'w:lineRule': 'auto' } as Record<string, string | number>);
   });
 }
 
@@ -106,7 +108,7 @@ const SEPARATOR_KINDS = new Set(['separator', 'continuationSeparator']);
 
 /** One paragraph with its height stated and the separator alone in it: no note mark, no space around. */
 const separatorParagraph = (kind: string): IXmlableObject => element('w:p', [
-  element('w:pPr', [element('w:spacing', [{ _attr: { 'w:before': 0, 'w:after': 0, 'w:line': SEPARATOR_LINE, 'w:lineRule': 'exact' } }])]),
+  element('w:pPr', [empty('w:spacing', { 'w:before': 0, 'w:after': 0, 'w:line': SEPARATOR_LINE, 'w:lineRule': 'exact' })]),
   element('w:r', [element(`w:${kind}`, [])]),
 ]);
 
@@ -148,7 +150,7 @@ function carrying(paragraph: IXmlableObject, sectPr: IXmlableObject): IXmlableOb
 export const CARRIER_LINE = 20;
 
 const hiddenCarrier = (sectPr: IXmlableObject): IXmlableObject => element('w:p', [element('w:pPr', [
-  element('w:spacing', [{ _attr: { 'w:before': 0, 'w:after': 0, 'w:line': CARRIER_LINE, 'w:lineRule': 'exact' } }]),
+  empty('w:spacing', { 'w:before': 0, 'w:after': 0, 'w:line': CARRIER_LINE, 'w:lineRule': 'exact' }),
   element('w:rPr', [valued('w:sz', 2), valued('w:szCs', 2)]),
   sectPr,
 ])]);
