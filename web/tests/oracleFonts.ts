@@ -1,7 +1,9 @@
-// The fonts an outside reader lays our files out in. A machine without the metric-compatible
-// face quietly draws the text in another font and every page moves, so a test that compares pages
-// asks fontconfig first and fails naming the Debian package to install.
+// The fonts an outside reader lays our files out in, and the font files tests measure with. A
+// machine without the metric-compatible face quietly draws the text in another font and every page
+// moves, so a test that compares pages asks fontconfig first, and one that reads a font file looks
+// for it first; either fails naming the Debian package to install.
 import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
 
 export interface OracleFont {
   /** the font name the document asks for */
@@ -40,4 +42,10 @@ export function missingOracleFonts(fonts: readonly OracleFont[]): string[] {
 export function requireOracleFonts(fonts: readonly OracleFont[]): void {
   const missing = missingOracleFonts(fonts);
   if (missing.length) throw new Error(`The reader would lay the text out in other fonts:\n${missing.join('\n')}`);
+}
+
+/** The bytes of a font file a test measures with, or an error naming the Debian package that carries it. */
+export function oracleFontFile(path: string, debianPackage: string): Uint8Array {
+  if (!existsSync(path)) throw new Error(`The font file ${path} is missing: install ${debianPackage}`);
+  return readFileSync(path);
 }
