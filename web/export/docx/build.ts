@@ -18,7 +18,7 @@ import { renderContext, shortUrl, type RenderContext } from '../html';
 import { buildBibliography } from '../notes';
 import { exportPaper } from '../paper';
 import { bookmarkNames, FIXED_BOOKMARKS, type BookmarkKey, type BookmarkNames } from './bookmarks';
-import { DocxContentWriter, citationRuns, listStart, type PreparedDocx } from './blocks';
+import { DocxContentWriter, PICTURE_LINE, citationRuns, listStart, type PreparedDocx } from './blocks';
 import { pageGeometry, type PageGeometry } from './geometry';
 import { headerFooterLine } from './headerFooter';
 import { documentNumbering, documentStyles, STYLE } from './styles';
@@ -237,7 +237,7 @@ function qrCell(built: Built, index: number): TableCell {
     const png = built.prepared.qr.get(code.url);
     const fontSize = context.project.meta.fontSize;
     children.push(new Paragraph({
-      alignment: AlignmentType.CENTER, spacing: { before: 160 },
+      alignment: AlignmentType.CENTER, spacing: { before: 160, ...PICTURE_LINE },
       children: png ? [new ImageRun({ type: 'png', data: png, transformation: { width: QR_PIXELS, height: QR_PIXELS }, altText: { name: `QR ${code.n}`, title: `QR ${code.n}`, description: safeText(code.url) } })] : [],
     }));
     children.push(new Paragraph({ alignment: AlignmentType.CENTER, spacing: { after: 0 }, children: [new TextRun({ text: `QR ${code.n}`, bold: true, smallCaps: true })] }));
