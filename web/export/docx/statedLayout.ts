@@ -1,7 +1,8 @@
 // Layout choices the file states itself, so that Word, LibreOffice and our page estimator have
 // nothing left to decide on their own: the document defaults of widow control, kerning and the
-// spacing between scripts, the rule of every line height, the punctuation compression, the separators above the notes, and the
-// paragraph that carries each section break. Each is a pass over the library's trees.
+// spacing between scripts, the rule of every line height, the punctuation compression, the
+// separators above the notes, and the paragraph that carries each section break. Each is a pass
+// over the library's trees.
 import type { IXmlableObject } from 'docx';
 import { writerAttributes } from '../../pagination/xmlTree';
 import { element, elementChildren, elementName, mapElements, registerWriterPass, type PassContext } from './writerPasses';
