@@ -19,6 +19,9 @@ async function withPartEdited(bytes: Uint8Array, path: string, edit: (xml: strin
 /** The part with every element closed at once written as one tag, as the schema reads it. */
 const selfClosed = (xml: string) => xml.replace(/<(w:[A-Za-z]+)(\s[^>]*[^/])?><\/\1>/g, '<$1$2/>');
 
+const pictureParagraph = (model: DocumentModel) =>
+  model.blocks.find((block): block is Paragraph => block.kind === 'paragraph' && block.content.some((item) => item.kind === 'drawing'));
+
 const readModel = (bytes: Uint8Array) => readPackageModel(bytes, { guess: true });
 
 interface Stated {
@@ -77,6 +80,11 @@ const STATED: [string, Stated][] = [
     value: [{ rule: 'exact', height: 6.25 }, []],
     without: /<w:spacing w:before="0" w:after="0" w:line="125" w:lineRule="exact"\/>/,
     absent: [{ rule: 'multiple', multiple: 1.5 }, []],
+  }],
+  ['single lines for the paragraph of a figure', {
+    part: 'word/document.xml', written: /<w:keepNext\/><w:spacing w:before="240" w:line="240" w:lineRule="auto"\/><w:jc w:val="center"\/><\/w:pPr><w:r><w:drawing>/,
+    read: (m) => pictureParagraph(m)?.properties.lineSpacing, value: { rule: 'multiple', multiple: 1 },
+    without: / w:line="240" w:lineRule="auto"(?=\/><w:jc w:val="center"\/><\/w:pPr><w:r><w:drawing>)/g, absent: { rule: 'multiple', multiple: 1.5 },
   }],
   ['notes restarting in every section, declared for the document', {
     part: 'word/settings.xml', written: /<w:footnotePr><w:numRestart w:val="eachSect"\/>/,
