@@ -19,6 +19,9 @@ SCREEN_PACKAGES=(xvfb xauth)
 # (Word and OpenDocument files), epubcheck, xmllint and unzip (EPUB and ZIP packages), and the
 # hunspell command with Italian dictionaries and thesauri (the speller's reference), and OpenSSL for
 # the HTTPS servers of the tests and their throwaway certificate authority.
+# LibreOffice lays Times New Roman, Arial and Cambria out in the metric-compatible Liberation
+# and Caladea faces (else in DejaVu, and every page moves); the equations are measured with
+# DejaVu's math font.
 TEST_PACKAGES=(
   libgtest-dev webkit2gtk-driver chromium "${SCREEN_PACKAGES[@]}" x11-utils
   zbar-tools librsvg2-bin fonts-crosextra-carlito imagemagick
@@ -27,6 +30,7 @@ TEST_PACKAGES=(
   hunspell hunspell-it mythes-it mythes-ru libssl-dev openssl
   # URW's P052, the face the Palatino width tables are checked against
   fonts-urw-base35
+  fonts-liberation2 fonts-crosextra-caladea fonts-dejavu-extra
 )
 # The desktop benchmarks drive the real window through the web view's WebDriver.
 DESKTOP_BENCH_PACKAGES=(webkit2gtk-driver "${SCREEN_PACKAGES[@]}")

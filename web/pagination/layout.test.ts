@@ -50,6 +50,60 @@ describe('footnotes', () => {
   });
 });
 
+describe('paragraph spacing', () => {
+  // Two paragraphs of one exact 20-point line each at the top of a page: where the second one's line lands.
+  const spaced = (spacing: string, extra = '') => `<w:pPr>${extra}<w:spacing w:line="400" w:lineRule="exact" ${spacing}/></w:pPr>`;
+  const para = (pPr: string, text: string) => `<w:p>${pPr}${run(text)}</w:p>`;
+  const item = (numId: number) => `<w:numPr><w:ilvl w:val="0"/><w:numId w:val="${numId}"/></w:numPr>`;
+  const bullets = '<w:abstractNum w:abstractNumId="0"><w:lvl w:ilvl="0"><w:numFmt w:val="bullet"/><w:lvlText w:val="•"/></w:lvl></w:abstractNum>'
+    + '<w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num><w:num w:numId="2"><w:abstractNumId w:val="0"/></w:num>';
+  const auto = 'w:beforeAutospacing="1" w:afterAutospacing="1"';
+  const styles = '<w:style w:type="paragraph" w:styleId="Corpo"/><w:style w:type="paragraph" w:styleId="Altro"/>';
+  const styled = (style: string, spacing: string, contextual = false) =>
+    spaced(spacing, `<w:pStyle w:val="${style}"/>`).replace('</w:pPr>', `${contextual ? '<w:contextualSpacing/>' : ''}</w:pPr>`);
+  const addsSpacing = '<w:compat><w:doNotUseHTMLParagraphAutoSpacing/></w:compat>';
+  const suppressesTop = (mode = '') => `<w:compat><w:suppressTopSpacing/>${mode}</w:compat>`;
+  const currentWord = '<w:compatSetting w:name="compatibilityMode" w:uri="http://schemas.microsoft.com/office/word" w:val="15"/>';
+
+  it.each<[string, string, string, string | undefined, number]>([
+    ['automatic spacing between two paragraphs of one list is none', spaced(auto, item(1)), spaced(auto, item(1)), undefined, 92],
+    ['automatic spacing between two lists is 14 points', spaced(auto, item(1)), spaced(auto, item(2)), undefined, 106],
+    ['contextual spacing drops the space between paragraphs of one style', styled('Corpo', 'w:after="240"', true), styled('Corpo', 'w:before="240"', true), undefined, 92],
+    ['contextual spacing keeps the space between paragraphs of two styles', styled('Corpo', 'w:after="240"', true), styled('Altro', 'w:before="100"', true), undefined, 104],
+    ['the space after dropped above takes as much off the space before below', styled('Corpo', 'w:after="200"', true), styled('Corpo', 'w:before="300"'), undefined, 97],
+    ['a document that adds spacing keeps the whole space before below', styled('Corpo', 'w:after="200"', true), styled('Corpo', 'w:before="300"'), addsSpacing, 107],
+  ])('%s', (_, first, second, compat, y) => {
+    const result = layOut({ body: para(first, 'primo') + para(second, 'secondo') + page(), numbering: bullets, styles, settings: compat });
+    expect(lineYs(result.pages[0])[1]).toBeCloseTo(y, 6);
+  });
+
+  it.each<[string, string, string, number]>([
+    ['an exact line loses 0.8 of its height less 9.6 points', 'exact', suppressesTop(), 72 + 20 - 6.4],
+    ['an at-least line loses its height less 9.6 points', 'atLeast', suppressesTop(), 72 + 9.6],
+    ['current Word keeps the whole line', 'exact', suppressesTop(currentWord), 92],
+  ])('with the space above the first line of a page suppressed, %s', (_, rule, compat, y) => {
+    const line = `<w:pPr><w:spacing w:line="400" w:lineRule="${rule}" w:before="0" w:after="0"/></w:pPr>`;
+    const result = layOut({ body: para(line, 'primo') + para(line, 'secondo') + page(), settings: compat });
+    expect(lineYs(result.pages[0])[1]).toBeCloseTo(y, 6);
+  });
+});
+
+describe('a table in a note', () => {
+  const row = (text: string) => `<w:tr><w:trPr><w:trHeight w:val="400" w:hRule="exact"/></w:trPr><w:tc><w:tcPr><w:tcW w:w="4000" w:type="dxa"/></w:tcPr>${p(run(text))}</w:tc></w:tr>`;
+  const table = `<w:tbl><w:tblPr><w:tblW w:w="4000" w:type="dxa"/></w:tblPr><w:tblGrid><w:gridCol w:w="4000"/></w:tblGrid>${row('cella uno')}${row('cella due')}</w:tbl>`;
+
+  it('takes its rows in the note area, under the separator, and the text gives them room', () => {
+    const result = layOut({
+      body: p(run('rimando') + '<w:r><w:footnoteReference w:id="1"/></w:r>') + filler(9) + page(),
+      footnotes: `<w:footnote w:type="separator" w:id="-1">${p(run('—'))}</w:footnote><w:footnote w:id="1">${table}</w:footnote>`,
+    });
+    const [first] = result.pages;
+    expect(first.footnotes).toEqual([{ noteNumber: '1', content: 'cella uno cella due' }]);
+    // The separator and two rows of 20 points take three of the page's ten lines.
+    expect(lineYs(first)).toHaveLength(7);
+  });
+});
+
 describe('restarts', () => {
   it('lays a page of columns out again when a note referred to in a later column takes room from an earlier one', () => {
     const footnotes = `<w:footnote w:type="separator" w:id="-1">${p(run('—'))}</w:footnote><w:footnote w:id="1">${p(run('nota'))}</w:footnote>`;

@@ -468,6 +468,15 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
     const lines: NoteLine[] = [];
     let after = 0;
     blocks.forEach((block, b) => {
+      if (block.kind === 'table') {
+        // A table in a note takes the note area row by row, each row whole.
+        noteTableRows(block).forEach((line, r) => lines.push({
+          line, label, opens: b === 0 && r === 0, minimum: b === 0 && r === 0 ? 1 : 0,
+          gap: r === 0 && b > 0 ? after : 0, spaceBefore: 0, spaceAfter: 0,
+        }));
+        after = 0;
+        return;
+      }
       if (block.kind !== 'paragraph') return;
       const broken = breakLines(block, columnWidth(), measurer, lineContext());
       const minimum = b === 0 ? minimumLines(block, broken) : 0;
@@ -479,6 +488,19 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
       after = block.properties.spaceAfter ?? 0;
     });
     return lines;
+  }
+
+  /** Each row of a table in a note as one line of the note: its height, and the markers and text of its cells. */
+  function noteTableRows(block: Table): Line[] {
+    const table = tableModel(block);
+    const cells = cellContents(table, columnWidth(), rows);
+    return rowHeights(table, cells).map((height, r) => {
+      const cellLines = cells[r].flatMap((cell) => cell.lines.map((l) => l.line));
+      return {
+        height, markers: cellLines.flatMap((l) => l.markers), notes: [], text: cellLines.map((l) => l.text).join(' '),
+        textWidth: 0, start: 0, reasons: cellLines.flatMap((l) => l.reasons),
+      };
+    });
   }
 
   const separatorHeight = (continuation: boolean) => {
@@ -585,18 +607,28 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
 
   /* ---------- paragraphs ---------- */
 
+  const sameList = (a: Paragraph, b: Block | undefined) => b?.kind === 'paragraph' && !!a.list && a.list.numId === b.list?.numId;
+  const sameStyle = (a: Paragraph, b: Block | undefined): b is Paragraph => b?.kind === 'paragraph' && b.style === a.style;
+  /** The space after a paragraph as it is given, before the paragraph below it is known. */
+  const givenSpaceAfter = (props: Paragraph['properties']) => (props.autoSpaceAfter ? AUTO_SPACING : props.spaceAfter ?? 0);
+
   function spaceBefore(paragraph: Paragraph, previousBlock: Block | undefined): number {
     const props = paragraph.properties;
     let before = props.autoSpaceBefore ? AUTO_SPACING : props.spaceBefore ?? 0;
-    if (previousBlock === undefined && props.autoSpaceBefore) before = 0;
-    if (props.contextualSpacing && previousBlock?.kind === 'paragraph' && previousBlock.style === paragraph.style) before = 0;
+    if (props.autoSpaceBefore && (previousBlock === undefined || sameList(paragraph, previousBlock))) before = 0;
+    if (props.contextualSpacing && sameStyle(paragraph, previousBlock)) before = 0;
+    // The paragraph above that drops its space after for this one takes that much off this one's space before.
+    if (sameStyle(paragraph, previousBlock) && previousBlock.properties.contextualSpacing && !model.addsParagraphSpacing) {
+      before = Math.max(0, before - givenSpaceAfter(previousBlock.properties));
+    }
     return before;
   }
 
   function spaceAfter(paragraph: Paragraph, next: Block | undefined): number {
     const props = paragraph.properties;
-    if (props.contextualSpacing && next?.kind === 'paragraph' && next.style === paragraph.style) return 0;
-    return props.autoSpaceAfter ? AUTO_SPACING : props.spaceAfter ?? 0;
+    if (props.contextualSpacing && sameStyle(paragraph, next)) return 0;
+    if (props.autoSpaceAfter && sameList(paragraph, next)) return 0;
+    return givenSpaceAfter(props);
   }
 
   function gapBefore(paragraph: Paragraph, previousBlock: Block | undefined): number {
@@ -764,6 +796,8 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
     let from = 0;
     let first = true;
     while (from < lines.length) {
+      const top = suppressedTop(lines[from], paragraph);
+      if (top !== lines[from]) lines = [...lines.slice(0, from), top, ...lines.slice(from + 1)];
       const gap = first ? gapBefore(paragraph, previousBlock) : 0;
       const fit = fittingLines(lines, from, gap + (shifts[from] ?? 0));
       let count = fit.count;
@@ -807,6 +841,22 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
     }
     flow.pendingSpaceAfter = spaceAfter(paragraph, next);
     flow.lastStyle = paragraph.style;
+  }
+
+  /**
+   * Where the document suppresses the space above a page's first line, that line, when its height
+   * is exact or at least a height, loses part of it (on a document grid Word's rule is unknown).
+   */
+  function suppressedTop(line: Line, paragraph: Paragraph): Line {
+    const spacing = paragraph.properties.lineSpacing;
+    if (!model.suppressesTopSpacing || flow.placedInColumn || flow.column > 0 || !spacing || spacing.rule === 'multiple') return line;
+    if (section().linePitch !== undefined) {
+      recordReason('firstLinePageColumn');
+      return line;
+    }
+    const height = spacing.height ?? line.height;
+    const loss = Math.max(0, spacing.rule === 'exact' ? 0.8 * height - 9.6 : height - 9.6);
+    return loss > 0 ? { ...line, height: Math.max(0, line.height - loss) } : line;
   }
 
   /** A line placed alone at the top of a column: its notes take what room there is, at least a line. */

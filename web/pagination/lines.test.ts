@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { describe, expect, it } from 'vitest';
-import { breakLines, nextStop, paragraphWidths, type LineContext } from './lines';
+import { breakLines, nextStop, paragraphWidths, requestOf, type LineContext } from './lines';
 import { FONT_TABLES } from './metrics/fontTables';
 import { createTableMeasurer } from './metrics/tableMeasurer';
 import type { InlineItem, Paragraph } from './model/content';
@@ -15,6 +15,16 @@ const text = (t: string, run: RunProperties = TIMES): InlineItem => ({
 const paragraph = (content: InlineItem[], properties: ParagraphProperties = {}): Paragraph => ({ kind: 'paragraph', section: 0, properties, mark: TIMES, content });
 const width = (t: string) => measurer.measureWidth(t, { font: 'Times New Roman', size: 12 });
 const lineTexts = (p: Paragraph, room: number, context = ctx) => breakLines(p, room, measurer, context).map((l) => l.text);
+
+describe('kerning asked of the fonts', () => {
+  it.each([
+    ['a threshold kerns from that size', { kerning: 8 }, 8],
+    ['a threshold of 0 is kerning turned off', { kerning: 0 }, undefined],
+    ['no threshold is no kerning', {}, undefined],
+  ] as const)('%s', (_, run, kerning) => {
+    expect(requestOf({ ...TIMES, ...run }).kerning).toBe(kerning);
+  });
+});
 
 describe('tab stops', () => {
   it.each([[40, 72], [71.995, 108], [72, 108], [0, 36]])('a tab at %s points goes to %s', (position, stop) => {

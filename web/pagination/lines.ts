@@ -113,7 +113,8 @@ export function requestOf(run: RunProperties, size = run.size ?? 10, font = run.
   const request: FontRequest = { font, size, bold: !!run.bold, italic: !!run.italic };
   if (run.characterSpacing) request.characterSpacing = run.characterSpacing;
   if (run.scale !== undefined && run.scale !== 100) request.scale = run.scale;
-  if (run.kerning !== undefined) request.kerning = run.kerning;
+  // A threshold of 0 is how a file turns kerning off below a style that kerns.
+  if (run.kerning) request.kerning = run.kerning;
   if (run.ligatures && run.ligatures !== 'none') request.ligatures = run.ligatures;
   return request;
 }

@@ -48,6 +48,10 @@ const BROKEN_COLOR = 'B91C1C';
 const MAX_LIST_LEVEL = 8;
 // The attached page keeps this much of the text height free for its notice.
 const NOTICE_ROOM_CM = 1.4;
+// A paragraph holding a picture has single lines: a multiple inherited from the text would leave
+// each reader to make the picture's line taller by a rule of its own (LibreOffice adds that
+// multiple of a line of text, our page estimator nothing).
+export const PICTURE_LINE = { line: 240, lineRule: 'auto' } as const;
 
 const textAttr = (node: DocNode, name: string): string => {
   const value = node.attrs?.[name];
@@ -201,7 +205,7 @@ export class DocxContentWriter {
       const width = Math.max(1, Math.round(Math.min(fullWidth, image.width)));
       const height = Math.max(1, Math.round((width * image.height) / image.width));
       blocks.push(new Paragraph({
-        alignment: AlignmentType.CENTER, keepNext: true, spacing: { before: 240 },
+        alignment: AlignmentType.CENTER, keepNext: true, spacing: { before: 240, ...PICTURE_LINE },
         children: [new ImageRun({
           type: image.type, data: image.data, transformation: { width, height },
           altText: { title: safeText(data.caption), description: safeText(data.caption), name: safeText(data.label) },
@@ -226,7 +230,7 @@ export class DocxContentWriter {
       const heightPx = Math.max(1, this.page.textHeightCm - NOTICE_ROOM_CM) * PIXELS_PER_CM;
       const scale = Math.min(widthPx / image.width, heightPx / image.height);
       blocks.push(new Paragraph({
-        alignment: AlignmentType.CENTER, pageBreakBefore: true, keepNext: true,
+        alignment: AlignmentType.CENTER, pageBreakBefore: true, keepNext: true, spacing: PICTURE_LINE,
         children: [new ImageRun({
           type: image.type, data: image.data,
           transformation: { width: Math.max(1, Math.round(image.width * scale)), height: Math.max(1, Math.round(image.height * scale)) },

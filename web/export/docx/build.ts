@@ -18,13 +18,14 @@ import { renderContext, shortUrl, type RenderContext } from '../html';
 import { buildBibliography } from '../notes';
 import { exportPaper } from '../paper';
 import { bookmarkNames, FIXED_BOOKMARKS, type BookmarkKey, type BookmarkNames } from './bookmarks';
-import { DocxContentWriter, citationRuns, listStart, type PreparedDocx } from './blocks';
+import { DocxContentWriter, PICTURE_LINE, citationRuns, listStart, type PreparedDocx } from './blocks';
 import { pageGeometry, type PageGeometry } from './geometry';
 import { headerFooterLine } from './headerFooter';
 import { documentNumbering, documentStyles, STYLE } from './styles';
 import { safeText, textRuns } from './text';
 import { setDocumentFacts } from './writerPasses';
 import './ownSettings';
+import './statedLayout';
 import './fieldPasses';
 import { registerTableOfContents, type PageEstimator } from './fields';
 
@@ -36,6 +37,11 @@ export interface DocxBuildOptions {
    */
   pageNumbers?: PageEstimator;
 }
+
+/** Twips between default tab stops: half an inch, Word's own. */
+const DEFAULT_TAB_STOP = 720;
+/** The compatibility mode of the layout the page estimator reproduces: current Word's. */
+const COMPATIBILITY_MODE = 15;
 
 const hex6 = (color: string) => color.replace(/^#/, '').toUpperCase();
 
@@ -231,7 +237,7 @@ function qrCell(built: Built, index: number): TableCell {
     const png = built.prepared.qr.get(code.url);
     const fontSize = context.project.meta.fontSize;
     children.push(new Paragraph({
-      alignment: AlignmentType.CENTER, spacing: { before: 160 },
+      alignment: AlignmentType.CENTER, spacing: { before: 160, ...PICTURE_LINE },
       children: png ? [new ImageRun({ type: 'png', data: png, transformation: { width: QR_PIXELS, height: QR_PIXELS }, altText: { name: `QR ${code.n}`, title: `QR ${code.n}`, description: safeText(code.url) } })] : [],
     }));
     children.push(new Paragraph({ alignment: AlignmentType.CENTER, spacing: { after: 0 }, children: [new TextRun({ text: `QR ${code.n}`, bold: true, smallCaps: true })] }));
@@ -326,6 +332,11 @@ export function buildDocxDocument(project: Project, prepared: PreparedDocx, opti
     evenAndOddHeaderAndFooters: layout.mirrored,
     ...(paper ? { background: { color: hex6(paper.bg) } } : {}),
     features: { updateFields: true },
+    // Stated rather than left to each reader: the tab stops every half inch, no automatic
+    // hyphenation, and the layout of current Word.
+    defaultTabStop: DEFAULT_TAB_STOP,
+    hyphenation: { autoHyphenation: false },
+    compatibility: { version: COMPATIBILITY_MODE },
     styles: documentStyles({ font: fontById(meta.font).docx, fontSize: meta.fontSize, lineHeight: meta.lineHeight, textColor, rtl: isRtlLanguage(context.lang) }),
     numbering: documentNumbering(orderedListStarts(project)),
     footnotes: writer.footnotes,

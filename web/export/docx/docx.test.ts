@@ -153,7 +153,7 @@ describe('the thesis as a Word document', () => {
     } finally {
       remove();
     }
-    expect(new Set(seen.map((entry) => entry.split(':')[0]))).toEqual(new Set(['body', 'header', 'footer', 'footnotes', 'endnotes', 'numbering', 'settings']));
+    expect(new Set(seen.map((entry) => entry.split(':')[0]))).toEqual(new Set(['body', 'header', 'footer', 'footnotes', 'endnotes', 'styles', 'numbering', 'settings']));
     expect(seen.filter((entry) => entry.startsWith('header:')).every((entry) => /^header:\d+$/.test(entry))).toBe(true);
   });
 });

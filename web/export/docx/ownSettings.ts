@@ -1,5 +1,5 @@
 // What the library has no option for: mirrored margins in the document settings, footnote
-// numbers that restart in each section (declared for the whole document too) and lists that
+// numbers that restart in each section (declared for the whole document) and lists that
 // restart at every level they count, not at the first level alone. All are passes, so
 // that every later pass (and the pagination engine that reads the trees) sees them as part of the
 // document.
@@ -25,15 +25,22 @@ function withFootnoteRestart(sectPr: IXmlableObject): IXmlableObject {
   return element('w:sectPr', [...children.slice(0, at), footnoteRestart(), ...children.slice(at)]);
 }
 
+/**
+ * Restarting sections are declared once for the document (the settings, below), which every
+ * section without note properties of its own follows; the last section states it again, since
+ * LibreOffice takes its note numbering from the last section alone and numbers every note "0" in
+ * a later section that states a restart of its own.
+ */
 export function restartFootnotesPass(tree: IXmlableObject, context: PassContext): IXmlableObject {
   if (context.part !== 'body') return tree;
   const restart = documentFacts(context.document)?.notesRestart ?? [];
   if (!restart.includes(true)) return tree;
   // Section properties stand in document order, the last one at the end of the body.
+  const last = restart.length - 1;
   let section = 0;
   return mapElements(tree, (node) => {
     if (elementName(node) !== 'w:sectPr') return undefined;
-    return restart[section++] ? withFootnoteRestart(node) : node;
+    return section++ === last && restart[last] ? withFootnoteRestart(node) : node;
   });
 }
 

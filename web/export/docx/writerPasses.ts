@@ -1,6 +1,6 @@
 // Where the library's element trees can be changed before they become XML text. While a
 // document is packed, the tree of its body, of each header and footer, of the notes, of the
-// numbering and of the settings goes through the registered passes in order; a pass returns the
+// styles, of the numbering and of the settings goes through the registered passes in order; a pass returns the
 // tree to write. The library itself is never patched and the packed text is never edited: the
 // passes hang on the one document instance being packed.
 //
@@ -11,7 +11,7 @@
 import type { Document, IXmlableObject } from 'docx';
 import type { PageEstimator } from './fields';
 
-export type DocxPart = 'body' | 'header' | 'footer' | 'footnotes' | 'endnotes' | 'numbering' | 'settings';
+export type DocxPart = 'body' | 'header' | 'footer' | 'footnotes' | 'endnotes' | 'styles' | 'numbering' | 'settings';
 
 export interface PassContext {
   document: Document;
@@ -76,6 +76,7 @@ export function attachWriterPasses(document: Document): void {
   for (const footer of document.Footers) hang(footer.View as unknown as Preparable, { part: 'footer', relationshipId: footer.View.ReferenceId }, document);
   hang(document.FootNotes.View as unknown as Preparable, { part: 'footnotes' }, document);
   hang(document.Endnotes.View as unknown as Preparable, { part: 'endnotes' }, document);
+  hang(document.Styles as unknown as Preparable, { part: 'styles' }, document);
   hang(document.Numbering as unknown as Preparable, { part: 'numbering' }, document);
   hang(document.Settings as unknown as Preparable, { part: 'settings' }, document);
 }

@@ -1,13 +1,14 @@
 // @vitest-environment node
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
+import { oracleFontFile } from '../../tests/oracleFonts';
 import { parseXmlPart } from '../model/package';
 import type { ReasonId } from '../reasons';
 import { layoutEquation, type EquationOptions } from './layoutEquation';
 import { readMathFonts } from './mathFont';
 
 // A free face with a MATH table standing in for Cambria Math: the rules are checked, not Word's figures.
-const [font] = readMathFonts(readFileSync('/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf'), 'Cambria Math');
+const [font] = readMathFonts(oracleFontFile('/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf', 'fonts-dejavu-extra'), 'Cambria Math');
 const M = 'xmlns:m="http://schemas.openxmlformats.org/officeDocument/2006/math" xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"';
 const root = (xml: string) => parseXmlPart(`<m:oMath ${M}>${xml}</m:oMath>`, 'eq.xml');
 const r = (text: string, props = '') => `<m:r>${props ? `<m:rPr>${props}</m:rPr>` : ''}<m:t>${text}</m:t></m:r>`;

@@ -68,6 +68,8 @@ export type InlineItem =
   | UnsupportedItem;
 
 export interface ListNumberItem {
+  /** the list instance the paragraph is numbered in */
+  numId: string;
   text: string;
   level: ListLevel;
   run: RunProperties;

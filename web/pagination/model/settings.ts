@@ -61,13 +61,15 @@ const KNOWN_COMPATIBILITY_SETTINGS = new Set([
 ]);
 
 const LAID_OUT_MODES = new Set([11, 12, 14]);
+// Options of the older modes the layout follows.
+const LAID_OUT_IN_OLDER_MODES = new Set(['doNotUseHTMLParagraphAutoSpacing', 'suppressTopSpacing']);
 
 function compatibilityReason(compat: XmlElement | undefined, mode: number): ReasonId | undefined {
   if (mode < 15 && !LAID_OUT_MODES.has(mode)) return 'documentCompatibilityModeWord';
   const options = contentOf(compat)
     .filter((child) => nameOf(child) !== 'w:compatSetting' && isOn(child))
     .map((child) => nameOf(child).replace(/^w:/, ''));
-  const allowed = (option: string) => (mode >= 15 ? IGNORED_BY_CURRENT_WORD.has(option) : option === 'doNotUseHTMLParagraphAutoSpacing');
+  const allowed = (option: string) => (mode >= 15 ? IGNORED_BY_CURRENT_WORD.has(option) : LAID_OUT_IN_OLDER_MODES.has(option));
   if (options.some((option) => !allowed(option))) return 'compatibilitySettingNotYet';
   if (options.includes('useFELayout') && options.some((option) => EAST_ASIAN_OPTIONS.includes(option))) return 'compatibilitySettingNotYet';
   const settings = childrenNamed(compat, 'w:compatSetting').map((s) => attributeOf(s, 'w:name') ?? '');
@@ -93,7 +95,8 @@ export function readSettings(settings: XmlElement | undefined): Settings {
     addsParagraphSpacing: compatOn('w:doNotUseHTMLParagraphAutoSpacing'),
     hyphenation: { auto: on('w:autoHyphenation'), capitals: !on('w:doNotHyphenateCaps') },
     compatibilityMode: mode,
-    suppressesTopSpacing: compatOn('w:suppressTopSpacing'),
+    // Current Word lays the first line of a page out in full whatever the option says.
+    suppressesTopSpacing: mode < 15 && compatOn('w:suppressTopSpacing'),
     feLayout: compatOn('w:useFELayout'),
     gutterAtTop: on('w:gutterAtTop'),
     decimalSymbol: attributeOf(childNamed(settings, 'w:decimalSymbol'), 'w:val') || '.',

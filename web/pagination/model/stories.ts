@@ -359,7 +359,7 @@ function readParagraph(p: XmlElement, ctx: ReadContext): Paragraph | Unsupported
   if (list && level) {
     const number = ctx.counter.next(list.instance, list.level);
     if (number) {
-      const item: ListNumberItem = { text: number.text, level: number.level, run: mergeRunProperties(mark, level.run) };
+      const item: ListNumberItem = { numId: list.instance.numId, text: number.text, level: number.level, run: mergeRunProperties(mark, level.run) };
       paragraph.list = item;
       if (number.unsupported) reader.reason(number.unsupported);
     }

@@ -34,6 +34,13 @@ function words(seed: number): (n: number) => string {
   return (n) => Array.from({ length: n }, () => WORDS[Math.floor(next() * WORDS.length)]).join(' ');
 }
 
+/** How many footnotes each chapter of the document has. */
+export const notesByChapter = (definition: LayoutDocument): number[] => Array.from({ length: definition.chapters }, () =>
+  Array.from({ length: definition.paragraphsPerChapter }, (_, i) => i).filter((i) => hasNote(definition, i)).length);
+
+const hasNote = (definition: LayoutDocument, paragraph: number) =>
+  definition.footnoteEvery > 0 && paragraph % definition.footnoteEvery === 1;
+
 export function layoutThesis(definition: LayoutDocument): Project {
   const sentence = words(definition.seed);
   let ids = 0;
@@ -44,7 +51,7 @@ export function layoutThesis(definition: LayoutDocument): Project {
     for (let i = 0; i < definition.paragraphsPerChapter; i++) {
       if (i % 9 === 0) blocks.push({ type: 'heading', attrs: { id: id(), level: i % 18 === 0 ? 2 : 3 }, content: [text(sentence(3 + (i % 4)))] });
       const inline: DocNode[] = [text(sentence(40 + ((i * 7) % 50)))];
-      if (definition.footnoteEvery && i % definition.footnoteEvery === 1) inline.push({ type: 'footnote', attrs: { id: id(), text: sentence(10 + (i % 15)) } });
+      if (hasNote(definition, i)) inline.push({ type: 'footnote', attrs: { id: id(), text: sentence(10 + (i % 15)) } });
       blocks.push({ type: 'paragraph', attrs: { id: id() }, content: inline });
       if (definition.lists && i % 11 === 5) {
         blocks.push({

@@ -11,9 +11,11 @@ import JSZip from 'jszip';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { createPageEstimator } from '../../pagination/estimator';
 import { packDocx } from '../../export/docx/pack';
-import { LAYOUT_DOCUMENTS, layoutThesis } from './documents';
+import { ARIAL, CALIBRI, TIMES, requireOracleFonts, type OracleFont } from '../oracleFonts';
+import { LAYOUT_DOCUMENTS, layoutThesis, notesByChapter } from './documents';
 
 const NO_PICTURES = { images: new Map(), qr: new Map() };
+const ORACLE_FONTS: Record<string, OracleFont> = { times: TIMES, arial: ARIAL, calibri: CALIBRI };
 
 function hasCommand(name: string): boolean {
   try {
@@ -74,6 +76,7 @@ describe.runIf(available)('page numbers of the Word export against LibreOffice',
   const ours = new Map<string, Ours>();
 
   beforeAll(async () => {
+    requireOracleFonts([...new Set(LAYOUT_DOCUMENTS.map((d) => ORACLE_FONTS[d.font]))]);
     const files: string[] = [];
     for (const definition of LAYOUT_DOCUMENTS) {
       const bytes = await packDocx(layoutThesis(definition), NO_PICTURES, { pageNumbers: createPageEstimator({ guess: true }) });
@@ -108,21 +111,20 @@ describe.runIf(available)('page numbers of the Word export against LibreOffice',
     for (const instruction of ['TOC \\h', 'PAGEREF', 'HYPERLINK']) expect(text).not.toContain(instruction);
   });
 
-  // A document that LibreOffice lays out otherwise than Word, whose layout ours follows, is not held
-  // to LibreOffice's pages; each is named with the difference that moves its pages.
-  const separator = 'LibreOffice draws a footnote separator of its own a few points high, where Word sets the separator paragraph, '
-    + 'a line of the default font, above the notes of every page that has them';
-  const libreOfficeDiffers: Record<string, string> = {
-    calibri: separator,
-    'times-letter': `${separator}; and LibreOffice drops the empty paragraph that carries a chapter's section break, which Word sets `
-      + 'on a page of its own when the chapter fills its last page',
-  };
-  const held = LAYOUT_DOCUMENTS.filter((d) => !(d.name in libreOfficeDiffers));
-  it.each(held.map((d) => [d.name]))('%s: every heading and the page count within one page of LibreOffice', (name) => {
+  // The notes restart in every chapter, as Word numbers them; each reference is a raised number
+  // right after a word of the text.
+  const withNotes = LAYOUT_DOCUMENTS.filter((d) => d.footnoteEvery > 0);
+  it.each(withNotes.map((d) => [d.name, d]))('%s: LibreOffice numbers the notes from 1 in every chapter', (name, definition) => {
+    const { pdf } = compared(name);
+    const text = execFileSync('pdftotext', ['-raw', pdf, '-'], { encoding: 'utf8' });
+    const marks = [...text.matchAll(/\p{Ll}(\d{1,3})(?!\d)/gu)].map((m) => Number(m[1]));
+    expect(marks).toEqual(notesByChapter(definition).flatMap((count) => Array.from({ length: count }, (_, i) => i + 1)));
+  });
+
+  it.each(LAYOUT_DOCUMENTS.map((d) => [d.name]))('%s: every heading and the page count within one page of LibreOffice', (name) => {
     const { theirs, ours: { headings, pageCount } } = compared(name);
     const drift = [...headings].map(([bookmark, page]) => ({ bookmark, ours: page, theirs: theirs.destinations.get(destinationName(bookmark)) }));
     expect(drift.filter((d) => d.theirs === undefined || Math.abs(d.ours - d.theirs) > 1)).toEqual([]);
     expect(Math.abs((pageCount ?? Number.NaN) - theirs.pages)).toBeLessThanOrEqual(1);
   });
-  for (const [name, reason] of Object.entries(libreOfficeDiffers)) it.skip(`${name} is not held to LibreOffice's pages: ${reason}`, () => undefined);
 });
