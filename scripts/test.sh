@@ -56,7 +56,8 @@ suite() {
 suite native ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
 suite web npm --prefix "$ROOT/web" test
 suite browser npm --prefix "$ROOT/web" run test:browser
-suite desktop with_desktop node --test --test-concurrency=1 "$ROOT/tests/desktop/"
+# Node reads the pattern itself: a folder given as such would be taken for a module.
+suite desktop with_desktop node --test --test-concurrency=1 "$ROOT/tests/desktop/*.test.mjs"
 
 echo "Time per suite:"
 printf '  %s\n' "${TIMES[@]}"
