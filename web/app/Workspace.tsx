@@ -3,6 +3,7 @@ import { useAppStore } from '../document/store';
 import { ChapterEditor } from '../editor/ChapterEditor';
 import { SidePanel } from '../editor/panels/SidePanel';
 import { useTranslate } from '../i18n';
+import { ProofPopover } from '../language/proofing/ProofPopover';
 import { SideMenu } from './SideMenu';
 
 export function Workspace() {
@@ -16,6 +17,7 @@ export function Workspace() {
         <ChapterEditor />
       </main>
       {!focusMode && <SidePanel />}
+      <ProofPopover />
       {focusMode && (
         <button type="button" className="button focus-exit" onClick={toggleFocus}>
           {t('Esci dalla modalità concentrazione (Esc)')}

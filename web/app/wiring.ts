@@ -12,7 +12,8 @@ import { FrozenBanner } from '../export/freeze/FrozenBanner';
 import { ApprovedBanner } from '../export/review/ApprovedBanner';
 import { addImageFiles } from '../editor/imageFiles';
 import { registerPanel } from '../editor/panels/panelRegistry';
-import { onChapterEdit, registerEditorBanner, setImageFileImporter } from '../editor/extensionPoints';
+import { onChapterEdit, registerEditorBanner, registerEditorExtension, setImageFileImporter } from '../editor/extensionPoints';
+import { ProofreadExtension, RepetitionExtension } from '../language/proofing/ui/proofread';
 import { createReviewSlice } from '../export/review/ui/reviewSlice';
 import { noteUnreviewedEdit } from '../export/review/ui/reviewSteps';
 import { i18nMark } from '../i18n';
@@ -77,6 +78,9 @@ registerFrameFeatures({
 
 registerEditorBanner(FrozenBanner);
 registerEditorBanner(ApprovedBanner);
+
+registerEditorExtension((ctx) => ProofreadExtension.configure({ getLang: ctx.viewLanguage }));
+registerEditorExtension((ctx) => RepetitionExtension.configure({ getLang: ctx.viewLanguage }));
 
 registerBackgroundJob('app', startUpdateSchedule);
 
