@@ -7,7 +7,7 @@ import { forgetDictionary } from '../../spelling/dictionaryCache';
 /** A small Italian pair: enough words for the tests' sentences, and suggestions for "erore". */
 export const SMALL_ITALIAN: DictionaryPayload = {
   aff: 'SET UTF-8\nTRY aeioulrnstcdmpgvbfhzq\n',
-  dic: '12\nun\nerrore\ncasa\nparola\nscrivo\ntesto\nla\nnota\nbella\nè\nqui\nveloce\n',
+  dic: '16\nun\nuna\nerrore\ncasa\nparola\nscrivo\ntesto\nla\nnota\nbella\nè\nqui\nveloce\npiù\nmigliore\naltro\n',
 };
 
 export interface TestDictionary {
