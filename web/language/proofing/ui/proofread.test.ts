@@ -8,9 +8,10 @@ import { useTestSettings } from '../../testing/settings';
 import { LANGUAGETOOL_SPACING_MS } from '../languageTool';
 import { dictionaryShell, SMALL_ITALIAN, testDictionary } from '../testing/dictionaries';
 import {
-  clearProofreadingCache, PROOF_AFTER_EDIT_MS, PROOF_AFTER_SETTINGS_MS, PROOF_FIRST_PASS_MS, ProofreadExtension, proofreadPluginKey, runProofreading,
+  clearProofreadingCache, PROOF_AFTER_EDIT_MS, PROOF_AFTER_SETTINGS_MS, PROOF_FIRST_PASS_MS, ProofreadExtension, proofreadPluginKey, REPEAT_AFTER_EDIT_MS,
+  REPEAT_AFTER_IGNORE_MS, REPEAT_AFTER_SWITCH_MS, REPEAT_FIRST_MS, RepetitionExtension, repetitionPluginKey, runProofreading,
 } from './proofread';
-import { ignoreIssue, INITIAL_ASSISTANT_STATE, useAssistant } from './useAssistant';
+import { ignoreIssue, ignoreRepetition, INITIAL_ASSISTANT_STATE, useAssistant } from './useAssistant';
 
 const editors: Editor[] = [];
 let sent: string[] = [];
@@ -205,5 +206,55 @@ describe('the timing of the passes', () => {
     makeEditor(para('Un erore.')).destroy();
     await vi.advanceTimersByTimeAsync(10 * PROOF_FIRST_PASS_MS);
     expect(sent).toHaveLength(0);
+  });
+});
+
+describe('the repetition marks', () => {
+  function repetitionEditor(...paragraphs: JSONContent[]): Editor {
+    const editor = new Editor({
+      extensions: [...schemaExtensions, RepetitionExtension.configure({ getLang: () => 'it' })],
+      content: { type: 'doc', content: paragraphs },
+    });
+    editors.push(editor);
+    return editor;
+  }
+  const repeated = (editor: Editor) => (repetitionPluginKey.getState(editor.state)?.find() ?? []).map((d) => editor.state.doc.textBetween(d.from, d.to));
+  const step = async (ms: number) => vi.advanceTimersByTimeAsync(ms);
+
+  it('draws 1,200 ms after the view appears and 1,800 ms after the last edit, and follows edits meanwhile', async () => {
+    useTestSettings({});
+    const editor = repetitionEditor(para('Il metodo è chiaro: il metodo funziona.'));
+    await step(REPEAT_FIRST_MS - 1);
+    expect(repeated(editor)).toEqual([]);
+    await step(1);
+    expect(repeated(editor)).toEqual(['metodo', 'metodo']);
+    expect(useAssistant.getState().repeatCount).toBe(1);
+
+    editor.commands.insertContentAt(1, 'Ora ');
+    expect(repeated(editor)).toEqual(['metodo', 'metodo']);
+    editor.commands.insertContentAt(editor.state.doc.content.size - 1, ' Analisi e analisi.');
+    await step(REPEAT_AFTER_EDIT_MS - 1);
+    expect(repeated(editor)).toEqual(['metodo', 'metodo']);
+    await step(1);
+    expect(repeated(editor)).toEqual(['metodo', 'metodo', 'Analisi', 'analisi']);
+    expect(useAssistant.getState().repeatCount).toBe(2);
+  });
+
+  it('clears within 150 ms of switching the highlighting off, and 100 ms after a key is no longer highlighted', async () => {
+    useTestSettings({});
+    const editor = repetitionEditor(para('Il metodo è chiaro: il metodo funziona. Analisi e analisi.'));
+    await step(REPEAT_FIRST_MS);
+    ignoreRepetition('it', 'metodo');
+    await step(REPEAT_AFTER_IGNORE_MS - 1);
+    expect(repeated(editor)).toHaveLength(4);
+    await step(1);
+    expect(repeated(editor)).toEqual(['Analisi', 'analisi']);
+
+    void updateAppSettings({ highlightRepetitions: false });
+    await step(REPEAT_AFTER_SWITCH_MS - 1);
+    expect(repeated(editor)).toHaveLength(2);
+    await step(1);
+    expect(repeated(editor)).toEqual([]);
+    expect(useAssistant.getState().repeatCount).toBe(0);
   });
 });
