@@ -4,6 +4,7 @@ import { ChapterEditor } from '../editor/ChapterEditor';
 import { SidePanel } from '../editor/panels/SidePanel';
 import { useTranslate } from '../i18n';
 import { ProofPopover } from '../language/proofing/ProofPopover';
+import { RepetitionPopover } from '../language/assistant/RepetitionPopover';
 import { SideMenu } from './SideMenu';
 
 export function Workspace() {
@@ -18,6 +19,7 @@ export function Workspace() {
       </main>
       {!focusMode && <SidePanel />}
       <ProofPopover />
+      <RepetitionPopover />
       {focusMode && (
         <button type="button" className="button focus-exit" onClick={toggleFocus}>
           {t('Esci dalla modalità concentrazione (Esc)')}
