@@ -111,6 +111,8 @@ export function RepetitionPopover() {
     <div
       ref={ref}
       className="mark-popover repeat-popover"
+      // A press on the popover leaves the focus, and the cursor, in the editor.
+      onMouseDown={(event) => event.preventDefault()}
       role="dialog"
       aria-label={t('Ripetizione')}
       style={{ left: Math.max(8, Math.min(popover.x, window.innerWidth - RIGHT_MARGIN)), top: popover.y }}

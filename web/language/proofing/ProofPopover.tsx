@@ -69,6 +69,8 @@ export function ProofPopover() {
     <div
       ref={ref}
       className="mark-popover proof-popover"
+      // A press on the popover leaves the focus, and the cursor, in the editor.
+      onMouseDown={(event) => event.preventDefault()}
       role="dialog"
       aria-label={t(KIND_LABELS[issue.kind])}
       style={{ left: Math.max(8, Math.min(popover.x, window.innerWidth - RIGHT_MARGIN)), top: popover.y }}
