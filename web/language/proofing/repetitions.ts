@@ -60,14 +60,11 @@ function isSegmented(lang: string): boolean {
   return SEGMENTED.includes(lang.split(/[-_]/)[0].toLowerCase()) && typeof Intl.Segmenter === 'function';
 }
 
-function nextToDigit(text: string, offset: number, length: number): boolean {
-  return /\d/.test(text[offset - 1] ?? '') || /\d/.test(text[offset + length] ?? '');
-}
+const isDigit = (char: string | undefined) => char !== undefined && char >= '0' && char <= '9';
 
-function isCountedRun(text: string, word: string, offset: number): boolean {
-  const key = repetitionKey(word);
-  if (key.length < 4 || REPETITION_STOP_WORDS.has(key) || nextToDigit(text, offset, word.length)) return false;
-  return !(word.length > 1 && word === word.toUpperCase() && word !== word.toLowerCase());
+function isCountedRun(text: string, word: string, key: string, offset: number): boolean {
+  if (key.length < 4 || REPETITION_STOP_WORDS.has(key) || isDigit(text[offset - 1]) || isDigit(text[offset + word.length])) return false;
+  return !(word.length > 1 && word === word.toUpperCase() && word !== key);
 }
 
 /** The counted words of the document, with one running word index over all its paragraphs. */
@@ -78,9 +75,10 @@ export function repetitionTokens(maps: TextMap[], lang: string): CountedWord[] {
   for (const map of maps) {
     for (const { word, offset } of dictionaryTokens(map.text, lang)) {
       const current = index++;
-      const counts = segmented ? word.length >= 2 : isCountedRun(map.text, word, offset);
+      const key = repetitionKey(word);
+      const counts = segmented ? word.length >= 2 : isCountedRun(map.text, word, key, offset);
       const range = counts ? textRange(map, offset, word.length) : null;
-      if (range) counted.push({ key: repetitionKey(word), index: current, ...range, surface: word });
+      if (range) counted.push({ key, index: current, ...range, surface: word });
     }
   }
   return counted;
@@ -101,7 +99,11 @@ function flaggedOccurrences(indexes: number[]): Set<number> {
 
 export function wordRepetitions(words: CountedWord[]): RepetitionMark[] {
   const byKey = new Map<string, CountedWord[]>();
-  for (const word of words) byKey.set(word.key, [...(byKey.get(word.key) ?? []), word]);
+  for (const word of words) {
+    const occurrences = byKey.get(word.key);
+    if (occurrences) occurrences.push(word);
+    else byKey.set(word.key, [word]);
+  }
   const marks: RepetitionMark[] = [];
   for (const [key, occurrences] of byKey) {
     if (occurrences.length < 2) continue;
@@ -144,23 +146,30 @@ export function documentSentences(maps: TextMap[], lang: string): DocumentSenten
   return sentences;
 }
 
-function similarity(a: Set<string>, b: Set<string>): number {
-  let shared = 0;
-  for (const word of a) if (b.has(word)) shared++;
-  return shared / (a.size + b.size - shared);
+/** Each sentence's words as small integers, so that a pair is compared by array lookups. */
+function wordIds(sentences: DocumentSentence[]): number[][] {
+  const ids = new Map<string, number>();
+  return sentences.map(({ words }) => [...words].map((word) => ids.get(word) ?? ids.set(word, ids.size).get(word)!));
 }
 
 export function similarSentences(sentences: DocumentSentence[]): RepetitionMark[] {
   const compared = sentences.slice(0, MAX_SENTENCES);
+  const ids = wordIds(compared);
+  const marked = new Uint8Array(ids.reduce((most, list) => Math.max(most, ...list, 0), 0) + 1);
   const group = new Map<number, number>();
   for (let i = 0; i < compared.length; i++) {
-    const a = compared[i].words;
+    const a = ids[i];
+    for (const id of a) marked[id] = 1;
     for (let j = i + 1; j < compared.length; j++) {
-      const b = compared[j].words;
-      if (Math.abs(a.size - b.size) > a.size || similarity(a, b) < SIMILARITY) continue;
+      const b = ids[j];
+      if (Math.abs(a.length - b.length) > a.length) continue;
+      let shared = 0;
+      for (const id of b) shared += marked[id];
+      if (shared / (a.length + b.length - shared) < SIMILARITY) continue;
       if (!group.has(i)) group.set(i, i);
       if (!group.has(j)) group.set(j, group.get(i) as number);
     }
+    for (const id of a) marked[id] = 0;
   }
   const sizes = new Map<number, number>();
   for (const g of group.values()) sizes.set(g, (sizes.get(g) ?? 0) + 1);

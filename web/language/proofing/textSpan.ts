@@ -13,12 +13,11 @@ export interface TextMap {
 
 export function textRange(map: TextMap, offset: number, length: number): { from: number; to: number } | null {
   if (length <= 0 || offset < 0 || offset + length > map.text.length) return null;
-  const span = map.positions.slice(offset, offset + length);
-  if (span.some((position) => position === null)) return null;
-  const from = span[0] as number;
-  const last = span[span.length - 1] as number;
-  // Consecutive positions only: a span that the document splits cannot be one range.
-  return last - from === length - 1 ? { from, to: last + 1 } : null;
+  const from = map.positions[offset];
+  if (from === null) return null;
+  // Consecutive positions only: a span that an inline node or a block boundary splits cannot be one range.
+  for (let i = 1; i < length; i++) if (map.positions[offset + i] !== from + i) return null;
+  return { from, to: from + length };
 }
 
 /** The first character whose document position is at or after `position`; the text's length when none. */
