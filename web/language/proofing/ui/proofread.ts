@@ -263,7 +263,8 @@ export function drawRepetitions(view: EditorView, lang: string): RepetitionMark[
   const marks = getAppSettings().highlightRepetitions
     ? repetitionMarks(documentTextMaps(view.state.doc), lang).filter((mark) => !repeatIgnored.has(`${lang}|${mark.key}`))
     : [];
-  const decorations = marks.map((mark) => Decoration.inline(mark.from, mark.to, { class: `repeat repeat-${mark.kind}` }, { repetition: mark }));
+  // Specs of plain values: a redraw that finds the same marks leaves their elements as they are.
+  const decorations = marks.map(({ from, to, ...repetition }) => Decoration.inline(from, to, { class: `repeat repeat-${repetition.kind}` }, repetition));
   showDecorations(view, repetitionPluginKey, decorations);
   useAssistant.setState({ repeatCount: new Set(marks.map((mark) => mark.key)).size });
   return marks;
@@ -298,9 +299,9 @@ export const RepetitionExtension = Extension.create<{ getLang: () => string }>({
         props: {
           handleClick(view, pos, event) {
             const target = (event.target as Element | null)?.closest?.('.repeat');
-            const mark = target ? markAt<{ repetition: RepetitionMark }>(repetitionPluginKey, view.state, pos, 'repetition') : null;
+            const mark = target ? markAt<Omit<RepetitionMark, 'from' | 'to'>>(repetitionPluginKey, view.state, pos, 'surface') : null;
             if (target && mark) {
-              const { kind, key, surface, count } = mark.spec.repetition;
+              const { kind, key, surface, count } = mark.spec;
               useAssistant.setState({ repeatPopover: { ...anchorOf(target), from: mark.from, to: mark.to, kind, key, surface, count } });
             } else if (assistantState().repeatPopover) {
               useAssistant.setState({ repeatPopover: null });
