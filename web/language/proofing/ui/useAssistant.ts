@@ -2,6 +2,7 @@
 // of the proofreading. Never saved with the thesis.
 import { create } from 'zustand';
 import type { Issue } from '../../issue';
+import type { RepetitionMark } from '../repetitions';
 
 export interface ProofPopoverState {
   x: number;
@@ -12,16 +13,8 @@ export interface ProofPopoverState {
   word: string;
 }
 
-export interface RepeatPopoverState {
-  x: number;
-  y: number;
-  from: number;
-  to: number;
-  kind: 'word' | 'phrase';
-  key: string;
-  surface: string;
-  count: number;
-}
+/** The clicked mark, and where its popover stands. */
+export type RepeatPopoverState = RepetitionMark & { x: number; y: number };
 
 export interface SuggestionCard {
   id: string;
