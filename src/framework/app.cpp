@@ -11,6 +11,7 @@
 #include "framework/main_thread.hpp"
 #include "framework/painting.hpp"
 #include "framework/permissions.hpp"
+#include "framework/spell_languages.hpp"
 #include "framework/services/core.hpp"
 
 namespace scriptor::embedded {
@@ -105,10 +106,23 @@ void App::create_web_context() {
   choose_painting();
   context_ = webkit_web_context_new();
   register_asset_schemes(*this);
+  enable_spell_checking();
   if (automation_) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
     g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
   }
+}
+
+// The web view checks the spelling of editable text (the editor asks for it in the "native" mode)
+// with the system's dictionaries, in the desktop's languages.
+void App::enable_spell_checking() {
+  const std::vector<std::string> languages = desktop_spell_checking_languages();
+  if (languages.empty()) return;
+  std::vector<const gchar*> list;
+  for (const auto& language : languages) list.push_back(language.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_spell_checking_enabled(context_, TRUE);
+  webkit_web_context_set_spell_checking_languages(context_, list.data());
 }
 
 int App::on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer self) {

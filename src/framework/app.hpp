@@ -118,6 +118,7 @@ class App {
   static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer self);
 
   void create_web_context();
+  void enable_spell_checking();
 
   AppConfig config_;
   std::string key_;

@@ -3,6 +3,8 @@ import { useAppStore } from '../document/store';
 import { ChapterEditor } from '../editor/ChapterEditor';
 import { SidePanel } from '../editor/panels/SidePanel';
 import { useTranslate } from '../i18n';
+import { ProofPopover } from '../language/proofing/ProofPopover';
+import { RepetitionPopover } from '../language/assistant/RepetitionPopover';
 import { SideMenu } from './SideMenu';
 
 export function Workspace() {
@@ -16,6 +18,8 @@ export function Workspace() {
         <ChapterEditor />
       </main>
       {!focusMode && <SidePanel />}
+      <ProofPopover />
+      <RepetitionPopover />
       {focusMode && (
         <button type="button" className="button focus-exit" onClick={toggleFocus}>
           {t('Esci dalla modalità concentrazione (Esc)')}

@@ -12,7 +12,9 @@ import { FrozenBanner } from '../export/freeze/FrozenBanner';
 import { ApprovedBanner } from '../export/review/ApprovedBanner';
 import { addImageFiles } from '../editor/imageFiles';
 import { registerPanel } from '../editor/panels/panelRegistry';
-import { onChapterEdit, registerEditorBanner, registerEditorBar, setImageFileImporter } from '../editor/extensionPoints';
+import { onChapterEdit, registerEditorBanner, registerEditorBar, registerEditorExtension, registerToolbarButton, setImageFileImporter } from '../editor/extensionPoints';
+import { ProofreadExtension, RepetitionExtension } from '../language/proofing/ui/proofread';
+import { AssistantToggle } from '../language/assistant/AssistantToggle';
 import { createReviewSlice } from '../export/review/ui/reviewSlice';
 import { noteUnreviewedEdit } from '../export/review/ui/reviewSteps';
 import { i18nMark } from '../i18n';
@@ -53,6 +55,7 @@ registerPanel('resources', later(() => import('../editor/panels/ResourcesPanel')
 registerPanel('images', later(() => import('../research/ImagesPanel'), 'ImagesPanel'));
 registerPanel('links', later(() => import('../editor/panels/LinksPanel'), 'LinksPanel'));
 registerPanel('sources', later(() => import('../research/SourcesPanel'), 'SourcesPanel'));
+registerPanel('assistant', later(() => import('../language/assistant/AssistantPanel'), 'AssistantPanel'));
 
 registerSettingsTab('tesi', later(() => import('../document/thesisSettings/ThesisDataTab'), 'ThesisDataTab'));
 registerSettingsTab('pagina', later(() => import('../export/settings/PageSettingsTab'), 'PageSettingsTab'));
@@ -82,6 +85,10 @@ registerFrameFeatures({
 registerEditorBanner(FrozenBanner);
 registerEditorBanner(ApprovedBanner);
 registerEditorBar(LanguageBar);
+
+registerEditorExtension((ctx) => ProofreadExtension.configure({ getLang: ctx.viewLanguage }));
+registerEditorExtension((ctx) => RepetitionExtension.configure({ getLang: ctx.viewLanguage }));
+registerToolbarButton(AssistantToggle);
 
 registerBackgroundJob('app', startUpdateSchedule);
 registerBackgroundJob('thesis', startTranslationScheduler);

@@ -4,10 +4,11 @@ import type { Editor } from '@tiptap/core';
 import { useEditorState } from '@tiptap/react';
 import {
   AlignCenter, AlignJustify, AlignLeft, AlignRight, Bold, Bookmark, Film, Image, Italic, Link2, List, ListOrdered,
-  Mic, Minus, Quote, Redo2, RemoveFormatting, Sparkles, Strikethrough, Underline, Undo2, Volume2,
+  Mic, Minus, Quote, Redo2, RemoveFormatting, Strikethrough, Underline, Undo2, Volume2,
 } from 'lucide-react';
 import { useAppStore } from '../document/store';
 import { frameFeature } from './frameFeatures';
+import { registeredToolbarButtons } from './extensionPoints';
 import { shortcutLabel } from '../shell/platform';
 import { useTranslate } from '../i18n';
 import { askBookmark, clearFormatting } from './editorActions';
@@ -170,9 +171,9 @@ export function EditorToolbar({ editor, zoom, onZoom }: { editor: Editor; zoom: 
         </ToolButton>
       </div>
       <div className="tool-group">
-        <ToolButton title={withShortcut(t('Assistente di scrittura'), '⇧A')} onRun={() => store().setPanel('assistant')}>
-          <Sparkles size={16} aria-hidden />
-        </ToolButton>
+        {registeredToolbarButtons().map((Button, i) => (
+          <Button key={i} editor={editor} />
+        ))}
         {readAloud && (
           <ToolButton title={withShortcut(t('Leggi ad alta voce'), '⇧L')} onRun={readAloud}>
             <Volume2 size={16} aria-hidden />

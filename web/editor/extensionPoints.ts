@@ -1,7 +1,7 @@
 // Where later subsystems plug into the chapter editor: decoration plugins (proofreading,
 // repetitions, read-aloud), listeners of edits (the review log), the banners above the editor, the
-// bars under its toolbar and the image manager's file import.
-import type { AnyExtension } from '@tiptap/core';
+// bars under its toolbar, the toolbar's buttons and the image manager's file import.
+import type { AnyExtension, Editor } from '@tiptap/core';
 import type { ComponentType } from 'react';
 import type { Chapter } from '../document/project';
 
@@ -78,4 +78,17 @@ export function setImageFileImporter(importer: ImageFileImporter | null): void {
 /** The image manager's importer; while there is none, pasted and dropped files stay with the editor. */
 export function getImageFileImporter(): ImageFileImporter | null {
   return imageFileImporter;
+}
+
+/** A button of the formatting toolbar's assistant group, in the order of registration. */
+export type ToolbarButton = ComponentType<{ editor: Editor }>;
+
+const toolbarButtons: ToolbarButton[] = [];
+
+export function registerToolbarButton(button: ToolbarButton): void {
+  if (!toolbarButtons.includes(button)) toolbarButtons.push(button);
+}
+
+export function registeredToolbarButtons(): readonly ToolbarButton[] {
+  return toolbarButtons;
 }

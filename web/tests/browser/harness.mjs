@@ -86,6 +86,10 @@ export function launchBrowser() {
 export async function newPage(browser, url, options = {}) {
   // Italian unless a test asks otherwise: tests name the interface by its Italian texts.
   const context = await browser.newContext({ acceptDownloads: true, locale: 'it-IT', ...options });
+  // The editor proofreads with the public LanguageTool server by default: no test text goes there.
+  await context.route(/^https:\/\/api\.languagetool\.org\//, (route) =>
+    route.fulfill({ contentType: 'application/json', headers: { 'Access-Control-Allow-Origin': '*' }, body: '{"matches":[]}' }),
+  );
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
