@@ -3,7 +3,7 @@
 // (so a second launch can reach it), and runs through a wrapper that records its
 // stderr, pid and exit status. An X display must already exist (xvfb-run).
 import { spawn } from 'node:child_process';
-import { mkdtemp, mkdir, readFile, rm, writeFile, chmod } from 'node:fs/promises';
+import { mkdtemp, mkdir, readFile, rm, stat, writeFile, chmod } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -99,6 +99,17 @@ function alive(pid) {
  * shell's own behaviour is seen without the front end answering its events), root (a folder
  * of an earlier launch to run in again, with the data it left; close() then keeps it).
  */
+/**
+ * Unless a test brings settings of its own, the proofreading service is switched off: its
+ * default is a public server, and a test run asks nothing of the outside world.
+ */
+async function keepOffline(appData) {
+  const file = path.join(appData, 'settings.json');
+  if (await stat(file).then(() => true, () => false)) return;
+  await mkdir(appData, { recursive: true });
+  await writeFile(file, JSON.stringify({ spellcheck: 'off' }));
+}
+
 export async function startApp({ args = [], env = {}, setup, frontEnd = true, root: reused } = {}) {
   if (!process.env.DISPLAY) throw new Error('no DISPLAY: run the desktop tests under xvfb-run');
   const root = reused ?? (await mkdtemp(path.join(tmpdir(), 'scriptor-e2e-')));
@@ -107,6 +118,7 @@ export async function startApp({ args = [], env = {}, setup, frontEnd = true, ro
   for (const dir of [dirs.home, dirs.dataHome, dirs.runDir]) await mkdir(dir, { recursive: true });
   await rm(path.join(dirs.runDir, 'status'), { force: true });
   if (setup) await setup(dirs);
+  await keepOffline(dirs.appData);
   const extraArgs = typeof args === 'function' ? args(dirs) : args;
   const wrapper = path.join(dirs.runDir, 'launch.sh');
   await writeFile(wrapper, WRAPPER);
