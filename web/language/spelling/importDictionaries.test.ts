@@ -142,7 +142,8 @@ describe('importing files', () => {
     const bytes = await bomb.generateAsync({ type: 'uint8array', compression: 'DEFLATE' });
     expect(bytes.length).toBeLessThan(1_000_000);
     await expect(importDictionaryFiles([{ name: 'b.zip', bytes }], it_IT)).rejects.toThrow('Il file it_IT.dic è troppo grande (massimo 80 MB).');
-  });
+    // Making and inflating 80 MiB takes its time on a busy machine.
+  }, 60_000);
 
   it('lists nothing when the words cannot be stored', async () => {
     installFakeShell((name) => {

@@ -136,9 +136,11 @@ for (const into of ['a new thesis', 'the open thesis']) {
         const button = into === 'the open thesis' ? /Importa Word, PDF, Markdown/ : /Importa da Word, PDF o Markdown/;
         await page.getByRole('button', { name: button }).click();
         await (await chooser).setFiles({ name: file, mimeType: 'text/plain', buffer: Buffer.from(text) });
-        const input = page.locator('.thesis-body .figure-caption-input');
-        await input.waitFor();
-        assert.equal(await input.inputValue(), caption, file);
+        // The open thesis already shows the figure of the file before: wait for this one's.
+        const shown = await page
+          .waitForFunction((text) => [...document.querySelectorAll('.thesis-body .figure-caption-input')].some((input) => input.value === text), caption, { timeout: 10_000 })
+          .then(() => true, () => false);
+        assert.ok(shown, `${file}: the figure shows its caption "${caption}"`);
         if (into === 'a new thesis') {
           const project = await autosavedProject(page);
           const figure = project.chapters.flatMap((c) => nodesOf(c.content, 'figure'))[0];
