@@ -739,12 +739,13 @@ function measureLine(line: Building, paragraph: Paragraph, measurer: Measurer, c
   };
   const markers: string[] = [];
   const notes: NoteReference[] = [];
-  let text = '';
+  // Joined once: the line's text outlives the pass, and one string is far smaller than a chain of its pieces.
+  const texts: string[] = [];
   for (const token of line.tokens) {
     if (token.kind === 'word' || token.kind === 'space') {
       for (const piece of token.pieces) {
         consider(piece.request, piece.raise, piece.text);
-        text += piece.text;
+        texts.push(piece.text);
       }
     } else if (token.kind === 'box') {
       picture = Math.max(picture, token.height);
@@ -754,10 +755,11 @@ function measureLine(line: Building, paragraph: Paragraph, measurer: Measurer, c
       consider(token.piece.request, 0, token.piece.text);
       notes.push(token.reference);
       markers.push(`${token.reference.note} ${token.reference.id}`);
-      text += token.piece.text;
+      texts.push(token.piece.text);
     } else if (token.kind === 'marker') markers.push(token.name);
-    else if (token.kind === 'tab') text += '\t';
+    else if (token.kind === 'tab') texts.push('\t');
   }
+  const text = texts.join('');
   if (tallest === 0 && picture === 0) consider(requestOf(paragraph.mark), 0);
   const natural = Math.max(Math.max(picture, ascent) + descent, tallest);
   const result: Line = { height: natural, markers, notes, text, textWidth: line.textEnd - line.start, start: line.start, reasons };
