@@ -426,7 +426,7 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
 
   /* ---------- markers ---------- */
 
-  function placeMarkers(markers: string[], notes: NoteReference[]) {
+  function placeMarkers(markers: readonly string[], notes: readonly NoteReference[]) {
     for (const marker of markers) {
       let key = marker;
       const note = notes.find((n) => marker === `${n.note} ${n.id}`);

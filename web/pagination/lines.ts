@@ -77,15 +77,20 @@ export interface Line {
   spacingBelow?: number;
   belowOnGrid?: boolean;
   /** bookmark names and "field n" keys placed on the line */
-  markers: string[];
-  notes: NoteReference[];
+  markers: readonly string[];
+  notes: readonly NoteReference[];
   breakAfter?: 'page' | 'column';
   text: string;
   /** from the line's start to the end of its last word */
   textWidth: number;
   start: number;
-  reasons: ReasonId[];
+  reasons: readonly ReasonId[];
 }
+
+// Most lines have no markers, notes or reasons: they share one empty list, since a long
+// document's lines are kept for every pass of its layout.
+const NONE: readonly never[] = Object.freeze([]);
+const listOrNone = <T>(list: readonly T[]): readonly T[] => (list.length ? list : NONE);
 
 /* ---------- tokens ---------- */
 
@@ -275,14 +280,20 @@ class Tokenizer {
     const chars = [...text];
     const extras = this.extras(chars, request, snaps);
     const opportunities = needsOpportunities(text);
-    let pending = '';
+    // The word being read is the stretch of `text` from `pendingStart` to `pendingEnd`, taken whole
+    // when it ends rather than grown a character at a time.
+    let pendingStart = 0;
+    let pendingEnd = 0;
     let pendingExtra = 0;
+    let offset = 0;
     const flushWord = () => {
-      if (pending) this.addToWord(pending, request, raise, lang, pendingExtra);
-      pending = '';
+      if (pendingEnd > pendingStart) this.addToWord(text.slice(pendingStart, pendingEnd), request, raise, lang, pendingExtra);
+      pendingStart = pendingEnd;
       pendingExtra = 0;
     };
     chars.forEach((ch, i) => {
+      const start = offset;
+      offset += ch.length;
       if (SPACES.has(ch)) {
         flushWord();
         this.endWord();
@@ -304,7 +315,8 @@ class Tokenizer {
         if (this.word) this.word.hyphens.push(this.word.pieces.reduce((n, p) => n + [...p.text].length, 0));
         return;
       }
-      pending += ch;
+      if (pendingEnd === pendingStart) pendingStart = start;
+      pendingEnd = offset;
       pendingExtra += extras[i];
       const next = chars[i + 1];
       if (opportunities && next !== undefined && !SPACES.has(next) && breaksBetween(ch, next, lang, this.ctx)) {
@@ -762,7 +774,10 @@ function measureLine(line: Building, paragraph: Paragraph, measurer: Measurer, c
   const text = texts.join('');
   if (tallest === 0 && picture === 0) consider(requestOf(paragraph.mark), 0);
   const natural = Math.max(Math.max(picture, ascent) + descent, tallest);
-  const result: Line = { height: natural, markers, notes, text, textWidth: line.textEnd - line.start, start: line.start, reasons };
+  const result: Line = {
+    height: natural, markers: listOrNone(markers), notes: listOrNone(notes), text, textWidth: line.textEnd - line.start, start: line.start,
+    reasons: listOrNone(reasons),
+  };
   const spacing = paragraph.properties.lineSpacing;
   if (spacing?.rule === 'exact' && spacing.height !== undefined) result.height = spacing.height;
   else if (ctx.linePitch) {
