@@ -20,7 +20,7 @@ import { generatedThesis } from './generated-thesis';
 
 const LONG_CHAPTERS = Number(process.argv[2] ?? 40);
 const PARAGRAPHS = 2000;
-const GUARD_BYTES = 5 * 1024 ** 3;
+const GUARD_BYTES = 4 * 1024 ** 3;
 const AIM = { pagesAboveIdle: 400 * 1024 ** 2, longPeak: 1.5 * 1024 ** 3 };
 const EXPORT_LIMIT_MS = 15 * 60_000;
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
