@@ -100,12 +100,12 @@ export function createPageEstimator(options: EstimatorOptions = {}) {
     const model = readDocumentModel(partsOf(document, context), { guess });
     const mathFont = givenMathFont ?? mathFontOf(model.fonts.map((f) => ({ data: f.data, name: f.name })), true);
     const earlier = new Map<string, Place>();
-    // Only the last two passes are held: each holds every line of the document.
+    // Of the pass before the last, only where things landed is kept: its pages hold every line of the document.
     let previous: PassResult | undefined;
     let last: PassResult | undefined;
     let answer: PassResult | undefined;
     for (let n = 0; n < MAX_PASSES && !answer; n++) {
-      previous = last;
+      previous = last && { ...last, pages: [] };
       const pass = layOutPass(model, { measurer, guess, averageWidth, ...(mathFont ? { mathFont } : {}), ...(previous ? { previous } : {}), earlier });
       for (const [key, place] of pass.places) earlier.set(key, place);
       last = pass;
