@@ -1,5 +1,5 @@
 // The chapter's notes under the page: footnote texts are edited here, citations shown formatted.
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { Editor } from '@tiptap/core';
 import { NodeSelection } from '@tiptap/pm/state';
 import { Crosshair, Trash2 } from 'lucide-react';
@@ -88,7 +88,9 @@ function FootnoteField({ editor, id, storedText, readOnly }: { editor: Editor; i
   );
 }
 
-function NoteRow({ editor, entry, readOnly }: { editor: Editor; entry: NoteEntry; readOnly: boolean }) {
+// A row renders again only when its own entry changes: the chapter's page renders on every commit
+// of the text, and with hundreds of notes redrawing them all held up the keys typed meanwhile.
+const NoteRow = memo(function NoteRow({ editor, entry, readOnly }: { editor: Editor; entry: NoteEntry; readOnly: boolean }) {
   const t = useTranslate();
   return (
     <li className="page-note">
@@ -118,7 +120,7 @@ function NoteRow({ editor, entry, readOnly }: { editor: Editor; entry: NoteEntry
       </span>
     </li>
   );
-}
+});
 
 export function PageNotes({ editor, chapterId, readOnly }: { editor: Editor; chapterId: string; readOnly: boolean }) {
   const t = useTranslate();
