@@ -47,9 +47,9 @@ try {
     const perNote = (ms - bare) / notes;
     perNoteAtFirst ??= perNote;
     console.log(
-      `  ${String(notes).padStart(5)} notes  ${ms.toFixed(0).padStart(6)} ms  x${(ms / bare).toFixed(2)} of no notes;` +
-        ` ${perNote.toFixed(2)} ms a note, x${(perNote / perNoteAtFirst).toFixed(2)} of the cost a note at ${NOTE_COUNTS[0]}` +
-        ` (aim: ${SHOWN_AIM_MS} ms at 2000, cost a note flat)`,
+      `  ${String(notes).padStart(5)} notes  ${ms.toFixed(0).padStart(6)} ms, ${(ms - bare).toFixed(0).padStart(5)} ms for the notes,` +
+        ` x${(ms / bare).toFixed(2)} of no notes; ${perNote.toFixed(2)} ms a note, x${(perNote / perNoteAtFirst).toFixed(2)} of the cost` +
+        ` a note at ${NOTE_COUNTS[0]} (aim: 2000 notes within ${SHOWN_AIM_MS} ms, cost a note flat)`,
     );
   }
 
