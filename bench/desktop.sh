@@ -13,6 +13,6 @@ cmake --build "$SCRIPTOR_BUILD_DIR" -j "$(nproc)" --target scriptor bench_bare_w
 export SCRIPTOR_BIN="$SCRIPTOR_BUILD_DIR/scriptor"
 bench="$ROOT/bench/$(basename "$1")"
 case "$bench" in
-  *.ts) with_desktop node -e "import('$ROOT/web/node_modules/vite/dist/node/index.js').then((v) => v.runnerImport('$bench'))" ;;
+  *.ts) with_desktop node -e "import('$ROOT/web/node_modules/vite/dist/node/index.js').then((v) => v.runnerImport('$bench'))" "$bench" "${@:2}" ;;
   *) with_desktop node "$bench" "${@:2}" ;;
 esac

@@ -11,45 +11,8 @@
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { repoRoot, startApp } from '../tests/desktop/harness.mjs';
-import { PROBE, SCENARIOS, TYPING, chapterPage, latencyFigures } from './typing-scenarios.mjs';
-
-const KEY_END = '\uE010';
-// Longer than the autosave's wait, so the first launch leaves its copy for the second.
-const AFTER_TYPING_MS = 3000;
-const build = process.env.SCRIPTOR_BUILD_DIR ?? path.join(repoRoot, 'build');
-const BARE = path.join(build, 'bench_bare_webview');
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-/** Both typing passes in one launch of a window; `root` keeps its home from launch to launch. */
-async function measure(root, launch) {
-  const app = await startApp({ root, ...launch });
-  try {
-    const ready = await app.waitFor(() => app.run('return !!document.querySelector(".thesis-body p:nth-of-type(4)");'), 30000);
-    if (!ready) throw new Error('the chapter did not open');
-    await app.run(PROBE);
-    await app.webdriver('POST', `/element/${await app.element('.thesis-body p:nth-of-type(4)')}/click`, {});
-    // Keys go to the focused body, where the click put the caret.
-    const body = await app.element('.thesis-body');
-    await app.webdriver('POST', `/element/${body}/value`, { text: KEY_END });
-    const passes = [];
-    for (let pass = 0; pass < 2; pass += 1) {
-      await app.run('window.__latencies = [];');
-      for (let i = 0; i < TYPING.bursts; i += 1) {
-        for (const key of TYPING.burst) {
-          await app.webdriver('POST', `/element/${body}/value`, { text: key });
-          await sleep(TYPING.keyDelayMs);
-        }
-        await sleep(TYPING.pauseMs);
-      }
-      passes.push(await app.run('return window.__latencies;'));
-    }
-    await sleep(AFTER_TYPING_MS);
-    return passes;
-  } finally {
-    await app.close();
-  }
-}
+import { SCENARIOS, chapterPage, latencyFigures } from './typing-scenarios.mjs';
+import { typingPasses, windowLaunches } from './typing-window.mjs';
 
 const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-typing-'));
 try {
@@ -61,13 +24,14 @@ try {
     const page = path.join(folder, `bench-${i}.html`);
     await writeFile(file, text);
     await writeFile(page, chapterPage(text));
+    const launches = windowLaunches(file, page);
     const windows = {
-      scriptor: { root: await mkdtemp(path.join(folder, 'app-')), launch: { args: [file] } },
-      bare: { root: await mkdtemp(path.join(folder, 'bare-')), launch: { args: [page], env: { SCRIPTOR_BIN: BARE } } },
+      scriptor: { root: await mkdtemp(path.join(folder, 'app-')), launch: launches.scriptor },
+      bare: { root: await mkdtemp(path.join(folder, 'bare-')), launch: launches.bare },
     };
     const rows = [];
     for (const launch of ['first launch', 'second launch']) {
-      const [app, bare] = [await measure(windows.scriptor.root, windows.scriptor.launch), await measure(windows.bare.root, windows.bare.launch)];
+      const [app, bare] = [await typingPasses(windows.scriptor.root, windows.scriptor.launch), await typingPasses(windows.bare.root, windows.bare.launch)];
       rows.push({ name: `${launch}, first pass`, app: app[0], bare: bare[0] });
       rows.push({ name: `${launch}, settled pass`, app: app[1], bare: bare[1] });
     }

@@ -1,25 +1,34 @@
 // The theses typed into by the typing benchmarks: a short chapter (the baseline), a 20,000-word
-// chapter with 200 footnotes, and a 100,000-word thesis of five such chapters, as ".scriptor" text.
+// chapter with 200 footnotes, the same with 500, and a 100,000-word thesis of five chapters
+// with 200 each, as ".scriptor" text.
 import { fillerWords } from './filler.mjs';
 
 const fillerText = fillerWords(7);
 let ids = 0;
 const id = () => `b${String(ids++).padStart(9, '0')}`;
 
-function paragraph(words, footnote) {
-  const content = [{ type: 'text', text: fillerText(words) }];
-  if (footnote) content.push({ type: 'footnote', attrs: { id: id(), text: 'Nota di approfondimento sul paragrafo.' } });
+/** A paragraph of about `words` words cut into as many pieces as it has footnotes, each piece followed by one. */
+function paragraph(words, footnotes) {
+  if (footnotes === 0) return { type: 'paragraph', attrs: { id: id() }, content: [{ type: 'text', text: fillerText(words) }] };
+  const content = [];
+  for (let n = 0; n < footnotes; n += 1) {
+    content.push({ type: 'text', text: `${fillerText(Math.max(1, Math.floor(words / footnotes)))} ` });
+    content.push({ type: 'footnote', attrs: { id: id(), text: 'Nota di approfondimento sul paragrafo.' } });
+  }
   return { type: 'paragraph', attrs: { id: id() }, content };
 }
 
-/** A chapter of about `words` words in 50-word paragraphs, every few with a footnote, and a heading every 20. */
+/**
+ * A chapter of about `words` words in 50-word paragraphs with its footnotes spread evenly over
+ * them (several in a paragraph when there are more notes than paragraphs), and a heading every 20.
+ */
 export function chapter(title, words, footnotes) {
   const paragraphs = Math.ceil(words / 50);
-  const every = footnotes ? Math.floor(paragraphs / footnotes) : Infinity;
+  const notesBefore = (i) => Math.floor((i * footnotes) / paragraphs);
   const content = [];
   for (let i = 0; i < paragraphs; i += 1) {
     if (i % 20 === 0) content.push({ type: 'heading', attrs: { id: id(), level: 2 }, content: [{ type: 'text', text: `Sezione ${i / 20 + 1}` }] });
-    content.push(paragraph(50, i % every === 0));
+    content.push(paragraph(50, notesBefore(i + 1) - notesBefore(i)));
   }
   return { id: id(), title, numbered: true, content: { type: 'doc', content } };
 }
@@ -32,6 +41,7 @@ export function thesis(title, chapters) {
 export const SCENARIOS = [
   { name: 'short chapter (baseline)', file: () => thesis('Breve', [chapter('Uno', 300, 2)]) },
   { name: '20,000-word chapter, 200 footnotes', file: () => thesis('Capitolo lungo', [chapter('Lungo', 20_000, 200)]) },
+  { name: '20,000-word chapter, 500 footnotes', file: () => thesis('Capitolo annotato', [chapter('Annotato', 20_000, 500)]) },
   {
     name: '100,000-word thesis (5 chapters)',
     file: () => thesis('Tesi intera', Array.from({ length: 5 }, (_, i) => chapter(`Capitolo ${i + 1}`, 20_000, 200))),

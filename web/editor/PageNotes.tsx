@@ -1,5 +1,5 @@
 // The chapter's notes under the page: footnote texts are edited here, citations shown formatted.
-import { useEffect, useRef, useState } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import type { Editor } from '@tiptap/core';
 import { NodeSelection } from '@tiptap/pm/state';
 import { Crosshair, Trash2 } from 'lucide-react';
@@ -33,6 +33,25 @@ function deleteNote(editor: Editor, id: string): void {
   if (node) editor.view.dispatch(editor.state.tr.delete(pos, pos + node.nodeSize));
 }
 
+// What each note field held when its height was last fitted to it.
+const fittedValues = new WeakMap<HTMLTextAreaElement, string>();
+
+/**
+ * Fits note fields to their text, each growing with its content. The heights are freed, read and
+ * set in three sweeps, so that the engine lays the page out once for all the fields rather than
+ * once for each (a chapter of 2,000 notes would otherwise take minutes to show); a field whose
+ * text was fitted already is left alone.
+ */
+export function fitNoteFields(fields: Iterable<HTMLTextAreaElement>): void {
+  const changed = [...fields].filter((field) => fittedValues.get(field) !== field.value);
+  for (const field of changed) field.style.height = 'auto';
+  const heights = changed.map((field) => field.scrollHeight);
+  changed.forEach((field, i) => {
+    field.style.height = `${heights[i]}px`;
+    fittedValues.set(field, field.value);
+  });
+}
+
 /** storedText: the note as last committed; the field follows it while it is not being typed in. */
 function FootnoteField({ editor, id, storedText, readOnly }: { editor: Editor; id: string; storedText: string; readOnly: boolean }) {
   const t = useTranslate();
@@ -44,12 +63,11 @@ function FootnoteField({ editor, id, storedText, readOnly }: { editor: Editor; i
     if (document.activeElement !== ref.current) setText(storedText);
   }, [storedText]);
 
-  // Grows with its content.
-  useEffect(() => {
-    const field = ref.current;
-    if (!field) return;
-    field.style.height = 'auto';
-    field.style.height = `${field.scrollHeight}px`;
+  // Grows with its content as it changes; on showing, the notes list fits all its fields at once.
+  const shown = useRef(false);
+  useLayoutEffect(() => {
+    if (shown.current && ref.current) fitNoteFields([ref.current]);
+    shown.current = true;
   }, [text]);
 
   return (
@@ -70,7 +88,9 @@ function FootnoteField({ editor, id, storedText, readOnly }: { editor: Editor; i
   );
 }
 
-function NoteRow({ editor, entry, readOnly }: { editor: Editor; entry: NoteEntry; readOnly: boolean }) {
+// A row renders again only when its own entry changes: the chapter's page renders on every commit
+// of the text, and with hundreds of notes redrawing them all held up the keys typed meanwhile.
+const NoteRow = memo(function NoteRow({ editor, entry, readOnly }: { editor: Editor; entry: NoteEntry; readOnly: boolean }) {
   const t = useTranslate();
   return (
     <li className="page-note">
@@ -100,15 +120,19 @@ function NoteRow({ editor, entry, readOnly }: { editor: Editor; entry: NoteEntry
       </span>
     </li>
   );
-}
+});
 
 export function PageNotes({ editor, chapterId, readOnly }: { editor: Editor; chapterId: string; readOnly: boolean }) {
   const t = useTranslate();
   const entries = useNotesIndex((index) => index.byChapter.get(chapterId));
+  const list = useRef<HTMLOListElement>(null);
+  useLayoutEffect(() => {
+    if (list.current) fitNoteFields(list.current.querySelectorAll<HTMLTextAreaElement>('textarea.page-note-text'));
+  });
   if (!entries || entries.length === 0) return null;
   return (
     <section className="page-notes" aria-label={t('Note del capitolo')}>
-      <ol>
+      <ol ref={list}>
         {entries.map((entry) => (
           <NoteRow key={entry.id} editor={editor} entry={entry} readOnly={readOnly} />
         ))}

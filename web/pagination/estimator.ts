@@ -100,19 +100,21 @@ export function createPageEstimator(options: EstimatorOptions = {}) {
     const model = readDocumentModel(partsOf(document, context), { guess });
     const mathFont = givenMathFont ?? mathFontOf(model.fonts.map((f) => ({ data: f.data, name: f.name })), true);
     const earlier = new Map<string, Place>();
-    const passes: PassResult[] = [];
+    // Of the pass before the last, only where things landed is kept: its pages hold every line of the document.
+    let previous: PassResult | undefined;
+    let last: PassResult | undefined;
     let answer: PassResult | undefined;
     for (let n = 0; n < MAX_PASSES && !answer; n++) {
-      const previous = passes[n - 1];
+      previous = last && { ...last, pages: [] };
       const pass = layOutPass(model, { measurer, guess, averageWidth, ...(mathFont ? { mathFont } : {}), ...(previous ? { previous } : {}), earlier });
       for (const [key, place] of pass.places) earlier.set(key, place);
-      passes.push(pass);
+      last = pass;
       if (previous && settled(previous, pass)) answer = pass;
     }
     if (!answer) {
-      if (!guess) return { bookmarks: new Map() };
-      answer = passes[passes.length - 1];
-      const page = firstMovedPage(passes[passes.length - 2], answer);
+      if (!guess || !previous || !last) return { bookmarks: new Map() };
+      answer = last;
+      const page = firstMovedPage(previous, answer);
       const text = REASON_TEXTS.pageNumbersMoveWhen;
       const record = answer.pages[page - 1];
       if (record && !record.guesses.includes(text)) record.guesses.push(text);

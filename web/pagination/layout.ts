@@ -427,7 +427,7 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
 
   /* ---------- markers ---------- */
 
-  function placeMarkers(markers: string[], notes: NoteReference[]) {
+  function placeMarkers(markers: readonly string[], notes: readonly NoteReference[]) {
     for (const marker of markers) {
       let key = marker;
       const note = notes.find((n) => marker === `${n.note} ${n.id}`);
@@ -1239,11 +1239,15 @@ function flowItems(model: DocumentModel): FlowItem[] {
     }
     pending = [];
   };
-  model.blocks.forEach((block, i) => {
+  const { blocks } = model;
+  blocks.forEach((block, i) => {
     const section = block.kind === 'unsupported' ? items[items.length - 1]?.section ?? 0 : block.section;
     items.push({ block, section, story: 'body' });
     for (const item of itemsOf([block])) if (item.kind === 'noteReference' && item.note === 'endnote') pending.push(item);
-    const next = model.blocks.slice(i + 1).find((b) => b.kind !== 'unsupported');
+    // Looked up in place: a copy of the rest of the blocks for every block grows with the square of a long document.
+    let nextIndex = i + 1;
+    while (blocks[nextIndex]?.kind === 'unsupported') nextIndex++;
+    const next = blocks[nextIndex];
     const endsSection = next === undefined || (next as Paragraph | Table).section !== section;
     if (endsSection && (after.has(section) || next === undefined)) flush(next === undefined ? Math.min(section, lastSection) : section);
   });

@@ -77,15 +77,20 @@ export interface Line {
   spacingBelow?: number;
   belowOnGrid?: boolean;
   /** bookmark names and "field n" keys placed on the line */
-  markers: string[];
-  notes: NoteReference[];
+  markers: readonly string[];
+  notes: readonly NoteReference[];
   breakAfter?: 'page' | 'column';
   text: string;
   /** from the line's start to the end of its last word */
   textWidth: number;
   start: number;
-  reasons: ReasonId[];
+  reasons: readonly ReasonId[];
 }
+
+// Most lines have no markers, notes or reasons: they share one empty list, since a long
+// document's lines are kept for every pass of its layout.
+const NONE: readonly never[] = Object.freeze([]);
+const listOrNone = <T>(list: readonly T[]): readonly T[] => (list.length ? list : NONE);
 
 /* ---------- tokens ---------- */
 
@@ -276,14 +281,20 @@ class Tokenizer {
     const chars = [...text];
     const extras = this.extras(chars, request, snaps);
     const opportunities = needsOpportunities(text);
-    let pending = '';
+    // The word being read is the stretch of `text` from `pendingStart` to `pendingEnd`, taken whole
+    // when it ends rather than grown a character at a time.
+    let pendingStart = 0;
+    let pendingEnd = 0;
     let pendingExtra = 0;
+    let offset = 0;
     const flushWord = () => {
-      if (pending) this.addToWord(pending, request, raise, lang, pendingExtra);
-      pending = '';
+      if (pendingEnd > pendingStart) this.addToWord(text.slice(pendingStart, pendingEnd), request, raise, lang, pendingExtra);
+      pendingStart = pendingEnd;
       pendingExtra = 0;
     };
     chars.forEach((ch, i) => {
+      const start = offset;
+      offset += ch.length;
       if (SPACES.has(ch)) {
         flushWord();
         this.endWord();
@@ -305,7 +316,8 @@ class Tokenizer {
         if (this.word) this.word.hyphens.push(this.word.pieces.reduce((n, p) => n + [...p.text].length, 0));
         return;
       }
-      pending += ch;
+      if (pendingEnd === pendingStart) pendingStart = start;
+      pendingEnd = offset;
       pendingExtra += extras[i];
       const next = chars[i + 1];
       if (opportunities && next !== undefined && !SPACES.has(next) && breaksBetween(ch, next, lang, this.ctx)) {
@@ -740,12 +752,13 @@ function measureLine(line: Building, paragraph: Paragraph, measurer: Measurer, c
   };
   const markers: string[] = [];
   const notes: NoteReference[] = [];
-  let text = '';
+  // Joined once: the line's text outlives the pass, and one string is far smaller than a chain of its pieces.
+  const texts: string[] = [];
   for (const token of line.tokens) {
     if (token.kind === 'word' || token.kind === 'space') {
       for (const piece of token.pieces) {
         consider(piece.request, piece.raise, piece.text);
-        text += piece.text;
+        texts.push(piece.text);
       }
     } else if (token.kind === 'box') {
       picture = Math.max(picture, token.height);
@@ -755,13 +768,17 @@ function measureLine(line: Building, paragraph: Paragraph, measurer: Measurer, c
       consider(token.piece.request, 0, token.piece.text);
       notes.push(token.reference);
       markers.push(`${token.reference.note} ${token.reference.id}`);
-      text += token.piece.text;
+      texts.push(token.piece.text);
     } else if (token.kind === 'marker') markers.push(token.name);
-    else if (token.kind === 'tab') text += '\t';
+    else if (token.kind === 'tab') texts.push('\t');
   }
+  const text = texts.join('');
   if (tallest === 0 && picture === 0) consider(requestOf(paragraph.mark), 0);
   const natural = Math.max(Math.max(picture, ascent) + descent, tallest);
-  const result: Line = { height: natural, markers, notes, text, textWidth: line.textEnd - line.start, start: line.start, reasons };
+  const result: Line = {
+    height: natural, markers: listOrNone(markers), notes: listOrNone(notes), text, textWidth: line.textEnd - line.start, start: line.start,
+    reasons: listOrNone(reasons),
+  };
   const spacing = paragraph.properties.lineSpacing;
   if (spacing?.rule === 'exact' && spacing.height !== undefined) result.height = spacing.height;
   else if (ctx.linePitch) {

@@ -1,5 +1,5 @@
 // The messages between the page and the export worker.
-import type { DocNode, Project } from '../../document/project';
+import type { Chapter, DocNode, Project } from '../../document/project';
 import { isInlineImageSrc } from '../../document/safeUrl';
 import type { PreparedDocx } from './blocks';
 
@@ -31,11 +31,19 @@ function figuresWithStandIns(node: DocNode, standIn: StandIn): DocNode {
   return changed ? { ...node, content } : node;
 }
 
+/** A chapter as the writer reads it: its translations are already applied to the exported language. */
+function chapterForWriter({ translations: _translations, ...chapter }: Chapter, standIn: StandIn): Chapter {
+  return { ...chapter, content: figuresWithStandIns(chapter.content, standIn) };
+}
+
 /**
  * The request for the worker. Its pictures are already prepared, so the project it gets has a
  * short stand-in for each inline picture (the prepared ones keyed by it) and its attached files
  * without their PDF: copying the data of forty photographs into the worker held the page for
- * over a tenth of a second.
+ * over a tenth of a second. What the writer never reads stays on the page too: every chapter's
+ * translations (a whole copy of the thesis for each language), the research notes, the
+ * transcripts and surveys (already turned into appendices and reports), the review log and the
+ * translations of the title page.
  */
 export function docxRequest(project: Project, prepared: PreparedDocx, uiLanguage: string, pageNumbers: boolean): DocxRequest {
   const standIns = new Map<string, string>();
@@ -54,7 +62,12 @@ export function docxRequest(project: Project, prepared: PreparedDocx, uiLanguage
     attachments: project.attachments.map((attachment) => ({
       ...attachment, pdf: '', pageImages: attachment.pageImages.map((page) => (page ? { ...page, src: standIn(page.src) } : page)),
     })),
-    chapters: project.chapters.map((chapter) => ({ ...chapter, content: figuresWithStandIns(chapter.content, standIn) })),
+    chapters: project.chapters.map((chapter) => chapterForWriter(chapter, standIn)),
+    notes: [],
+    transcripts: [],
+    surveys: [],
+    reviewLog: [],
+    metaTranslations: {},
   };
   const images = new Map([...prepared.images].map(([src, image]) => [standIns.get(src) ?? src, image]));
   return { project: light, prepared: { images, qr: prepared.qr }, uiLanguage, pageNumbers };

@@ -109,10 +109,24 @@ function textItems(text: string, run: RunProperties): InlineItem[] {
       bold: (complex ? run.complexScriptBold : run.bold) ?? false, italic: (complex ? run.complexScriptItalic : run.italic) ?? false, run,
     });
   };
+  // Stretches of one slot and case go in whole: adding a long text a character at a time would
+  // hold it as a chain of one-character pieces, many times its size, for as long as the model lives.
+  let start = 0;
+  let end = 0;
+  let stretchSlot: FontSlot | undefined;
+  let stretchSmall = false;
   for (const char of shown) {
+    const slot = slotOf(char.codePointAt(0) ?? 0, run);
     const smallCapital = !!run.smallCaps && !run.allCaps && char !== char.toUpperCase();
-    push(char, slotOf(char.codePointAt(0) ?? 0, run), smallCapital);
+    if (stretchSlot !== undefined && (stretchSlot !== slot || stretchSmall !== smallCapital)) {
+      push(shown.slice(start, end), stretchSlot, stretchSmall);
+      start = end;
+    }
+    stretchSlot = slot;
+    stretchSmall = smallCapital;
+    end += char.length;
   }
+  if (stretchSlot !== undefined) push(shown.slice(start, end), stretchSlot, stretchSmall);
   return items;
 }
 

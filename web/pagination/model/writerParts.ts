@@ -131,16 +131,16 @@ export function partsFromWriter(body: WriterNode, file: Document): PartsRecord {
   for (const [reference, instance] of listReferences(JSON.stringify(styles ?? null))) file.Numbering.createConcreteNumberingInstance(reference, instance as unknown as number);
   const pictures = new Map<XmlElement, Map<string, PictureSize>>();
   /** A story's root element; `firstPicture` is where the packer numbers the story's pictures from. */
-  const read = (tree: WriterNode | IXmlableObject | undefined, firstPicture?: number) => {
+  const read = (tree: WriterNode | IXmlableObject | undefined, firstPicture?: number, json = JSON.stringify(tree)) => {
     if (tree === undefined) return undefined;
-    const json = JSON.stringify(tree);
     const { placeholders, pictures: sizes } = placeholdersOf(file, json, firstPicture);
     const root = writerElement(tree, placeholders);
     pictures.set(root, sizes);
     return root;
   };
-  const json = JSON.stringify(body);
-  const root = read(body, file.Document.Relationships.RelationshipCount - externalLinks(json) + 1)!;
+  // The body is written out as text once: for a long thesis that text runs to tens of megabytes.
+  const bodyJson = JSON.stringify(body);
+  const root = read(body, file.Document.Relationships.RelationshipCount - externalLinks(bodyJson) + 1, bodyJson)!;
   const bodyElement = root.name === 'w:body' ? root : root.elements?.find((child): child is XmlElement => child.type === 'element' && child.name === 'w:body');
   if (!bodyElement) throw new Error('The writer gave a document without a body');
   pictures.set(bodyElement, pictures.get(root)!);
