@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -9,6 +9,7 @@ import type { Chapter, Project } from '../../document/project';
 import { createProject } from '../../document/newProject';
 import { escapeHtml } from '../../document/html';
 import { HOSTILE, JPEG_30X30, PNG_40X30, doc, figure, officeThesis, svgChart, video } from '../testing/officeThesis';
+import { expectedMethod, zipListing } from '../testing/zipListing';
 import { exportEpub, toXhtml } from './index';
 
 const NOW = new Date('2025-03-04T05:06:07.890Z');
@@ -52,14 +53,16 @@ describe('the EPUB publication', () => {
     expect(checked[name]).toBe('');
   });
 
-  it.each(Object.keys(BOOKS))('%s: the media type first and stored, the package in its order', async (name) => {
-    const listing = execFileSync('unzip', ['-Z', path.join(work, `${name}.epub`)], { encoding: 'utf8' })
-      .split('\n').filter((line) => /^[-d]r/.test(line)).map((line) => line.split(/\s+/));
-    expect(listing.map((fields) => fields.slice(8).join(' ')).slice(0, 6)).toEqual([
+  it.each(Object.keys(BOOKS))('%s: the media type first and stored, the package in its order, pictures stored and text deflated', async (name) => {
+    const listing = zipListing(path.join(work, `${name}.epub`));
+    expect(listing.map((entry) => entry.path).slice(0, 6)).toEqual([
       'mimetype', 'META-INF/container.xml', 'OEBPS/content.opf', 'OEBPS/content.xhtml', 'OEBPS/nav.xhtml', 'OEBPS/style.css',
     ]);
-    expect(listing[0][5]).toBe('stor');
-    expect(listing.slice(1).every((fields) => fields[5].startsWith('def') && !fields[8].endsWith('/'))).toBe(true);
+    expect(listing[0].method).toBe('stored');
+    for (const entry of listing.slice(1)) {
+      expect(entry.method, entry.path).toBe(expectedMethod(entry.path));
+      expect(entry.path.endsWith('/'), entry.path).toBe(false);
+    }
     expect(await books[name].file('mimetype')!.async('string')).toBe('application/epub+zip');
   });
 
