@@ -12,6 +12,10 @@ export const entryCompression = (path: string): 'STORE' | 'DEFLATE' => (COMPRESS
 export function zipPackage(mime: string, entries: readonly PackageEntry[]): Promise<Uint8Array> {
   const zip = new JSZip();
   zip.file('mimetype', mime, { compression: 'STORE', createFolders: false });
-  for (const [path, data] of entries) zip.file(path, data, { compression: entryCompression(path), createFolders: false });
+  // Text goes in as UTF-8 bytes: the platform's encoder is several times faster than the library's.
+  const encoder = new TextEncoder();
+  for (const [path, data] of entries) {
+    zip.file(path, typeof data === 'string' ? encoder.encode(data) : data, { compression: entryCompression(path), createFolders: false });
+  }
   return zip.generateAsync({ type: 'uint8array', mimeType: mime });
 }

@@ -27,7 +27,8 @@ const BOOKS: Record<string, () => Project> = {
   rtl: () => officeThesis({ languages: { primary: 'ar', secondary: [] }, title: 'اللغة العربية' }),
   pictures: () => withChapters(officeThesis(), [
     chapter('p', ...[1, 2, 3].map((n) => figure(`f${n}`, JPEG_30X30, `Foto ${n}`)), figure('r', RED, 'Rosso'), figure('b', BLUE, 'Blu'),
-      figure('w', 'https://example.org/foto.png', 'Dal web'), video('https://youtu.be/dQw4w9WgXcQ'), figure('p1', PNG_40X30, 'Piccola', 40)),
+      figure('w', 'https://example.org/foto.png', 'Dal web'), video('https://youtu.be/dQw4w9WgXcQ'), figure('p1', PNG_40X30, 'Piccola', 40),
+      figure('t', `data:image/svg+xml,${encodeURIComponent(atob(RED.split(',')[1]))}`, 'In chiaro')),
   ]),
   bare: () => withChapters(createProject({ title: '', author: '', bibliographyTitle: '' }), [
     { id: 'e', title: '', numbered: true, content: doc() },
@@ -73,11 +74,12 @@ describe('the EPUB publication', () => {
     expect(content).toMatch(/<html [^>]*lang="ar" xml:lang="ar" dir="rtl">/);
   });
 
-  it('stores a picture used three times once, and two different pictures twice however alike', async () => {
+  it('stores a picture used three times once, two different pictures twice however alike, and a picture not in Base64', async () => {
     const zip = books.pictures;
     expect(Object.keys(zip.files).filter((entry) => entry.includes('/images/'))).toEqual([
-      'OEBPS/images/img-1.jpg', 'OEBPS/images/img-2.svg', 'OEBPS/images/img-3.svg', 'OEBPS/images/img-4.png',
+      'OEBPS/images/img-1.jpg', 'OEBPS/images/img-2.svg', 'OEBPS/images/img-3.svg', 'OEBPS/images/img-4.png', 'OEBPS/images/img-5.svg',
     ]);
+    expect(await zip.file('OEBPS/images/img-5.svg')!.async('string')).toBe(atob(RED.split(',')[1]));
     const content = await zip.file('OEBPS/content.xhtml')!.async('string');
     expect(content.split('src="images/img-1.jpg"').length - 1).toBe(3);
     expect(content).not.toMatch(/<iframe|src="http|data:image/);

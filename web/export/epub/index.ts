@@ -54,30 +54,59 @@ function linkTo(document: Document, href: string): HTMLAnchorElement {
   return anchor;
 }
 
-// Pictures carried in the thesis become files of the book, one per distinct picture (the whole
-// data compared); a picture from the web becomes a link under its caption.
-function packImages(body: HTMLElement): BookImage[] {
-  const byData = new Map<string, BookImage>();
+/** The thesis's pictures as files of the book, one per distinct picture (the whole data compared). */
+function bookImages() {
+  const bySource = new Map<string, BookImage>();
+  const paths = new Set<string>();
+  return {
+    list: () => [...bySource.values()],
+    isPacked: (src: string) => paths.has(src),
+    /** The picture's file in the book, or null when its data cannot be read. */
+    pathOf(src: string): string | null {
+      const known = bySource.get(src);
+      if (known) return known.path;
+      const data = src.startsWith('data:') ? dataUrlToBytes(src) : null;
+      if (!data) return null;
+      const n = bySource.size + 1;
+      const extension = EXTENSIONS[data.mime] ?? mediaSubtype(data.mime);
+      const image = { id: `img${n}`, path: `images/img-${n}.${extension}`, mime: data.mime, bytes: data.bytes };
+      bySource.set(src, image);
+      paths.add(image.path);
+      return image.path;
+    },
+  };
+}
+
+type BookImages = ReturnType<typeof bookImages>;
+
+// The renderer writes a picture as <img src="…" …>, its attribute escaped, so Base64 data stands
+// in it as it is. Swapping it for the picture's file before the page is parsed spares the parser
+// and the serialiser megabytes of attribute text.
+const BASE64_IMAGE = /(<img\s[^>]*?\bsrc=")(data:[^",;]*(?:;[^",;]*)*;base64,[^"]*)"/gi;
+
+function withBase64ImagesPacked(html: string, images: BookImages): string {
+  return html.replace(BASE64_IMAGE, (whole, head: string, src: string) => {
+    const path = images.pathOf(src);
+    return path ? `${head}${path}"` : whole;
+  });
+}
+
+// Other pictures carried in the thesis become files of the book too; a picture from the web
+// becomes a link under its caption.
+function packOtherImages(body: HTMLElement, images: BookImages): void {
   for (const img of [...body.querySelectorAll('img')]) {
     const src = img.getAttribute('src') ?? '';
-    const data = src.startsWith('data:') ? dataUrlToBytes(src) : null;
-    if (!data) {
-      const caption = img.closest('figure')?.querySelector('figcaption');
-      if (src && caption) caption.append(' ', linkTo(body.ownerDocument, src));
-      else if (src) img.after(linkTo(body.ownerDocument, src));
-      img.remove();
+    if (images.isPacked(src)) continue;
+    const path = images.pathOf(src);
+    if (path) {
+      img.setAttribute('src', path);
       continue;
     }
-    let image = byData.get(src);
-    if (!image) {
-      const n = byData.size + 1;
-      const extension = EXTENSIONS[data.mime] ?? mediaSubtype(data.mime);
-      image = { id: `img${n}`, path: `images/img-${n}.${extension}`, mime: data.mime, bytes: data.bytes };
-      byData.set(src, image);
-    }
-    img.setAttribute('src', image.path);
+    const caption = img.closest('figure')?.querySelector('figcaption');
+    if (src && caption) caption.append(' ', linkTo(body.ownerDocument, src));
+    else if (src) img.after(linkTo(body.ownerDocument, src));
+    img.remove();
   }
-  return [...byData.values()];
 }
 
 const XML_DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>\n';
@@ -175,10 +204,10 @@ export async function exportEpub(project: Project, options: EpubOptions = {}): P
   const lang = documentLanguage(project);
   const book = { ...project, chapters: project.chapters.map((chapter) => ({ ...chapter, content: withVideoLinks(chapter.content, lang) })) };
   const context = renderContext(book, 'web');
-  let images: BookImage[] = [];
-  const body = toXhtml(renderThesisHtml(context, { toc: false, tocPages: false }), (parsed) => {
-    images = packImages(parsed);
-  });
+  const packed = bookImages();
+  const html = withBase64ImagesPacked(renderThesisHtml(context, { toc: false, tocPages: false }), packed);
+  const body = toXhtml(html, (parsed) => packOtherImages(parsed, packed));
+  const images = packed.list();
   const hasBibliography = buildBibliography(book, context.notes).length > 0;
   const content = xhtmlDocument(context, thesisTitle(book), `<body class="gx-doc">${body}</body>`);
   const opf = packageDocument(context, images, /<svg[\s>]/.test(body), options.now ?? new Date(), options.uuid ?? crypto.randomUUID());
