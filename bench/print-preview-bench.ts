@@ -1,6 +1,6 @@
 // The print preview of generated theses of about 100 and 300 pages in the real WebKitGTK window:
-// the time from "Anteprima e stampa" to the ready status and the longest gap between two frames
-// meanwhile. Baselines in the same run: the 100-page thesis (aim: 300/100 <= 3.5), and the same
+// the time from "Anteprima e stampa" to the first page on screen and to the ready status, and the
+// longest gap between two frames meanwhile. Baselines in the same run: the 100-page thesis (aim: 300/100 <= 3.5), and the same
 // print document paginated by the same code outside the dialog, in the window and in Chromium.
 // Needs the built application and an X display. Run from the repository root:
 //   bench/desktop.sh print-preview-bench.ts
@@ -16,6 +16,8 @@ import { generatedThesis, WORDS } from './generated-thesis';
 
 interface Figures {
   ms: number;
+  /** From the start to the first frame that shows a laid-out page. */
+  firstPageMs: number;
   longestGapMs: number;
   pages: number;
 }
@@ -31,9 +33,11 @@ const timedUntil = (start: string, ready: string) => `
   let longest = 0;
   let last = performance.now();
   let running = true;
+  let firstPage = 0;
   const frame = (now) => {
     longest = Math.max(longest, now - last);
     last = now;
+    if (!firstPage && document.querySelector('.pagedjs_page')) firstPage = now;
     if (running) requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
@@ -47,7 +51,7 @@ const timedUntil = (start: string, ready: string) => `
   });
   running = false;
   const end = performance.now();
-  return { ms: end - begun, longestGapMs: Math.max(longest, end - last), pages };
+  return { ms: end - begun, firstPageMs: (firstPage || end) - begun, longestGapMs: Math.max(longest, end - last), pages };
 `;
 
 const OPEN_PREVIEW = timedUntil(
@@ -103,7 +107,7 @@ async function inChromium(project: Project, script: string): Promise<Figures> {
 
 const seconds = (ms: number) => `${(ms / 1000).toFixed(2).padStart(6)} s`;
 const row = (label: string, f: Figures) =>
-  `  ${label.padEnd(38)} ${seconds(f.ms)}  longest frame gap ${seconds(f.longestGapMs)}  (${f.pages} pages)`;
+  `  ${label.padEnd(38)} ${seconds(f.ms)}  first page ${seconds(f.firstPageMs)}  longest frame gap ${seconds(f.longestGapMs)}  (${f.pages} pages)`;
 
 const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-print-bench-'));
 try {
@@ -118,12 +122,13 @@ try {
     console.log(row('window: dialog to ready', preview));
     console.log(row('window: paginate alone', paginated));
     console.log(row('chromium: paginate alone', chromium));
-    console.log(`  window against chromium x${(paginated.ms / chromium.ms).toFixed(2)}; dialog against paginate alone x${(preview.ms / paginated.ms).toFixed(2)}`);
+    console.log(`  window against chromium x${(paginated.ms / chromium.ms).toFixed(2)}; dialog against paginate alone x${(preview.ms / paginated.ms).toFixed(2)} (aim <= x1.1)`);
   }
   const [small, large] = results;
   console.log(
     `300 against 100 pages: window x${(large.preview.ms / small.preview.ms).toFixed(2)}, chromium x${(large.chromium.ms / small.chromium.ms).toFixed(2)}` +
-      ` (aim <= x3.5; 300 pages in <= 10 s: ${(large.preview.ms / 1000).toFixed(1)} s)`,
+      ` (aim <= x3.5; 300 pages in <= 10 s: ${(large.preview.ms / 1000).toFixed(1)} s; first page in <= 1.5 s: ${(large.preview.firstPageMs / 1000).toFixed(2)} s;` +
+      ` longest frame gap <= 0.2 s: ${(large.preview.longestGapMs / 1000).toFixed(2)} s)`,
   );
 } finally {
   await rm(folder, { recursive: true, force: true });

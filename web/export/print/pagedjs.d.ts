@@ -5,7 +5,7 @@ declare module 'pagedjs' {
   }
   export class Previewer {
     polisher: { destroy(): void };
-    chunker: { total: number; hooks: { afterPageLayout: Hook } };
+    chunker: { total: number; hooks: { afterPageLayout: Hook }; loadFonts(): Promise<unknown[]> };
     preview(content: DocumentFragment, stylesheets: Record<string, string>[], renderTo: HTMLElement): Promise<{ total: number }>;
   }
 }

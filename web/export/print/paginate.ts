@@ -1,7 +1,10 @@
 // Lays the thesis HTML out into pages inside a host element with the paginator, which is
-// loaded only when a preview first opens. Fonts and pictures are ready before the first line
-// is measured; otherwise the fallback font is measured and every break is wrong.
+// loaded only when a preview first opens. The pages stand in the host as they are laid out.
+// The stylesheet's fonts are ready before the first line is measured, otherwise the fallback
+// font is measured and every break is wrong; the paginator itself waits for the pictures of
+// each page before measuring it.
 
+import { numberPage, showPageCount, switchCountersOff } from './pageNumbers';
 import { pageReferenceResolver } from './pageRefs';
 
 export interface Pagination {
@@ -9,6 +12,11 @@ export interface Pagination {
   done: Promise<number>;
   /** Stops the run, removes the paginator's styles and empties the host. Safe to call twice. */
   cancel(): void;
+}
+
+export interface PaginateOptions {
+  /** Called after each page is laid out, with the count of pages so far. */
+  onPage?: (pages: number) => void;
 }
 
 export const STYLESHEET_NAME = 'scriptor-print.css';
@@ -26,45 +34,49 @@ function fontFamiliesOf(css: string): string[] {
   return [...families];
 }
 
-async function fontsReady(css: string): Promise<void> {
+// Only the faces that the text needs: a family split by script loads the parts that cover it.
+async function fontsReady(css: string, text: string): Promise<void> {
   const faces = ['', 'italic ', 'bold ', 'italic bold '];
   // A family with no face declared here loads nothing and resolves at once.
   await Promise.all(fontFamiliesOf(css).flatMap((family) =>
-    faces.map((face) => document.fonts.load(`${face}12pt ${family}`).catch(() => []))));
+    faces.map((face) => document.fonts.load(`${face}12pt ${family}`, text).catch(() => []))));
   await document.fonts.ready;
 }
 
-/** A picture that cannot be decoded is printed as the browser shows it; it must not stop the preview. */
-async function imagesDecoded(content: DocumentFragment): Promise<void> {
-  await Promise.all([...content.querySelectorAll('img')].map((source) => {
-    const image = new Image();
-    image.src = source.src;
-    return image.decode().catch(() => undefined);
-  }));
-}
-
-export function paginate(html: string, css: string, host: HTMLElement): Pagination {
+export function paginate(html: string, css: string, host: HTMLElement, options: PaginateOptions = {}): Pagination {
   let cancelled = false;
   let previewer: import('pagedjs').Previewer | null = null;
+  let countersOn: (() => void) | null = null;
   const checkpoint = () => {
     if (cancelled) throw new PaginationCancelled();
   };
   const cleanUp = () => {
     previewer?.polisher.destroy();
     previewer = null;
+    countersOn?.();
+    countersOn = null;
     host.replaceChildren();
   };
   const run = async () => {
     const template = document.createElement('template');
     template.innerHTML = html;
-    const [{ Previewer }] = await Promise.all([import('pagedjs'), fontsReady(css), imagesDecoded(template.content)]);
+    const [{ Previewer }] = await Promise.all([import('pagedjs'), fontsReady(css, template.content.textContent ?? '')]);
     checkpoint();
     previewer = new Previewer();
+    countersOn = switchCountersOff();
+    // The paginator would load every face the page declares, the interface's too, before the
+    // first page: the faces the thesis needs are loaded above.
+    previewer.chunker.loadFonts = () => Promise.resolve([]);
+    let pages = 0;
+    const hooks = previewer.chunker.hooks.afterPageLayout;
     // The paginator has no cancel of its own: a cancelled run fails at its next page.
-    previewer.chunker.hooks.afterPageLayout.register(checkpoint);
-    previewer.chunker.hooks.afterPageLayout.register(pageReferenceResolver() as (page: unknown) => void);
+    hooks.register(checkpoint);
+    hooks.register(numberPage as (page: unknown) => void);
+    hooks.register(pageReferenceResolver() as (page: unknown) => void);
+    hooks.register(() => options.onPage?.(++pages));
     const flow = await previewer.preview(template.content, [{ [STYLESHEET_NAME]: css }], host);
     checkpoint();
+    showPageCount(host, flow.total);
     return flow.total;
   };
   const done = run().catch((error: unknown) => {
