@@ -10,7 +10,8 @@ import { paginate, PaginationCancelled } from './print/paginate';
 
 export interface PrintPreviewProps {
   title: string;
-  html: string;
+  /** The document to lay out; null while it is still being built. */
+  html: string | null;
   css: string;
   onClose: () => void;
   onRendered?: (host: HTMLElement) => void;
@@ -49,6 +50,7 @@ export function PrintPreview({ title, html, css, onClose, onRendered, onPrint, e
   usePrintingPage();
 
   useEffect(() => {
+    if (html === null) return;
     const host = hostRef.current!;
     setState({ kind: 'rendering', pages: 0 });
     const run = paginate(html, css, host, { onPage: (pages) => setState({ kind: 'rendering', pages }) });

@@ -27,6 +27,11 @@ export class PaginationCancelled extends Error {
   }
 }
 
+/** Resolves in a task after the next frame, so that what came before is on screen. */
+export function afterNextPaint(): Promise<void> {
+  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+}
+
 /** Every family the stylesheet names, so that their faces load before measuring. */
 function fontFamiliesOf(css: string): string[] {
   const families = new Set<string>();
@@ -60,7 +65,8 @@ export function paginate(html: string, css: string, host: HTMLElement, options: 
   const run = async () => {
     const template = document.createElement('template');
     template.innerHTML = html;
-    const [{ Previewer }] = await Promise.all([import('pagedjs'), fontsReady(css, template.content.textContent ?? '')]);
+    // The parse above and the paginator's own below are long enough to be two frames apart.
+    const [{ Previewer }] = await Promise.all([import('pagedjs'), fontsReady(css, template.content.textContent ?? ''), afterNextPaint()]);
     checkpoint();
     previewer = new Previewer();
     countersOn = switchCountersOff();
