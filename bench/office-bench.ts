@@ -14,9 +14,9 @@ import { toXhtml } from '../web/export/epub/toXhtml';
 import { exportOdt } from '../web/export/odt';
 import { exportEpub } from '../web/export/epub';
 import { rgbPng } from '../web/export/testing/png';
-import { launchBrowser } from '../web/tests/browser/harness.mjs';
 import { bundleForPage } from '../web/tests/browser/page-bundle.mjs';
 import { generatedThesis } from './generated-thesis';
+import { inChromiumPage } from './in-chromium';
 
 const PICTURES = 40;
 const RUNS = 3;
@@ -92,16 +92,7 @@ const IN_PAGE = `
 
 async function inChromium(thesis: Project): Promise<{ html: number; odt: number; epub: number }> {
   const script = await bundleForPage('tests/browser/office-entry.ts', 'ScriptorOffice');
-  const browser = await launchBrowser();
-  try {
-    const page = await browser.newPage();
-    await page.setContent('<!doctype html><html><head><title>Tesi</title></head><body></body></html>');
-    await page.addScriptTag({ content: script });
-    await page.evaluate((value) => void Object.assign(window, { benchThesis: value }), thesis as unknown as Record<string, unknown>);
-    return await page.evaluate(new Function(`return (async () => { ${IN_PAGE} })();`) as () => Promise<{ html: number; odt: number; epub: number }>);
-  } finally {
-    await browser.close();
-  }
+  return inChromiumPage(script, thesis, IN_PAGE);
 }
 
 const project = withPictures(generatedThesis());

@@ -10,9 +10,9 @@ import path from 'node:path';
 import type { Project } from '../web/document/project';
 import { serializeProject } from '../web/document/thesisFormat';
 import { startApp } from '../tests/desktop/harness.mjs';
-import { launchBrowser } from '../web/tests/browser/harness.mjs';
 import { bundleForPage } from '../web/tests/browser/page-bundle.mjs';
 import { generatedThesis, WORDS } from './generated-thesis';
+import { inChromiumPage } from './in-chromium';
 
 interface Figures {
   ms: number;
@@ -92,18 +92,7 @@ async function inWindow(project: Project, folder: string, script: string): Promi
   }
 }
 
-async function inChromium(project: Project, script: string): Promise<Figures> {
-  const browser = await launchBrowser();
-  try {
-    const page = await browser.newPage();
-    await page.setContent('<!doctype html><html><head><title>Tesi</title></head><body></body></html>');
-    await page.addScriptTag({ content: script });
-    await page.evaluate((thesis) => void Object.assign(window, { benchThesis: thesis }), project as unknown as Record<string, unknown>);
-    return (await page.evaluate(new Function(`return (async () => { ${PAGINATE_ONLY} })();`) as () => Promise<Figures>));
-  } finally {
-    await browser.close();
-  }
-}
+const inChromium = (project: Project, script: string) => inChromiumPage<Figures>(script, project, PAGINATE_ONLY);
 
 const seconds = (ms: number) => `${(ms / 1000).toFixed(2).padStart(6)} s`;
 const row = (label: string, f: Figures) =>
