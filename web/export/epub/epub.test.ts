@@ -85,6 +85,7 @@ describe('the EPUB publication', () => {
     expect(content).not.toMatch(/<iframe|src="http|data:image/);
     expect(content).toContain('▶ Video: <a href="https://youtu.be/dQw4w9WgXcQ">');
     expect(content).toContain('<a href="https://example.org/foto.png">https://example.org/foto.png</a>');
+    expect(content).not.toContain('data-gx-packed');
   });
 
   it('keeps markup typed in the thesis as text, and drops characters XML forbids', async () => {

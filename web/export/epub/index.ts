@@ -57,10 +57,8 @@ function linkTo(document: Document, href: string): HTMLAnchorElement {
 /** The thesis's pictures as files of the book, one per distinct picture (the whole data compared). */
 function bookImages() {
   const bySource = new Map<string, BookImage>();
-  const paths = new Set<string>();
   return {
     list: () => [...bySource.values()],
-    isPacked: (src: string) => paths.has(src),
     /** The picture's file in the book, or null when its data cannot be read. */
     pathOf(src: string): string | null {
       const known = bySource.get(src);
@@ -71,7 +69,6 @@ function bookImages() {
       const extension = EXTENSIONS[data.mime] ?? mediaSubtype(data.mime);
       const image = { id: `img${n}`, path: `images/img-${n}.${extension}`, mime: data.mime, bytes: data.bytes };
       bySource.set(src, image);
-      paths.add(image.path);
       return image.path;
     },
   };
@@ -81,13 +78,15 @@ type BookImages = ReturnType<typeof bookImages>;
 
 // The renderer writes a picture as <img src="…" …>, its attribute escaped, so Base64 data stands
 // in it as it is. Swapping it for the picture's file before the page is parsed spares the parser
-// and the serialiser megabytes of attribute text.
+// and the serialiser megabytes of attribute text. The mark tells these from a thesis picture
+// whose own address happens to read like a file of the book.
 const BASE64_IMAGE = /(<img\s[^>]*?\bsrc=")(data:[^",;]*(?:;[^",;]*)*;base64,[^"]*)"/gi;
+const PACKED = 'data-gx-packed';
 
 function withBase64ImagesPacked(html: string, images: BookImages): string {
   return html.replace(BASE64_IMAGE, (whole, head: string, src: string) => {
     const path = images.pathOf(src);
-    return path ? `${head}${path}"` : whole;
+    return path ? `${head}${path}" ${PACKED}=""` : whole;
   });
 }
 
@@ -95,8 +94,11 @@ function withBase64ImagesPacked(html: string, images: BookImages): string {
 // becomes a link under its caption.
 function packOtherImages(body: HTMLElement, images: BookImages): void {
   for (const img of [...body.querySelectorAll('img')]) {
+    if (img.hasAttribute(PACKED)) {
+      img.removeAttribute(PACKED);
+      continue;
+    }
     const src = img.getAttribute('src') ?? '';
-    if (images.isPacked(src)) continue;
     const path = images.pathOf(src);
     if (path) {
       img.setAttribute('src', path);
