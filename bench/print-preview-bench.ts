@@ -1,7 +1,9 @@
 // The print preview of generated theses of about 100 and 300 pages in the real WebKitGTK window:
 // the time from "Anteprima e stampa" to the first page on screen and to the ready status, and the
-// longest gap between two frames meanwhile. Baselines in the same run: the 100-page thesis (aim: 300/100 <= 3.5), and the same
-// print document paginated by the same code outside the dialog, in the window and in Chromium.
+// longest gap between two frames meanwhile. The preview opens once the freshly opened thesis has
+// settled: the work a thesis starts as it opens is not the preview's.
+// Baselines in the same run: the 100-page thesis (aim: 300/100 <= 3.5), and the same print
+// document paginated by the same code outside the dialog, in the window and in Chromium.
 // Needs the built application and an X display. Run from the repository root:
 //   bench/desktop.sh print-preview-bench.ts
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
@@ -54,6 +56,22 @@ const timedUntil = (start: string, ready: string) => `
   return { ms: end - begun, firstPageMs: (firstPage || end) - begun, longestGapMs: Math.max(longest, end - last), pages };
 `;
 
+// Resolves once two seconds have passed without a frame later than 100 ms (at most a minute).
+const SETTLED = `
+  const begun = performance.now();
+  let quietSince = begun;
+  let last = begun;
+  await new Promise((resolve) => {
+    const frame = (now) => {
+      if (now - last > 100) quietSince = now;
+      last = now;
+      if (now - quietSince >= 2000 || now - begun > 60000) resolve();
+      else requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
+`;
+
 const OPEN_PREVIEW = timedUntil(
   `window.dispatchEvent(new KeyboardEvent('keydown', { key: 'p', ctrlKey: true, bubbles: true }));
    for (;;) {
@@ -81,6 +99,7 @@ async function inWindow(project: Project, folder: string, script: string): Promi
     await app.webdriver('POST', '/timeouts', { script: LONGEST_RUN_MS });
     const opened = await app.waitFor(async () => (await app.run('return document.body.innerText;')).includes(project.chapters[0].title), 30000);
     if (!opened) throw new Error('the thesis did not open');
+    await app.run(SETTLED);
     const preview = (await app.run(OPEN_PREVIEW)) as Figures;
     await app.run("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));");
     // The page's policy forbids eval: the bundle comes in as the body of the driver's own script.
