@@ -5,7 +5,7 @@ declare module 'pagedjs' {
   }
   export class Previewer {
     polisher: { destroy(): void };
-    chunker: { total: number; hooks: { afterPageLayout: Hook }; loadFonts(): Promise<unknown[]> };
+    chunker: { total: number; hooks: { afterPageLayout: Hook } };
     preview(content: DocumentFragment, stylesheets: Record<string, string>[], renderTo: HTMLElement): Promise<{ total: number }>;
   }
 }

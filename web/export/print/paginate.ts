@@ -1,8 +1,8 @@
 // Lays the thesis HTML out into pages inside a host element with the paginator, which is
 // loaded only when a preview first opens. The pages stand in the host as they are laid out.
-// The stylesheet's fonts are ready before the first line is measured, otherwise the fallback
-// font is measured and every break is wrong; the paginator itself waits for the pictures of
-// each page before measuring it.
+// Fonts are ready before the first line is measured, otherwise the fallback font is measured
+// and every break is wrong; the paginator itself waits for the pictures of each page before
+// measuring it.
 
 import { numberPage, showPageCount, switchCountersOff } from './pageNumbers';
 import { pageReferenceResolver } from './pageRefs';
@@ -39,12 +39,11 @@ function fontFamiliesOf(css: string): string[] {
   return [...families];
 }
 
-// Only the faces that the text needs: a family split by script loads the parts that cover it.
-async function fontsReady(css: string, text: string): Promise<void> {
+async function fontsReady(css: string): Promise<void> {
   const faces = ['', 'italic ', 'bold ', 'italic bold '];
   // A family with no face declared here loads nothing and resolves at once.
   await Promise.all(fontFamiliesOf(css).flatMap((family) =>
-    faces.map((face) => document.fonts.load(`${face}12pt ${family}`, text).catch(() => []))));
+    faces.map((face) => document.fonts.load(`${face}12pt ${family}`).catch(() => []))));
   await document.fonts.ready;
 }
 
@@ -66,13 +65,10 @@ export function paginate(html: string, css: string, host: HTMLElement, options: 
     const template = document.createElement('template');
     template.innerHTML = html;
     // The parse above and the paginator's own below are long enough to be two frames apart.
-    const [{ Previewer }] = await Promise.all([import('pagedjs'), fontsReady(css, template.content.textContent ?? ''), afterNextPaint()]);
+    const [{ Previewer }] = await Promise.all([import('pagedjs'), fontsReady(css), afterNextPaint()]);
     checkpoint();
     previewer = new Previewer();
     countersOn = switchCountersOff();
-    // The paginator would load every face the page declares, the interface's too, before the
-    // first page: the faces the thesis needs are loaded above.
-    previewer.chunker.loadFonts = () => Promise.resolve([]);
     let pages = 0;
     const hooks = previewer.chunker.hooks.afterPageLayout;
     // The paginator has no cancel of its own: a cancelled run fails at its next page.
