@@ -2,7 +2,8 @@
 // three figures, beside the HTML export of the same thesis measured in the same run; the EPUB's
 // size beside the sum of its distinct pictures; and what dominates: the distinct pictures zipped
 // alone at the deflate levels JSZip offers and stored, and the EPUB's parse of the rendered page
-// (here in jsdom, which stands in for the page's own parser and is slower than it).
+// (here in jsdom, which stands in for the page's own parser and is slower than it). The three
+// exports again in Chromium, where the EPUB writer parses with the page's own parser.
 // Run from the repository root:
 //   node -e "import('./web/node_modules/vite/dist/node/index.js').then((v) => v.runnerImport('./bench/office-bench.ts'))"
 import { createRequire } from 'node:module';
@@ -14,7 +15,9 @@ import { exportOdt } from '../web/export/odt';
 import { exportEpub } from '../web/export/epub';
 import { rgbPng } from '../web/export/testing/png';
 import { readByHeader } from '../web/export/testing/pictureReaders';
+import { bundleForPage } from '../web/tests/browser/page-bundle.mjs';
 import { generatedThesis } from './generated-thesis';
+import { inChromiumPage } from './in-chromium';
 
 const PICTURES = 40;
 const RUNS = 3;
@@ -72,6 +75,28 @@ function zipPictures(options: object): () => Promise<unknown> {
   };
 }
 
+// The same runs in the page: the bundle's exports are window.ScriptorOffice.
+const IN_PAGE = `
+  const { exportHtml, exportOdt, exportEpub } = window.ScriptorOffice;
+  const timed = async (work) => {
+    await work();
+    const start = performance.now();
+    for (let i = 0; i < ${RUNS}; i++) await work();
+    return (performance.now() - start) / ${RUNS};
+  };
+  return {
+    html: await timed(async () => exportHtml(window.benchThesis)),
+    odt: await timed(() => exportOdt(window.benchThesis)),
+    // A page set from a string is no secure context: it has no random UUIDs.
+    epub: await timed(() => exportEpub(window.benchThesis, { uuid: '123e4567-e89b-42d3-a456-426614174000' })),
+  };
+`;
+
+async function inChromium(thesis: Project): Promise<{ html: number; odt: number; epub: number }> {
+  const script = await bundleForPage('tests/browser/office-entry.ts', 'ScriptorOffice');
+  return inChromiumPage(script, thesis, IN_PAGE);
+}
+
 const project = withPictures(generatedThesis());
 const html = await timedAsync(RUNS, async () => exportHtml(project));
 const odt = await timedAsync(RUNS, () => exportOdt(project, { readPicture: readByHeader }));
@@ -84,12 +109,16 @@ const zipped = {
   'deflated, level 1': await timedAsync(RUNS, zipPictures({ compression: 'DEFLATE', compressionOptions: { level: 1 } })),
   'stored': await timedAsync(RUNS, zipPictures({ compression: 'STORE' })),
 };
-const ratio = (ms: number) => `${ms.toFixed(0).padStart(5)} ms   ratio ${(ms / html).toFixed(2)}`;
+const chromium = await inChromium(project);
+const ratio = (ms: number, baseline = html) => `${ms.toFixed(0).padStart(5)} ms   ratio ${(ms / baseline).toFixed(2)}`;
 
 console.log(`thesis: ${project.chapters.length} chapters, ${PICTURES} distinct pictures (${(pictureBytes / 1e6).toFixed(1)} MB), one in three figures`);
 console.log(`exportHtml (baseline): ${html.toFixed(0)} ms`);
 console.log(`exportOdt:  ${ratio(odt)}   (aim ≤ 3)`);
-console.log(`exportEpub: ${ratio(epub)}   (aim ≤ 3)`);
+console.log(`exportEpub: ${ratio(epub)}   (jsdom parses the page here; the aim holds in Chromium)`);
+console.log(`in Chromium: exportHtml (baseline) ${chromium.html.toFixed(0)} ms`);
+console.log(`  exportOdt:  ${ratio(chromium.odt, chromium.html)}`);
+console.log(`  exportEpub: ${ratio(chromium.epub, chromium.html)}   (aim ≤ 3)`);
 console.log(`EPUB size / distinct pictures: ${(epubSize / pictureBytes).toFixed(3)}   (aim ≤ 1.1)`);
 console.log('what dominates:');
 const parts: [string, number][] = [

@@ -1,7 +1,9 @@
 // The print preview of generated theses of about 100 and 300 pages in the real WebKitGTK window:
-// the time from "Anteprima e stampa" to the ready status and the longest gap between two frames
-// meanwhile. Baselines in the same run: the 100-page thesis (aim: 300/100 <= 3.5), and the same
-// print document paginated by the same code outside the dialog, in the window and in Chromium.
+// the time from "Anteprima e stampa" to the first page on screen and to the ready status, and the
+// longest gap between two frames meanwhile. The preview opens once the freshly opened thesis has
+// settled: the work a thesis starts as it opens is not the preview's.
+// Baselines in the same run: the 100-page thesis (aim: 300/100 <= 3.5), and the same print
+// document paginated by the same code outside the dialog, in the window and in Chromium.
 // Needs the built application and an X display. Run from the repository root:
 //   bench/desktop.sh print-preview-bench.ts
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
@@ -10,12 +12,14 @@ import path from 'node:path';
 import type { Project } from '../web/document/project';
 import { serializeProject } from '../web/document/thesisFormat';
 import { startApp } from '../tests/desktop/harness.mjs';
-import { launchBrowser } from '../web/tests/browser/harness.mjs';
 import { bundleForPage } from '../web/tests/browser/page-bundle.mjs';
 import { generatedThesis, WORDS } from './generated-thesis';
+import { inChromiumPage } from './in-chromium';
 
 interface Figures {
   ms: number;
+  /** From the start to the first frame that shows a laid-out page. */
+  firstPageMs: number;
   longestGapMs: number;
   pages: number;
 }
@@ -31,9 +35,11 @@ const timedUntil = (start: string, ready: string) => `
   let longest = 0;
   let last = performance.now();
   let running = true;
+  let firstPage = 0;
   const frame = (now) => {
     longest = Math.max(longest, now - last);
     last = now;
+    if (!firstPage && document.querySelector('.pagedjs_page')) firstPage = now;
     if (running) requestAnimationFrame(frame);
   };
   requestAnimationFrame(frame);
@@ -47,7 +53,23 @@ const timedUntil = (start: string, ready: string) => `
   });
   running = false;
   const end = performance.now();
-  return { ms: end - begun, longestGapMs: Math.max(longest, end - last), pages };
+  return { ms: end - begun, firstPageMs: (firstPage || end) - begun, longestGapMs: Math.max(longest, end - last), pages };
+`;
+
+// Resolves once two seconds have passed without a frame later than 100 ms (at most a minute).
+const SETTLED = `
+  const begun = performance.now();
+  let quietSince = begun;
+  let last = begun;
+  await new Promise((resolve) => {
+    const frame = (now) => {
+      if (now - last > 100) quietSince = now;
+      last = now;
+      if (now - quietSince >= 2000 || now - begun > 60000) resolve();
+      else requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
 `;
 
 const OPEN_PREVIEW = timedUntil(
@@ -77,6 +99,7 @@ async function inWindow(project: Project, folder: string, script: string): Promi
     await app.webdriver('POST', '/timeouts', { script: LONGEST_RUN_MS });
     const opened = await app.waitFor(async () => (await app.run('return document.body.innerText;')).includes(project.chapters[0].title), 30000);
     if (!opened) throw new Error('the thesis did not open');
+    await app.run(SETTLED);
     const preview = (await app.run(OPEN_PREVIEW)) as Figures;
     await app.run("window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));");
     // The page's policy forbids eval: the bundle comes in as the body of the driver's own script.
@@ -88,22 +111,11 @@ async function inWindow(project: Project, folder: string, script: string): Promi
   }
 }
 
-async function inChromium(project: Project, script: string): Promise<Figures> {
-  const browser = await launchBrowser();
-  try {
-    const page = await browser.newPage();
-    await page.setContent('<!doctype html><html><head><title>Tesi</title></head><body></body></html>');
-    await page.addScriptTag({ content: script });
-    await page.evaluate((thesis) => void Object.assign(window, { benchThesis: thesis }), project as unknown as Record<string, unknown>);
-    return (await page.evaluate(new Function(`return (async () => { ${PAGINATE_ONLY} })();`) as () => Promise<Figures>));
-  } finally {
-    await browser.close();
-  }
-}
+const inChromium = (project: Project, script: string) => inChromiumPage<Figures>(script, project, PAGINATE_ONLY);
 
 const seconds = (ms: number) => `${(ms / 1000).toFixed(2).padStart(6)} s`;
 const row = (label: string, f: Figures) =>
-  `  ${label.padEnd(38)} ${seconds(f.ms)}  longest frame gap ${seconds(f.longestGapMs)}  (${f.pages} pages)`;
+  `  ${label.padEnd(38)} ${seconds(f.ms)}  first page ${seconds(f.firstPageMs)}  longest frame gap ${seconds(f.longestGapMs)}  (${f.pages} pages)`;
 
 const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-print-bench-'));
 try {
@@ -118,12 +130,13 @@ try {
     console.log(row('window: dialog to ready', preview));
     console.log(row('window: paginate alone', paginated));
     console.log(row('chromium: paginate alone', chromium));
-    console.log(`  window against chromium x${(paginated.ms / chromium.ms).toFixed(2)}; dialog against paginate alone x${(preview.ms / paginated.ms).toFixed(2)}`);
+    console.log(`  window against chromium x${(paginated.ms / chromium.ms).toFixed(2)}; dialog against paginate alone x${(preview.ms / paginated.ms).toFixed(2)} (aim <= x1.1)`);
   }
   const [small, large] = results;
   console.log(
     `300 against 100 pages: window x${(large.preview.ms / small.preview.ms).toFixed(2)}, chromium x${(large.chromium.ms / small.chromium.ms).toFixed(2)}` +
-      ` (aim <= x3.5; 300 pages in <= 10 s: ${(large.preview.ms / 1000).toFixed(1)} s)`,
+      ` (aim <= x3.5; 300 pages in <= 10 s: ${(large.preview.ms / 1000).toFixed(1)} s; first page in <= 1.5 s: ${(large.preview.firstPageMs / 1000).toFixed(2)} s;` +
+      ` longest frame gap <= 0.2 s: ${(large.preview.longestGapMs / 1000).toFixed(2)} s)`,
   );
 } finally {
   await rm(folder, { recursive: true, force: true });

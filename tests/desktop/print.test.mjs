@@ -102,6 +102,11 @@ test('printing gives the pages the preview counted, each on the B5 sheet', async
   for (const size of sizes) {
     assert.ok(Math.abs(size.width - B5_POINTS.width) < 1 && Math.abs(size.height - B5_POINTS.height) < 1, JSON.stringify(size));
   }
+  // The foot of the last pages, printed by the web view, shows each page's own number.
+  for (const n of [pages - 1, pages]) {
+    const text = execFileSync('pdftotext', ['-layout', '-f', String(n), '-l', String(n), printed(), '-'], { encoding: 'utf8' });
+    assert.equal(text.trim().split('\n').at(-1).trim(), String(n), `page ${n}`);
+  }
 });
 
 /** The page and box of the note's number in the printed file: the word before the note's text. */

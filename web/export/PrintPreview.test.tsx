@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 // The preview's PDF/A road: which button leads, when the two-step panel opens and closes, what
-// the user is told, and that Escape belongs to the panel while it is open.
+// the user is told, and that Escape belongs to the panel while it is open; and what the preview
+// shows while its pages are being laid out.
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -14,9 +15,20 @@ const road = vi.hoisted(() => ({
   printed: 0,
 }));
 vi.mock('./pdfa/savePdfA', () => ({ printPdfA: road.direct, convertSavedPdfToPdfA: road.fromSaved }));
+// A run finishes at once with 12 pages unless a test holds it to report its pages itself.
+const run = vi.hoisted(() => ({
+  held: false,
+  onPage: (_pages: number) => {},
+  finish: (_pages: number) => {},
+  cancelled: 0,
+}));
 vi.mock('./print/paginate', () => ({
   PaginationCancelled: class extends Error {},
-  paginate: () => ({ done: Promise.resolve(12), cancel: () => {} }),
+  paginate: (_html: string, _css: string, _host: HTMLElement, options: { onPage?: (pages: number) => void } = {}) => {
+    run.onPage = options.onPage ?? (() => {});
+    const done = run.held ? new Promise<number>((resolve) => void (run.finish = resolve)) : Promise.resolve(12);
+    return { done, cancel: () => void (run.cancelled += 1) };
+  },
 }));
 vi.mock('../shell/bridge', () => ({ printPage: async () => void (road.printed += 1) }));
 
@@ -47,6 +59,7 @@ const toast = () => useAppStore.getState().toast;
 const escape = () => act(() => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })));
 
 beforeEach(() => {
+  Object.assign(run, { held: false, cancelled: 0 });
   road.direct.mockReset();
   road.fromSaved.mockReset();
   road.printed = 0;
@@ -125,5 +138,33 @@ describe('print preview PDF/A', () => {
     expect([panel(), onClose.mock.calls.length]).toEqual([null, 0]);
     escape();
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('print preview while the pages are laid out', () => {
+  const status = () => document.querySelector('.print-status')?.textContent?.trim();
+
+  it('counts the pages laid out, keeps printing and PDF/A off until the last, then tells the total', async () => {
+    run.held = true;
+    await open(true);
+    expect(status()).toBe('Impaginazione in corso…');
+    for (const pages of [1, 2]) {
+      act(() => run.onPage(pages));
+      expect(status()).toBe(`Impaginazione: pagina ${pages}…`);
+      expect([button('Stampa / Salva PDF').disabled, button('Salva PDF/A').disabled]).toEqual([true, true]);
+    }
+    await act(async () => run.finish(3));
+    expect(status()).toBe('3 pagine · per il PDF scegli «Salva come PDF» nella finestra di stampa');
+    expect([button('Stampa / Salva PDF').disabled, button('Salva PDF/A').disabled]).toEqual([false, false]);
+  });
+
+  it('closes at once while laying out, and the run is cancelled', async () => {
+    run.held = true;
+    await open(false);
+    act(() => run.onPage(1));
+    act(() => (document.querySelector('.print-toolbar [aria-label="Chiudi anteprima"]') as HTMLButtonElement).click());
+    expect(onClose).toHaveBeenCalledTimes(1);
+    act(() => root.render(null));
+    expect(run.cancelled).toBe(1);
   });
 });

@@ -10,7 +10,8 @@ import { paginate, PaginationCancelled } from './print/paginate';
 
 export interface PrintPreviewProps {
   title: string;
-  html: string;
+  /** The document to lay out; null while it is still being built. */
+  html: string | null;
   css: string;
   onClose: () => void;
   onRendered?: (host: HTMLElement) => void;
@@ -20,7 +21,8 @@ export interface PrintPreviewProps {
   pdfa?: PdfAOptions;
 }
 
-type PreviewState = { kind: 'rendering' } | { kind: 'ready'; pages: number } | { kind: 'error' };
+/** While rendering, `pages` counts the pages laid out so far; they stand in the overlay already. */
+type PreviewState = { kind: 'rendering'; pages: number } | { kind: 'ready'; pages: number } | { kind: 'error' };
 
 /** While a preview is open the page prints only its pages, left to right whatever the interface language. */
 function usePrintingPage(): void {
@@ -40,7 +42,7 @@ function usePrintingPage(): void {
 export function PrintPreview({ title, html, css, onClose, onRendered, onPrint, extraToolbar, pdfa }: PrintPreviewProps) {
   const t = useTranslate();
   const hostRef = useRef<HTMLDivElement>(null);
-  const [state, setState] = useState<PreviewState>({ kind: 'rendering' });
+  const [state, setState] = useState<PreviewState>({ kind: 'rendering', pages: 0 });
   const onRenderedRef = useRef(onRendered);
   onRenderedRef.current = onRendered;
   const onCloseRef = useRef(onClose);
@@ -48,9 +50,10 @@ export function PrintPreview({ title, html, css, onClose, onRendered, onPrint, e
   usePrintingPage();
 
   useEffect(() => {
+    if (html === null) return;
     const host = hostRef.current!;
-    setState({ kind: 'rendering' });
-    const run = paginate(html, css, host);
+    setState({ kind: 'rendering', pages: 0 });
+    const run = paginate(html, css, host, { onPage: (pages) => setState({ kind: 'rendering', pages }) });
     run.done.then(
       (pages) => {
         setState({ kind: 'ready', pages });
@@ -85,7 +88,8 @@ export function PrintPreview({ title, html, css, onClose, onRendered, onPrint, e
   const status =
     state.kind === 'rendering' ? (
       <span className="print-status" role="status">
-        <Loader2 size={16} className="spin" aria-hidden /> {t('Impaginazione in corso…')}
+        <Loader2 size={16} className="spin" aria-hidden />{' '}
+        {state.pages > 0 ? t('Impaginazione: pagina {n}…', { n: state.pages }) : t('Impaginazione in corso…')}
       </span>
     ) : state.kind === 'ready' ? (
       <span className="print-status" role="status">

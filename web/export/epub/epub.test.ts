@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -10,6 +10,7 @@ import { createProject } from '../../document/newProject';
 import { escapeHtml } from '../../document/html';
 import { HOSTILE, JPEG_30X30, PNG_40X30, doc, figure, officeThesis, svgChart, video } from '../testing/officeThesis';
 import { readByHeader } from '../testing/pictureReaders';
+import { expectedMethod, zipListing } from '../testing/zipListing';
 import { exportEpub, toXhtml } from './index';
 
 const NOW = new Date('2025-03-04T05:06:07.890Z');
@@ -27,7 +28,8 @@ const BOOKS: Record<string, () => Project> = {
   rtl: () => officeThesis({ languages: { primary: 'ar', secondary: [] }, title: 'اللغة العربية' }),
   pictures: () => withChapters(officeThesis(), [
     chapter('p', ...[1, 2, 3].map((n) => figure(`f${n}`, JPEG_30X30, `Foto ${n}`)), figure('r', RED, 'Rosso'), figure('b', BLUE, 'Blu'),
-      figure('w', 'https://example.org/foto.png', 'Dal web'), video('https://youtu.be/dQw4w9WgXcQ'), figure('p1', PNG_40X30, 'Piccola', 40)),
+      figure('w', 'https://example.org/foto.png', 'Dal web'), video('https://youtu.be/dQw4w9WgXcQ'), figure('p1', PNG_40X30, 'Piccola', 40),
+      figure('t', `data:image/svg+xml,${encodeURIComponent(atob(RED.split(',')[1]))}`, 'In chiaro')),
   ]),
   bare: () => withChapters(createProject({ title: '', author: '', bibliographyTitle: '' }), [
     { id: 'e', title: '', numbered: true, content: doc() },
@@ -53,14 +55,16 @@ describe('the EPUB publication', () => {
     expect(checked[name]).toBe('');
   });
 
-  it.each(Object.keys(BOOKS))('%s: the media type first and stored, the package in its order', async (name) => {
-    const listing = execFileSync('unzip', ['-Z', path.join(work, `${name}.epub`)], { encoding: 'utf8' })
-      .split('\n').filter((line) => /^[-d]r/.test(line)).map((line) => line.split(/\s+/));
-    expect(listing.map((fields) => fields.slice(8).join(' ')).slice(0, 6)).toEqual([
+  it.each(Object.keys(BOOKS))('%s: the media type first and stored, the package in its order, pictures stored and text deflated', async (name) => {
+    const listing = zipListing(path.join(work, `${name}.epub`));
+    expect(listing.map((entry) => entry.path).slice(0, 6)).toEqual([
       'mimetype', 'META-INF/container.xml', 'OEBPS/content.opf', 'OEBPS/content.xhtml', 'OEBPS/nav.xhtml', 'OEBPS/style.css',
     ]);
-    expect(listing[0][5]).toBe('stor');
-    expect(listing.slice(1).every((fields) => fields[5].startsWith('def') && !fields[8].endsWith('/'))).toBe(true);
+    expect(listing[0].method).toBe('stored');
+    for (const entry of listing.slice(1)) {
+      expect(entry.method, entry.path).toBe(expectedMethod(entry.path));
+      expect(entry.path.endsWith('/'), entry.path).toBe(false);
+    }
     expect(await books[name].file('mimetype')!.async('string')).toBe('application/epub+zip');
   });
 
@@ -71,16 +75,18 @@ describe('the EPUB publication', () => {
     expect(content).toMatch(/<html [^>]*lang="ar" xml:lang="ar" dir="rtl">/);
   });
 
-  it('stores a picture used three times once, and two different pictures twice however alike', async () => {
+  it('stores a picture used three times once, two different pictures twice however alike, and a picture not in Base64', async () => {
     const zip = books.pictures;
     expect(Object.keys(zip.files).filter((entry) => entry.includes('/images/'))).toEqual([
-      'OEBPS/images/img-1.jpg', 'OEBPS/images/img-2.png', 'OEBPS/images/img-3.png', 'OEBPS/images/img-4.png',
+      'OEBPS/images/img-1.jpg', 'OEBPS/images/img-2.png', 'OEBPS/images/img-3.png', 'OEBPS/images/img-4.png', 'OEBPS/images/img-5.png',
     ]);
     const content = await zip.file('OEBPS/content.xhtml')!.async('string');
     expect(content.split('src="images/img-1.jpg"').length - 1).toBe(3);
+    expect(content).toContain('src="images/img-5.png"');
     expect(content).not.toMatch(/<iframe|src="http|data:image/);
     expect(content).toContain('▶ Video: <a href="https://youtu.be/dQw4w9WgXcQ">');
     expect(content).toContain('<a href="https://example.org/foto.png">https://example.org/foto.png</a>');
+    expect(content).not.toContain('data-gx-packed');
   });
 
   it('keeps markup typed in the thesis as text, and drops characters XML forbids', async () => {

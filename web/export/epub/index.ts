@@ -55,32 +55,62 @@ function linkTo(document: Document, href: string): HTMLAnchorElement {
   return anchor;
 }
 
-// Pictures carried in the thesis become files of the book, one per distinct picture (the whole
-// data compared); one that stays out leaves its caption; a picture from the web becomes a link
-// under its caption.
-function packImages(body: HTMLElement, pictures: ReadonlyMap<string, PictureFile>): BookImage[] {
+/** The book's files of the pictures read from the thesis, one per distinct picture (the whole data compared). */
+function bookImages(pictures: ReadonlyMap<string, PictureFile>) {
   const bySource = new Map<string, BookImage>();
-  for (const img of [...body.querySelectorAll('img')]) {
-    const src = img.getAttribute('src') ?? '';
-    const picture = pictures.get(src);
-    if (!picture) {
-      const caption = img.closest('figure')?.querySelector('figcaption');
-      const remote = !src.startsWith('data:') && src !== '';
-      if (remote && caption) caption.append(' ', linkTo(body.ownerDocument, src));
-      else if (remote) img.after(linkTo(body.ownerDocument, src));
-      img.remove();
-      continue;
-    }
-    let image = bySource.get(src);
-    if (!image) {
+  return {
+    list: () => [...bySource.values()],
+    /** The picture's file in the book, or null when it stays out (unreadable, or from the web). */
+    pathOf(src: string): string | null {
+      const known = bySource.get(src);
+      if (known) return known.path;
+      const picture = pictures.get(src);
+      if (!picture) return null;
       const n = bySource.size + 1;
       const extension = EXTENSIONS[picture.mime] ?? mediaSubtype(picture.mime);
-      image = { id: `img${n}`, path: `images/img-${n}.${extension}`, mime: picture.mime, bytes: picture.bytes };
+      const image = { id: `img${n}`, path: `images/img-${n}.${extension}`, mime: picture.mime, bytes: picture.bytes };
       bySource.set(src, image);
+      return image.path;
+    },
+  };
+}
+
+type BookImages = ReturnType<typeof bookImages>;
+
+// The renderer writes a picture as <img src="…" …>, its attribute escaped, so Base64 data stands
+// in it as it is. Swapping it for the picture's file before the page is parsed spares the parser
+// and the serialiser megabytes of attribute text. The mark tells these from a thesis picture
+// whose own address happens to read like a file of the book.
+const BASE64_IMAGE = /(<img\s[^>]*?\bsrc=")(data:[^",;]*(?:;[^",;]*)*;base64,[^"]*)"/gi;
+const PACKED = 'data-gx-packed';
+
+function withBase64ImagesPacked(html: string, images: BookImages): string {
+  return html.replace(BASE64_IMAGE, (whole, head: string, src: string) => {
+    const path = images.pathOf(src);
+    return path ? `${head}${path}" ${PACKED}=""` : whole;
+  });
+}
+
+// Other pictures read from the thesis become files of the book too; one that stays out leaves
+// its caption; a picture from the web becomes a link under its caption.
+function packOtherImages(body: HTMLElement, images: BookImages): void {
+  for (const img of [...body.querySelectorAll('img')]) {
+    if (img.hasAttribute(PACKED)) {
+      img.removeAttribute(PACKED);
+      continue;
     }
-    img.setAttribute('src', image.path);
+    const src = img.getAttribute('src') ?? '';
+    const path = images.pathOf(src);
+    if (path) {
+      img.setAttribute('src', path);
+      continue;
+    }
+    const caption = img.closest('figure')?.querySelector('figcaption');
+    const remote = !src.startsWith('data:') && src !== '';
+    if (remote && caption) caption.append(' ', linkTo(body.ownerDocument, src));
+    else if (remote) img.after(linkTo(body.ownerDocument, src));
+    img.remove();
   }
-  return [...bySource.values()];
 }
 
 // A link whose address a reader's device should not follow keeps its text and loses the link.
@@ -189,11 +219,13 @@ export async function exportEpub(project: Project, options: EpubOptions = {}): P
   const book = { ...project, chapters: project.chapters.map((chapter) => ({ ...chapter, content: withVideoLinks(chapter.content, lang) })) };
   const context = renderContext(book, 'web');
   const pictures = await readPictures(pictureSources(context), options.readPicture ?? readPackagePicture);
-  let images: BookImage[] = [];
-  const body = toXhtml(renderThesisHtml(context, { toc: false, tocPages: false }), (parsed) => {
-    images = packImages(parsed, pictures);
+  const packed = bookImages(pictures);
+  const html = withBase64ImagesPacked(renderThesisHtml(context, { toc: false, tocPages: false }), packed);
+  const body = toXhtml(html, (parsed) => {
+    packOtherImages(parsed, packed);
     keepPackageLinks(parsed);
   });
+  const images = packed.list();
   const hasBibliography = buildBibliography(book, context.notes).length > 0;
   const content = xhtmlDocument(context, thesisTitle(book), `<body class="gx-doc">${body}</body>`);
   const opf = packageDocument(context, images, /<svg[\s>]/.test(body), options.now ?? new Date(), options.uuid ?? crypto.randomUUID());

@@ -1,4 +1,4 @@
-import { execFileSync, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -7,6 +7,7 @@ import JSZip from 'jszip';
 import { createProject } from '../../document/newProject';
 import { HOSTILE, JPEG_30X30, PNG_40X30, doc, figure, officeThesis, svgChart } from '../testing/officeThesis';
 import { readByHeader } from '../testing/pictureReaders';
+import { expectedMethod, zipListing } from '../testing/zipListing';
 import { exportOdt } from './index';
 import { odfText } from './content';
 import { stylesXml } from './styles';
@@ -40,11 +41,10 @@ describe('the ODT package', () => {
     converted = { stderr: run.stderr };
   }, 150_000);
 
-  it.each(['thesis', 'arabic', 'bare'])('%s: the media type comes first and stored, every other entry deflated', (name) => {
-    const listing = execFileSync('unzip', ['-Z', files[name].file], { encoding: 'utf8' }).split('\n').filter((line) => /^[-d]r/.test(line));
-    const entries = listing.map((line) => ({ method: line.split(/\s+/)[5], path: line.split(/\s+/).slice(8).join(' ') }));
-    expect(entries[0]).toEqual({ method: 'stor', path: 'mimetype' });
-    expect(entries.slice(1).every((entry) => entry.method.startsWith('def'))).toBe(true);
+  it.each(['thesis', 'arabic', 'bare'])('%s: the media type comes first and stored, pictures stored and text deflated', (name) => {
+    const entries = zipListing(files[name].file);
+    expect(entries[0]).toEqual({ method: 'stored', path: 'mimetype' });
+    for (const entry of entries.slice(1)) expect(entry.method, entry.path).toBe(expectedMethod(entry.path));
     expect(entries.some((entry) => entry.path.endsWith('/'))).toBe(false);
     expect(entries.slice(1, 5).map((entry) => entry.path)).toEqual(xmlParts);
   });

@@ -12,7 +12,7 @@ describe('running head content', () => {
   const project = thesis({ title: 'Il "Tempo"', subtitle: 'a\\b', supervisor: 'Prof.\nBlu', academicYear: '2025/26' });
   it.each([
     ['blank template', '   ', null],
-    ['page counters', 'Pagina {pagina} di {PAGINE}', '"Pagina " counter(page) " di " counter(pages)'],
+    ['page counters', 'Pagina {pagina} di {PAGINE}', '"Pagina " var(--gx-page-number, "") " di " var(--gx-page-count, "")'],
     ['running chapter', '{capitolo}', 'string(chapter)'],
     ['quotes in a value', '{titolo}', '"Il \\"Tempo\\""'],
     ['backslash in a value', '{sottotitolo}', '"a\\\\b"'],

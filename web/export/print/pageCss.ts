@@ -8,6 +8,7 @@ import { fontById } from '../../document/fonts';
 import { isRtlLanguage } from '../../language/languages';
 import { exportPaper } from '../paper';
 import { placeholderMeaning, templatePieces } from '../headerFooterTemplate';
+import { PAGE_COUNT_CONTENT, PAGE_NUMBER_CONTENT } from './pageNumbers';
 import { TARGET_PAGE_ATTRIBUTE } from './pageRefs';
 
 const PAGE_SIZES: Readonly<Record<string, string>> = { A4: 'A4', Letter: 'letter', B5: '176mm 250mm', A5: 'A5' };
@@ -40,8 +41,8 @@ export function runningContent(template: string, project: Pick<Project, 'meta'>)
       if (piece.kind === 'text') return cssString(piece.text);
       const meaning = placeholderMeaning(piece.name, project.meta);
       switch (meaning.kind) {
-        case 'page': return 'counter(page)';
-        case 'pages': return 'counter(pages)';
+        case 'page': return PAGE_NUMBER_CONTENT;
+        case 'pages': return PAGE_COUNT_CONTENT;
         case 'chapter': return 'string(chapter)';
         case 'meta': return cssString(meaning.value);
         case 'unknown': return cssString(piece.written);

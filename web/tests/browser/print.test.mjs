@@ -35,7 +35,7 @@ const BUILD_THESIS = `
       ...filler(10), { type: 'heading', attrs: { level: 2, id: 'h1' }, content: [{ type: 'text', text: 'Sezione' }] }, note, ...filler(4) ] } },
   ];
   Object.assign(project.layout, { mirrored: true, hideOnChapterStart: true, headerLeft: '{titolo}', headerCenter: '', headerRight: '{capitolo}',
-    footerLeft: '', footerCenter: '{pagina}', footerRight: '' });
+    footerLeft: '', footerCenter: '{pagina}', footerRight: 'di {pagine}' });
   window.thesis = project;
 `;
 
@@ -50,13 +50,16 @@ async function paginated() {
     const after = (el) => el ? getComputedStyle(el, '::after').content : null;
     // The page number a reference shows, as its ::after reads.
     const targetPage = (el) => el ? getComputedStyle(el, '::after').content.match(/(\\d+)"$/)?.[1] ?? null : null;
-    const pages = [...host.querySelectorAll('.pagedjs_page')].map((p) => ({
+    const pages = [...host.querySelectorAll('.pagedjs_page')].map((p, index) => ({
+      number: index + 1,
       right: p.classList.contains('pagedjs_right_page'),
       chapterStart: !!p.querySelector('.gx-chapter-head'),
       chapterIds: [...new Set([...p.querySelectorAll('[data-chapter-id]')].map((e) => e.dataset.chapterId))],
       topLeft: after(box(p, 'top-left')),
       topRight: after(box(p, 'top-right')),
       foot: after(box(p, 'bottom-center')),
+      // Mirrored: the outer foot box holds the count.
+      count: after(box(p, p.classList.contains('pagedjs_right_page') ? 'bottom-right' : 'bottom-left')),
       note: p.querySelector('.pagedjs_footnote_area')?.textContent ?? '',
       hasCall: !!p.querySelector('.gx-fn-call'),
       section: !!p.querySelector('#' + CSS.escape(document.querySelector('.gx-xref')?.getAttribute('href')?.slice(1) ?? '-')),
@@ -83,7 +86,11 @@ test('the preview lays out running heads, chapter openings, footnotes and page n
   }
   for (const p of pages.filter((p) => p.chapterStart)) {
     assert.ok([p.topLeft, p.topRight].every((c) => c === 'none' || c === '""' || c === null), `chapter opening has a head: ${p.topLeft} ${p.topRight}`);
-    assert.equal(p.foot, "counter(page)", 'the footer stays on a chapter opening');
+  }
+  // The footer stays on chapter openings, and shows each page's own number.
+  for (const p of pages.filter((p) => p.chapterIds.length > 0)) {
+    assert.equal(p.foot, `"${p.number}"`, `page ${p.number}`);
+    assert.equal(p.count, `"di ${total}"`, `page ${p.number}`);
   }
   const front = pages.filter((p) => p.chapterIds.length === 0);
   assert.ok(front.length >= 2, 'title page and contents');
