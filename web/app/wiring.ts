@@ -17,6 +17,7 @@ import { createReviewSlice } from '../export/review/ui/reviewSlice';
 import { noteUnreviewedEdit } from '../export/review/ui/reviewSteps';
 import { i18nMark } from '../i18n';
 import { registerBackgroundJob } from './backgroundJobs';
+import { startSurveyDeadlineJob } from '../research/surveys/ui/surveyActions';
 import { startUpdateSchedule } from './update';
 import { startTranslationScheduler } from '../language/ui/translationScheduler';
 import { LanguageBar } from '../language/LanguageBar';
@@ -85,6 +86,7 @@ registerEditorBar(LanguageBar);
 
 registerBackgroundJob('app', startUpdateSchedule);
 registerBackgroundJob('thesis', startTranslationScheduler);
+registerBackgroundJob('thesis', startSurveyDeadlineJob);
 
 setCommitHook(commitEditor);
 setImageFileImporter(addImageFiles);
