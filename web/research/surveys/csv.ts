@@ -147,7 +147,7 @@ function restored(cell: string): string {
 
 function cellValue(text: string, column: SurveyColumn): SurveyValue {
   if (text === '') return null;
-  if (column.kind === 'multi') return text.split(/\s*;\s*/).filter((part) => part !== '');
+  if (column.kind === 'multi') return text.split(';').map((part) => part.trim()).filter((part) => part !== '');
   if (column.kind === 'number') {
     const number = Number(text.replace(',', '.'));
     return text.trim() !== '' && Number.isFinite(number) ? number : text;
