@@ -2,10 +2,9 @@
 // ordinary figures and paragraphs and the chosen transcripts appended as appendix chapters, so
 // that the writers know neither surveys nor transcripts.
 import type { Chapter, DocMark, DocNode, Project, Transcript } from '../document/project';
-import { bytesToBase64 } from '../document/base64';
 import { projectInLanguage } from '../document/translations';
 import { columnLetters, reportLabel } from '../research/surveyReport/labels';
-import { buildSurveyReport, type ReportModel, type SurveyReportBuilder } from '../research/surveyReport/report';
+import { buildSurveyReport, svgDataUrl, type ReportModel, type SurveyReportBuilder } from '../research/surveyReport/report';
 import { qrSvg } from './html/qrCode';
 
 export interface PrepareOptions {
@@ -32,8 +31,6 @@ const ITALIC: DocMark = { type: 'italic' };
 const BOLD: DocMark = { type: 'bold' };
 const CENTRED = { textAlign: 'center' };
 const link = (url: string): DocNode => text(url, [{ type: 'link', attrs: { href: url } }]);
-
-const svgDataUrl = (svg: string) => `data:image/svg+xml;base64,${bytesToBase64(new TextEncoder().encode(svg))}`;
 
 function figure(id: string, svg: string, caption: string, width: number, plain = false): DocNode {
   const attrs: Record<string, unknown> = { id, imageId: null, src: svgDataUrl(svg), caption, width };
