@@ -206,7 +206,7 @@ export function pieChart(categories: Category[], donut: boolean, ordinal: boolea
     const y = legendTop + i * 34;
     parts.push(`<rect x="300" y="${n(y - 7)}" width="14" height="14" rx="3" fill="${fills[i]}"/>`);
     const lines = wrapLabel(slice.label, 26, 2);
-    const value = `<tspan fill="${MUTED}"> — ${svgText(formatValue(slice.count, total, style))}</tspan>`;
+    const value = `<tspan fill="${MUTED}">\u00a0— ${svgText(formatValue(slice.count, total, style))}</tspan>`;
     lines.forEach((line, j) => {
       const last = j === lines.length - 1;
       parts.push(`<text x="322" y="${n(y + 5 + j * 14)}">${svgText(line)}${last ? value : ''}</text>`);
