@@ -32,7 +32,7 @@ describe('the chapter editor', () => {
   });
 
   it.each([
-    ['a node of a newer version', [paragraph('Il mio capitolo'), { type: 'surveyReport', attrs: { id: 'ssssssssss' } }]],
+    ['a node of a newer version', [paragraph('Il mio capitolo'), { type: 'timeline', attrs: { id: 'ssssssssss' } }]],
     ['a mark the schema lacks', [paragraph('Il mio capitolo', [{ type: 'code' }])]],
     ['an empty text node', [{ type: 'paragraph', content: [{ type: 'text', text: '' }] }, paragraph('Il mio capitolo')]],
   ])('never writes back a chapter holding %s', (_name, blocks) => {
