@@ -155,18 +155,18 @@ export function validateSurvey(survey: Survey, now = Date.now()): string[] {
   const real = survey.questions.filter((q) => q.type !== 'section' && q.type !== 'text');
   const choices = real.filter((q) => CHOICE_TYPES.includes(q.type) || isGrid(q.type));
   const add = (when: boolean, text: string) => {
-    if (when) problems.push(translate(text));
+    if (when) problems.push(text);
   };
-  add(!survey.title.trim(), 'Manca il titolo dell’indagine.');
-  add(real.length === 0, 'Aggiungi almeno una domanda.');
-  add(real.some((q) => !q.title.trim()), 'Alcune domande non hanno il testo.');
+  add(!survey.title.trim(), translate('Manca il titolo dell’indagine.'));
+  add(real.length === 0, translate('Aggiungi almeno una domanda.'));
+  add(real.some((q) => !q.title.trim()), translate('Alcune domande non hanno il testo.'));
   add(
     choices.some((q) => nonBlank(q.options).length < (isGrid(q.type) ? 1 : 2)),
-    'Le domande a scelta hanno bisogno di almeno due opzioni.',
+    translate('Le domande a scelta hanno bisogno di almeno due opzioni.'),
   );
-  add(real.some((q) => isGrid(q.type) && nonBlank(q.rows).length === 0), 'Le griglie hanno bisogno di almeno una riga.');
-  add(choices.some((q) => hasRepetition(q.options)), 'Alcune domande hanno opzioni ripetute.');
+  add(real.some((q) => isGrid(q.type) && nonBlank(q.rows).length === 0), translate('Le griglie hanno bisogno di almeno una riga.'));
+  add(choices.some((q) => hasRepetition(q.options)), translate('Alcune domande hanno opzioni ripetute.'));
   const deadline = deadlineTime(survey.deadline);
-  add(deadline !== null && deadline < now + DEADLINE_MARGIN_MS, 'La scadenza è già passata (o è troppo vicina).');
+  add(deadline !== null && deadline < now + DEADLINE_MARGIN_MS, translate('La scadenza è già passata (o è troppo vicina).'));
   return problems;
 }
