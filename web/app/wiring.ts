@@ -45,6 +45,7 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   unfreeze: later(() => import('../export/freeze/UnfreezeDialog'), 'UnfreezeDialog'),
   review: later(() => import('../export/review/ReviewDialog'), 'ReviewDialog'),
   translationHelp: later(() => import('../language/TranslationHelpDialog'), 'TranslationHelpDialog'),
+  surveys: later(() => import('../research/surveys/SurveysDialog'), 'SurveysDialog'),
 };
 
 addStoreSlice(createReviewSlice);

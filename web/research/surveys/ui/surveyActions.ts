@@ -119,7 +119,7 @@ export function deadlineProblem(deadline: string | null, now = Date.now()): stri
 export function setSurveyDeadline(surveyId: string, deadline: string | null): void {
   const problem = deadlineProblem(deadline);
   if (problem) throw new Error(problem);
-  store().updateSurvey(surveyId, { deadline });
+  store().updateSurvey(surveyId, { deadline }, true);
 }
 
 export async function reopenSurvey(surveyId: string, deadline: string | null): Promise<void> {
