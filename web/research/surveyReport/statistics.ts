@@ -24,15 +24,27 @@ export function valueText(value: SurveyValue | undefined): string {
 
 /* ---------- Numbers in a language ---------- */
 
+// Building a number format is slow beside using one, and a report writes thousands of numbers.
+const numberFormats = new Map<string, Intl.NumberFormat | null>();
+
+function numberFormat(lang: string, maxDecimals: number): Intl.NumberFormat | null {
+  const key = `${lang}|${maxDecimals}`;
+  if (!numberFormats.has(key)) {
+    let format: Intl.NumberFormat | null;
+    try {
+      format = new Intl.NumberFormat(lang || 'en', { minimumFractionDigits: maxDecimals > 0 ? 1 : 0, maximumFractionDigits: maxDecimals });
+    } catch {
+      format = null;
+    }
+    numberFormats.set(key, format);
+  }
+  return numberFormats.get(key)!;
+}
+
 /** A number in the language's format, with at least one decimal whenever decimals are allowed. */
 export function formatNumber(value: number, lang: string, maxDecimals: number): string {
   const safe = Number.isFinite(value) ? value : 0;
-  const minimumFractionDigits = maxDecimals > 0 ? 1 : 0;
-  try {
-    return new Intl.NumberFormat(lang || 'en', { minimumFractionDigits, maximumFractionDigits: maxDecimals }).format(safe);
-  } catch {
-    return safe.toFixed(maxDecimals);
-  }
+  return numberFormat(lang, maxDecimals)?.format(safe) ?? safe.toFixed(maxDecimals);
 }
 
 export function formatCount(value: number, lang: string): string {
