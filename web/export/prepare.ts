@@ -4,7 +4,7 @@
 import type { Chapter, DocMark, DocNode, Project, Transcript } from '../document/project';
 import { projectInLanguage } from '../document/translations';
 import { columnLetters, reportLabel } from '../research/surveyReport/labels';
-import { buildSurveyReport, svgDataUrl, type ReportModel, type SurveyReportBuilder } from '../research/surveyReport/report';
+import { buildSurveyReport, REPORT_LAYOUT_WIDTHS, svgDataUrl, type ReportModel, type SurveyReportBuilder } from '../research/surveyReport/report';
 import { qrSvg } from './html/qrCode';
 
 export interface PrepareOptions {
@@ -40,8 +40,6 @@ function figure(id: string, svg: string, caption: string, width: number, plain =
 
 /* ---------- Survey reports ---------- */
 
-const LAYOUT_WIDTHS: Record<string, number> = { full: 100, two: 75, compact: 55 };
-
 /** The chart with a thin rounded frame drawn last, inside its view box. */
 function framedSvg(svg: string): string {
   const box = /viewBox\s*=\s*["']\s*[-\d.]+[\s,]+[-\d.]+[\s,]+([\d.]+)[\s,]+([\d.]+)\s*["']/.exec(svg);
@@ -55,7 +53,7 @@ function framedSvg(svg: string): string {
 function reportNodes(report: ReportModel, idStem: string): DocNode[] {
   const nodes: DocNode[] = [];
   if (report.intro.trim()) nodes.push(paragraph([text(report.intro, [ITALIC])]));
-  const width = LAYOUT_WIDTHS[report.layout] ?? 100;
+  const width = REPORT_LAYOUT_WIDTHS[report.layout] ?? 100;
   for (const item of report.items) {
     if (item.svg) nodes.push(figure(`rep-${idStem}-${item.blockId}`, report.frame ? framedSvg(item.svg) : item.svg, item.caption, width));
     else if (item.caption) nodes.push(paragraph([text(item.caption, [BOLD])]));

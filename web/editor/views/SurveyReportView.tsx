@@ -6,27 +6,22 @@ import { BarChart3, Pencil, Trash2 } from 'lucide-react';
 import { useAppStore } from '../../document/store';
 import { useTranslate } from '../../i18n';
 import { shownLanguage } from '../../document/translations';
-import { buildSurveyReport, type ReportModel } from '../../research/surveyReport/report';
+import { buildSurveyReport, REPORT_LAYOUT_WIDTHS, type ReportModel } from '../../research/surveyReport/report';
+import { attr } from './blockViews';
 
-const LAYOUT_WIDTHS: Record<ReportModel['layout'], number> = { full: 100, two: 75, compact: 55 };
-
-const attr = (props: ReactNodeViewProps, name: string) => {
-  const value = props.node.attrs[name];
-  return typeof value === 'string' ? value : '';
-};
-
-function ReportBody({ model }: { model: ReportModel }) {
-  const width = LAYOUT_WIDTHS[model.layout] ?? 100;
+/** The report as the thesis shows it; the dialog's preview numbers its figures. */
+export function ReportBody({ model, numbered = false }: { model: ReportModel; numbered?: boolean }) {
+  const width = REPORT_LAYOUT_WIDTHS[model.layout] ?? 100;
   return (
     <div className="survey-report-body" style={{ fontFamily: model.font }}>
       {model.intro && <p className="survey-report-intro">{model.intro}</p>}
-      {model.items.map((item) => {
+      {model.items.map((item, i) => {
         const facts = [item.stats, item.note].filter(Boolean).join(' — ');
         return (
           <figure key={item.blockId} className="survey-report-item" style={{ width: `${width}%` }}>
             {/* The engine escapes every text it draws: the markup holds only its own elements. */}
             {item.svg && <div className={`survey-report-chart${model.frame ? ' is-framed' : ''}`} dangerouslySetInnerHTML={{ __html: item.svg }} />}
-            <figcaption>Fig. — {item.caption}</figcaption>
+            <figcaption>{numbered ? `Fig. ${i + 1} — ${item.caption}` : `Fig. — ${item.caption}`}</figcaption>
             {facts && <p className="survey-report-facts">{facts}</p>}
             {item.quotes && item.quotes.length > 0 && (
               <blockquote>

@@ -12,6 +12,9 @@ import {
 
 export type ReportLayout = 'full' | 'two' | 'compact';
 
+/** The width of a report's figures, in per cent of the text width. */
+export const REPORT_LAYOUT_WIDTHS: Record<ReportLayout, number> = { full: 100, two: 75, compact: 55 };
+
 export interface ReportItem {
   blockId: string;
   title: string;

@@ -7,6 +7,7 @@ import { useAppStore } from '../../document/store';
 import { i18nMark, translate, useTranslate } from '../../i18n';
 import { Field } from '../../ui/Modal';
 import { getActiveEditor } from '../../editor/activeEditor';
+import { ReportBody } from '../../editor/views/SurveyReportView';
 import { CHART_KINDS } from '../surveyReport/charts';
 import { paletteSwatches, REPORT_PALETTES } from '../surveyReport/colors';
 import { REPORT_PRESETS, withPreset } from '../surveyReport/presets';
@@ -209,18 +210,7 @@ export function ReportTab({ survey }: { survey: Survey }) {
       {!model || model.empty ? (
         <p className="hint">{t('Nessuna risposta da mostrare (controlla i filtri e le righe escluse).')}</p>
       ) : (
-        <div className="survey-report-body" style={{ fontFamily: model.font }}>
-          {model.intro && <p className="survey-report-intro">{model.intro}</p>}
-          {model.items.map((item, i) => (
-            <figure key={item.blockId} className="survey-report-item">
-              {/* The engine escapes every text it draws: the markup holds only its own elements. */}
-              {item.svg && <div className={`survey-report-chart${model.frame ? ' is-framed' : ''}`} dangerouslySetInnerHTML={{ __html: item.svg }} />}
-              <figcaption>{`Fig. ${i + 1} — ${item.caption}`}</figcaption>
-              {[item.stats, item.note].filter(Boolean).length > 0 && <p className="survey-report-facts">{[item.stats, item.note].filter(Boolean).join(' — ')}</p>}
-              {item.quotes?.length ? <blockquote>{item.quotes.map((quote, j) => <p key={j}>«{quote}»</p>)}</blockquote> : null}
-            </figure>
-          ))}
-        </div>
+        <ReportBody model={model} numbered />
       )}
       <button type="button" className="button primary" onClick={() => insertAtCursor(survey.id, report.id)}>
         {t('Inserisci nella tesi al cursore')}

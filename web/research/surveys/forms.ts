@@ -49,7 +49,7 @@ export interface Form {
   responderUri?: string;
 }
 
-const oneLine = (text: string) => text.replace(/[\r\n]+/g, ' ').trim();
+export const oneLine = (text: string) => text.replace(/[\r\n]+/g, ' ').trim();
 
 /** Texts as a form takes them: on one line, no empties, no repetitions (the first kept). */
 function cleanList(texts: string[]): string[] {

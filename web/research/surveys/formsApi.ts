@@ -2,7 +2,7 @@
 import { translate } from '../../i18n';
 import { googleApi } from '../google/account';
 import type { Survey } from '../../document/project';
-import { formsApiBase, formViewUrl, questionToFormItem, type Form } from './forms';
+import { formsApiBase, formViewUrl, oneLine, questionToFormItem, type Form } from './forms';
 import type { FormResponse } from './responses';
 
 /** Responses asked for per page: the most the service hands out at once. */
@@ -37,7 +37,7 @@ export async function setAcceptingResponses(formId: string, accepting: boolean):
   });
 }
 
-const cleanTitle = (title: string) => title.replace(/[\r\n]+/g, ' ').trim() || 'Indagine';
+const cleanTitle = (title: string) => oneLine(title) || 'Indagine';
 
 /** A new form in the account holding the survey's questions, published and taking responses. */
 export async function createPublishedForm(survey: Survey): Promise<{ form: Form; responderUri: string }> {
