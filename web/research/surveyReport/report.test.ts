@@ -4,6 +4,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import type { ReportBlock, ReportStyle, Survey, SurveyColumn, SurveyReport, SurveyResponse } from '../../document/project';
+import { normalizeProject } from '../../document/normalizeProject';
 import { newSurvey } from '../surveys/model';
 import { CHART_KINDS, pieChart, wrapLabel, type ChartStyle } from './charts';
 import { paletteSwatches, seriesColors, shades } from './colors';
@@ -176,6 +177,27 @@ describe('buildSurveyReport', () => {
   it('reads an old report without style, blocks or filters', () => {
     const model = buildSurveyReport(fixture(), { id: 'old' } as SurveyReport, 'it', 'times')!;
     expect(model).toMatchObject({ items: [], layout: 'full', frame: false, empty: false });
+  });
+
+  it('draws a hand-edited survey from a loaded file with the fallbacks', () => {
+    const loaded = normalizeProject({
+      version: 1,
+      id: 'p',
+      chapters: [],
+      surveys: [
+        { id: 'a', title: 'Senza dati', status: 'published?', reports: 'none' },
+        {
+          id: 'b', title: 'Ritoccata', status: 'open', questions: {},
+          data: { columns: COLUMNS, rows: [{ id: 'x', submittedAt: 1, excluded: false }, 'riga', ...ROWS] },
+          reports: [{ id: 'r', blocks: [{ id: 'k', key: 'year', chart: 'sparkline' }, 7], filters: { key: 'year' }, style: { palette: 'neon', layout: 'huge' } }],
+        },
+      ],
+    });
+    const [bare, edited] = loaded.surveys;
+    expect([bare.status, bare.reports, bare.questions, bare.data]).toEqual(['draft', [], [], undefined]);
+    const model = buildSurveyReport(edited, edited.reports[0], 'it', 'times')!;
+    expect(model).toMatchObject({ layout: 'full', empty: false });
+    expect(model.items.map((item) => item.svg?.includes('#16A34A'))).toEqual([true]);
   });
 
   it('writes no NaN or Infinity when nobody answered', () => {
