@@ -13,7 +13,7 @@ import { newQuestion, newSurvey } from '../model';
 import { fakeResponse, startFormsFake, withServerIds, type FormsFake } from '../testing/formsFake';
 import {
   addManualRow, checkSurveyDeadlines, closeSurvey, deleteRows, importResponsesCsv, linkExistingForm, publishSurvey, reopenSurvey,
-  setResponseValue, setRowsExcluded, syncResponses,
+  setResponseValue, setRowsExcluded, startSurveyDeadlineJob, syncResponses,
 } from './surveyActions';
 
 const store = () => useAppStore.getState();
@@ -281,6 +281,36 @@ describe('closing, reopening and the deadline check', () => {
     fake.forms.set('1goneFormAbcdefghijklmnop', { form: { formId: '1goneFormAbcdefghijklmnop' }, responses: [] });
     await checkSurveyDeadlines();
     expect(surveyOf(broken.id).status).toBe('closed');
+  });
+
+  it('runs as a thesis job 4 s after opening, then every 5 minutes, until stopped', async () => {
+    const { formId } = existingForm(false);
+    const id = await linkExistingForm(formId);
+    store().updateSurvey(id, { deadline: deadlineIn(-5).text });
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval'] });
+    try {
+      const checks = () => fake.server.requests.filter((r) => r.path.endsWith(':setPublishSettings')).length;
+      const stop = startSurveyDeadlineJob();
+      vi.advanceTimersByTime(3_900);
+      await vi.waitFor(() => expect(checks()).toBe(0));
+      // The notice is the run's last step.
+      const closedNotice = async () => {
+        await vi.waitFor(() => expect(store().toast?.text).toMatch(/chiusa alla scadenza/));
+        useAppStore.setState({ toast: null });
+      };
+      vi.advanceTimersByTime(100);
+      await closedNotice();
+      store().updateSurvey(id, { status: 'open' });
+      vi.advanceTimersByTime(5 * 60_000);
+      await closedNotice();
+      stop();
+      store().updateSurvey(id, { status: 'open' });
+      vi.advanceTimersByTime(10 * 60_000);
+      await new Promise((resolve) => globalThis.setImmediate(resolve));
+      expect([surveyOf(id).status, checks()]).toEqual(['open', 2]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('does nothing without an account', async () => {
