@@ -13,7 +13,7 @@ import { newQuestion, newSurvey } from '../model';
 import { fakeResponse, startFormsFake, withServerIds, type FormsFake } from '../testing/formsFake';
 import {
   addManualRow, checkSurveyDeadlines, closeSurvey, deleteRows, importResponsesCsv, linkExistingForm, publishSurvey, reopenSurvey,
-  setResponseValue, setRowsExcluded, startSurveyDeadlineJob, syncResponses,
+  setResponseValue, setRowsExcluded, setSurveyDeadline, startSurveyDeadlineJob, syncResponses,
 } from './surveyActions';
 
 const store = () => useAppStore.getState();
@@ -256,6 +256,16 @@ describe('closing, reopening and the deadline check', () => {
     expect(entry.publishState).toEqual({ isPublished: true, isAcceptingResponses: true });
     const reopened = surveyOf(id);
     expect([reopened.status, reopened.deadline, reopened.resultsNotified, reopened.google?.closedAt]).toEqual(['open', null, false, undefined]);
+  });
+
+  it('refuses a past deadline for an open survey, so that the job never closes it back in time', async () => {
+    const { formId } = existingForm(false);
+    const id = await linkExistingForm(formId);
+    expect(() => setSurveyDeadline(id, deadlineIn(-60).text)).toThrow('La scadenza è già passata (o è troppo vicina).');
+    expect(surveyOf(id).deadline).toBeNull();
+    const later = deadlineIn(60 * 24).text;
+    setSurveyDeadline(id, later);
+    expect(surveyOf(id).deadline).toBe(later);
   });
 
   it('closes by hand at the present time, also while frozen', async () => {
