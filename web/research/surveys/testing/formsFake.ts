@@ -42,7 +42,13 @@ export function withServerIds(item: FormItem): FormItem {
   return copy;
 }
 
-function batchUpdate(entry: FakeForm, body: { includeFormInResponse?: boolean; requests?: Record<string, any>[] }): FakeReply {
+interface BatchRequest {
+  updateFormInfo?: { info: Form['info'] };
+  updateSettings?: { settings: Form['settings'] };
+  createItem?: { item: FormItem; location?: { index?: number } };
+}
+
+function batchUpdate(entry: FakeForm, body: { includeFormInResponse?: boolean; requests?: BatchRequest[] }): FakeReply {
   for (const request of body.requests ?? []) {
     if (request.updateFormInfo) entry.form.info = { ...entry.form.info, ...request.updateFormInfo.info };
     else if (request.updateSettings) entry.form.settings = { ...entry.form.settings, ...request.updateSettings.settings };

@@ -95,7 +95,7 @@ describe('publishSurvey', () => {
     ]);
     const [create, batch, publish] = fake.server.requests.filter((r) => r.method === 'POST' && r.path !== '/token');
     expect(create.json()).toEqual({ info: { title: 'Abitudini di studio', documentTitle: 'Abitudini di studio' } });
-    const body = batch.json<{ includeFormInResponse: boolean; requests: Record<string, any>[] }>();
+    const body = batch.json<{ includeFormInResponse: boolean; requests: Record<string, Record<string, unknown>>[] }>();
     expect(body.includeFormInResponse).toBe(true);
     expect(body.requests.map((r) => Object.keys(r)[0])).toEqual(['updateFormInfo', 'updateSettings', ...Array(5).fill('createItem')]);
     expect(body.requests[0].updateFormInfo).toEqual({ info: { description: 'Per la tesi' }, updateMask: 'description' });
