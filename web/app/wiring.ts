@@ -19,6 +19,7 @@ import { createReviewSlice } from '../export/review/ui/reviewSlice';
 import { noteUnreviewedEdit } from '../export/review/ui/reviewSteps';
 import { i18nMark } from '../i18n';
 import { registerBackgroundJob } from './backgroundJobs';
+import { startSurveyDeadlineJob } from '../research/surveys/ui/surveyActions';
 import { startUpdateSchedule } from './update';
 import { startTranslationScheduler } from '../language/ui/translationScheduler';
 import { LanguageBar } from '../language/LanguageBar';
@@ -46,6 +47,7 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   unfreeze: later(() => import('../export/freeze/UnfreezeDialog'), 'UnfreezeDialog'),
   review: later(() => import('../export/review/ReviewDialog'), 'ReviewDialog'),
   translationHelp: later(() => import('../language/TranslationHelpDialog'), 'TranslationHelpDialog'),
+  surveys: later(() => import('../research/surveys/SurveysDialog'), 'SurveysDialog'),
 };
 
 addStoreSlice(createReviewSlice);
@@ -92,6 +94,7 @@ registerToolbarButton(AssistantToggle);
 
 registerBackgroundJob('app', startUpdateSchedule);
 registerBackgroundJob('thesis', startTranslationScheduler);
+registerBackgroundJob('thesis', startSurveyDeadlineJob);
 
 setCommitHook(commitEditor);
 setImageFileImporter(addImageFiles);

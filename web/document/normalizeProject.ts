@@ -30,6 +30,33 @@ const IMAGE_FIELDS: Readonly<Omit<ImageAsset, 'id'>> = {
 };
 const ATTACHMENT_FIELDS: Readonly<Omit<Attachment, 'id' | 'pageImages'>> = { addedAt: 0, name: '', pages: 0, sha256: '', pdf: '' };
 
+const SURVEY_FIELDS: Readonly<Pick<Survey, 'title' | 'description' | 'anonymous' | 'createdAt' | 'updatedAt'>> = {
+  title: '', description: '', anonymous: true, createdAt: 0, updatedAt: 0,
+};
+const SURVEY_STATUSES: readonly Survey['status'][] = ['draft', 'open', 'closed'];
+const records = (value: unknown): Loose[] => (Array.isArray(value) ? value.filter(isRecord) : []);
+
+/** Lists where lists are read, and responses with values: a hand-edited survey then shows its fallbacks. */
+function normalizeSurvey(survey: Survey): Survey {
+  const repaired = overlayTyped(SURVEY_FIELDS, survey) as Survey;
+  repaired.status = SURVEY_STATUSES.includes(repaired.status) ? repaired.status : 'draft';
+  repaired.deadline = typeof repaired.deadline === 'string' ? repaired.deadline : null;
+  repaired.questions = records(repaired.questions) as unknown as Survey['questions'];
+  repaired.reports = records(repaired.reports).map((report) => ({
+    ...report,
+    blocks: records(report.blocks),
+    filters: records(report.filters).map((filter) => ({ ...filter, values: Array.isArray(filter.values) ? filter.values.map(String) : [] })),
+    style: recordOr(report.style),
+  })) as unknown as Survey['reports'];
+  const data = survey.data as unknown;
+  if (!isRecord(data) || !Array.isArray(data.columns) || !Array.isArray(data.rows)) delete repaired.data;
+  else {
+    const rows = records(data.rows).map((row) => ({ ...row, values: recordOr(row.values) }));
+    repaired.data = { ...data, columns: records(data.columns), rows } as unknown as Survey['data'];
+  }
+  return repaired;
+}
+
 /** A page image without a usable address counts as missing; the page view shows it so. */
 function normalizeAttachment(attachment: Attachment): Attachment {
   const repaired = overlayTyped(ATTACHMENT_FIELDS, attachment) as Attachment;
@@ -294,7 +321,7 @@ export function readProject(loaded: unknown): ReadProject {
     images: keyedList<ImageAsset>(raw.images).map((image) => overlayTyped(IMAGE_FIELDS, image)),
     attachments: keyedList<Attachment>(raw.attachments).map(normalizeAttachment),
     sources: keyedList<Source>(raw.sources),
-    surveys: keyedList<Survey>(raw.surveys),
+    surveys: keyedList<Survey>(raw.surveys).map(normalizeSurvey),
     transcripts: keyedList<Transcript>(raw.transcripts),
     stats: normalizeStats(raw.stats),
     frozen: isRecord(raw.frozen) ? (raw.frozen as unknown as FreezeState) : null,

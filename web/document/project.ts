@@ -279,12 +279,46 @@ export interface SurveyData {
   columns: SurveyColumn[];
   rows: SurveyResponse[];
   fetchedAt: number;
+  /** Google response ids the student deleted: later downloads leave them out (older files lack it). */
+  deleted?: string[];
 }
 
-/** A chart report of a survey; its own fields belong to the report engine. */
+export interface ReportBlock {
+  id: string;
+  /** A column key of the survey's data. */
+  key: string;
+  /** "auto" or a chart kind. */
+  chart: string;
+  /** A statistics line for numeric columns. */
+  stats: boolean;
+  caption?: string;
+  crossBy?: string;
+}
+
+export interface ReportFilter {
+  key: string;
+  /** The empty text stands for no answer, "__other" for any free other-answer. */
+  values: string[];
+}
+
+export interface ReportStyle {
+  palette: string;
+  customColor: string;
+  layout: 'full' | 'two' | 'compact';
+  font: 'thesis' | 'sans';
+  values: 'both' | 'pct' | 'count';
+  sort: 'original' | 'desc';
+  intro: boolean;
+  frame: boolean;
+}
+
+/** A chart report of a survey. */
 export interface SurveyReport {
   id: string;
-  [key: string]: unknown;
+  title: string;
+  blocks: ReportBlock[];
+  style: ReportStyle;
+  filters: ReportFilter[];
 }
 
 export interface Survey {

@@ -34,7 +34,7 @@ describe('the chapter editor', () => {
   // Damaged or newer chapters: what can be read is shown, the page cannot be edited, and
   // nothing reaches the store.
   it.each([
-    ['a node of a newer version', [paragraph('Il mio capitolo'), { type: 'surveyReport', attrs: { id: 'ssssssssss' } }], 'Il mio capitolo'],
+    ['a node of a newer version', [paragraph('Il mio capitolo'), { type: 'timeline', attrs: { id: 'ssssssssss' } }], 'Il mio capitolo'],
     ['an unknown node in the second paragraph', [paragraph('Primo.'), { type: 'paragraph', content: [{ type: 'formula', content: [{ type: 'text', text: 'Secondo.' }] }] }], 'Primo.Secondo.'],
     ['an unknown block holding paragraphs', [paragraph('Primo.'), { type: 'callout', content: [paragraph('Dentro.')] }], 'Primo.Dentro.'],
     ['a mark the schema lacks', [paragraph('Primo.'), paragraph('Il mio capitolo', [{ type: 'code' }])], 'Primo.Il mio capitolo'],

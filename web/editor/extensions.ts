@@ -6,6 +6,7 @@ import type { ReactNodeViewProps } from '@tiptap/react';
 import { buildExtensions, OWN_NODES } from './schema';
 import { AnchorView, CiteView, FootnoteView, XrefView } from './views/inlineViews';
 import { FigureView, PdfPageView } from './views/blockViews';
+import { SurveyReportView } from './views/SurveyReportView';
 
 const VIEWS: Record<string, ComponentType<ReactNodeViewProps>> = {
   anchor: AnchorView,
@@ -14,6 +15,7 @@ const VIEWS: Record<string, ComponentType<ReactNodeViewProps>> = {
   cite: CiteView,
   footnote: FootnoteView,
   pdfPage: PdfPageView,
+  surveyReport: SurveyReportView,
 };
 
 /** Schema and views; document import parses HTML with the same list. */

@@ -12,12 +12,13 @@ import { Cite } from './nodes/cite';
 import { Figure } from './nodes/figure';
 import { Footnote } from './nodes/footnote';
 import { PdfPage } from './nodes/pdfPage';
+import { SurveyReport } from './nodes/surveyReport';
 import { Xref } from './nodes/xref';
 
 export const TEXT_ALIGNMENTS = ['left', 'center', 'right', 'justify'] as const;
 
 /** The own nodes in schema order; the survey report node belongs at the end of this list. */
-export const OWN_NODES: readonly Node[] = [Anchor, Xref, Figure, Cite, Footnote, PdfPage];
+export const OWN_NODES: readonly Node[] = [Anchor, Xref, Figure, Cite, Footnote, PdfPage, SurveyReport];
 
 /** The library's set, alignment and video, then block ids and the given own nodes, in that order. */
 export function buildExtensions(ownNodes: readonly Node[]): AnyExtension[] {

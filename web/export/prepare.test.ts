@@ -128,3 +128,26 @@ describe('export preparation', () => {
   it.each([[0, '0:00'], [59.6, '1:00'], [754, '12:34'], [3600, '1:00:00'], [3725.4, '1:02:05'], [-3, '0:00']])(
     'clockDuration(%d) is %s', (seconds, expected) => expect(clockDuration(seconds)).toBe(expected));
 });
+
+describe('survey reports in an export', () => {
+  it('come out of the HTML page as figures with SVG pictures drawn by the report engine', async () => {
+    const { exportHtml } = await import('./htmlExport');
+    const { DEFAULT_REPORT_STYLE } = await import('../research/surveyReport/report');
+    const drawn = {
+      ...survey,
+      anonymous: true,
+      data: {
+        columns: [{ key: 'q', label: 'Anno di corso', kind: 'choice', questionId: 'q', options: ['Primo', 'Secondo'] }],
+        rows: [{ id: 'a', submittedAt: Date.UTC(2026, 2, 2), values: { q: 'Primo' }, excluded: false }],
+        fetchedAt: 1,
+      },
+      reports: [{ id: 'r1', title: '', blocks: [{ id: 'b1', key: 'q', chart: 'pie', stats: false }], style: DEFAULT_REPORT_STYLE, filters: [] }],
+    } as Survey;
+    const chapter = newChapter('Risultati', true, { type: 'doc', content: [reportNode({ id: 'n1', surveyId: 'sv1', reportId: 'r1' })] });
+    const html = exportHtml(projectForExport(thesis({ surveys: [drawn], chapters: [chapter] }), 'it'));
+    const source = /<img[^>]+src="(data:image\/svg\+xml;base64,[^"]+)"/.exec(html)?.[1];
+    expect(source).toBeDefined();
+    expect(svgOf({ type: 'figure', attrs: { src: source } })).toContain('<title>Primo: 1</title>');
+    expect(html).toContain('Anno di corso');
+  });
+});

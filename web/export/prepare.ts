@@ -2,10 +2,9 @@
 // ordinary figures and paragraphs and the chosen transcripts appended as appendix chapters, so
 // that the writers know neither surveys nor transcripts.
 import type { Chapter, DocMark, DocNode, Project, Transcript } from '../document/project';
-import { bytesToBase64 } from '../document/base64';
 import { projectInLanguage } from '../document/translations';
 import { columnLetters, reportLabel } from '../research/surveyReport/labels';
-import { buildSurveyReport, type ReportModel, type SurveyReportBuilder } from '../research/surveyReport/report';
+import { buildSurveyReport, REPORT_LAYOUT_WIDTHS, svgDataUrl, type ReportModel, type SurveyReportBuilder } from '../research/surveyReport/report';
 import { qrSvg } from './html/qrCode';
 
 export interface PrepareOptions {
@@ -33,8 +32,6 @@ const BOLD: DocMark = { type: 'bold' };
 const CENTRED = { textAlign: 'center' };
 const link = (url: string): DocNode => text(url, [{ type: 'link', attrs: { href: url } }]);
 
-const svgDataUrl = (svg: string) => `data:image/svg+xml;base64,${bytesToBase64(new TextEncoder().encode(svg))}`;
-
 function figure(id: string, svg: string, caption: string, width: number, plain = false): DocNode {
   const attrs: Record<string, unknown> = { id, imageId: null, src: svgDataUrl(svg), caption, width };
   if (plain) attrs.plain = true;
@@ -42,8 +39,6 @@ function figure(id: string, svg: string, caption: string, width: number, plain =
 }
 
 /* ---------- Survey reports ---------- */
-
-const LAYOUT_WIDTHS: Record<string, number> = { full: 100, two: 75, compact: 55 };
 
 /** The chart with a thin rounded frame drawn last, inside its view box. */
 function framedSvg(svg: string): string {
@@ -58,7 +53,7 @@ function framedSvg(svg: string): string {
 function reportNodes(report: ReportModel, idStem: string): DocNode[] {
   const nodes: DocNode[] = [];
   if (report.intro.trim()) nodes.push(paragraph([text(report.intro, [ITALIC])]));
-  const width = LAYOUT_WIDTHS[report.layout] ?? 100;
+  const width = REPORT_LAYOUT_WIDTHS[report.layout] ?? 100;
   for (const item of report.items) {
     if (item.svg) nodes.push(figure(`rep-${idStem}-${item.blockId}`, report.frame ? framedSvg(item.svg) : item.svg, item.caption, width));
     else if (item.caption) nodes.push(paragraph([text(item.caption, [BOLD])]));

@@ -13,6 +13,8 @@ const SAME_IN_ENGLISH = new Set([
 ]);
 // Quoted names that stay Italian in every language: folders the application creates.
 const FOLDER_NAMES = new Set(['Revisione', 'Backup']);
+// Quoted words of two senses: «Paragrafo» is the section style there, a survey's long answer as a text of its own.
+const TWO_SENSES = new Set(['Paragrafo']);
 
 const languages = fs.readdirSync(tablesDir).filter((name) => name.endsWith('.json')).map((name) => name.slice(0, -'.json'.length));
 const table = (lang) => JSON.parse(fs.readFileSync(path.join(tablesDir, `${lang}.json`), 'utf8'));
@@ -26,7 +28,7 @@ for (const lang of languages) {
   for (const [key, value] of Object.entries(entries)) {
     for (const [, quoted] of key.matchAll(/«([^»]+)»/g)) {
       const translation = entries[quoted];
-      if (translation !== undefined && !FOLDER_NAMES.has(quoted) && !value.includes(translation)) {
+      if (translation !== undefined && !FOLDER_NAMES.has(quoted) && !TWO_SENSES.has(quoted) && !value.includes(translation)) {
         problems.push(`${lang}: ${JSON.stringify(key)} quotes «${quoted}» but not its translation ${JSON.stringify(translation)}`);
       }
     }

@@ -8,7 +8,7 @@ import { attachedPageCaption } from '../../document/attachedPage';
 import { isInlineImageSrc, isSafeWebUrl } from '../../document/safeUrl';
 import { shownLanguage } from '../../document/translations';
 
-const attr = (props: ReactNodeViewProps, name: string) => {
+export const attr = (props: ReactNodeViewProps, name: string) => {
   const value = props.node.attrs[name];
   return typeof value === 'string' ? value : '';
 };
