@@ -8,7 +8,7 @@ import { fileURLToPath } from 'node:url';
 const tablesDir = path.join(path.dirname(fileURLToPath(import.meta.url)), 'tables');
 // The same in English: names, formats, abbreviations and words English took from Italian.
 const SAME_IN_ENGLISH = new Set([
-  'App', 'Claude (Anthropic)', 'Client secret', 'DOI', 'File', 'ISBN', 'Levi, Primo; Calvino, Italo', 'LibreOffice (.odt)', 'Markdown (.md)', 'PD', 'PDF', 'PDF/A',
+  'App', 'Claude (Anthropic)', 'Client secret', 'DOI', 'E-mail', 'File', 'ISBN', 'Levi, Primo; Calvino, Italo', 'LibreOffice (.odt)', 'Markdown (.md)', 'PD', 'PDF', 'PDF/A',
   'Password', 'Prof. …', 'Video', 'Word (.docx)', 'Zoom', 'eBook (.epub)',
 ]);
 // Quoted names that stay Italian in every language: folders the application creates.
