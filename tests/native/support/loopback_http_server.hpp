@@ -51,6 +51,42 @@ inline std::string http_response(int status, const std::vector<std::pair<std::st
   return out;
 }
 
+// Reads one request, head and body, through `read_more`, which appends what arrives and answers
+// false when nothing more will.
+inline std::optional<ReceivedRequest> read_http_request(const std::function<bool(std::string&)>& read_more) {
+  std::string data;
+  size_t head_end;
+  while ((head_end = data.find("\r\n\r\n")) == std::string::npos) {
+    if (!read_more(data)) return std::nullopt;
+  }
+  ReceivedRequest request;
+  std::string_view head(data.data(), head_end);
+  size_t line_end = head.find("\r\n");
+  std::string_view request_line = head.substr(0, line_end);
+  size_t first_space = request_line.find(' ');
+  size_t second_space = request_line.rfind(' ');
+  request.method = std::string(request_line.substr(0, first_space));
+  request.target = std::string(request_line.substr(first_space + 1, second_space - first_space - 1));
+  while (line_end != std::string_view::npos) {
+    size_t start = line_end + 2;
+    line_end = head.find("\r\n", start);
+    std::string_view line = head.substr(start, line_end == std::string_view::npos ? std::string_view::npos : line_end - start);
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+  }
+  size_t length = 0;
+  if (auto declared = request.header("Content-Length")) length = std::stoull(*declared);
+  size_t body_start = head_end + 4;
+  while (data.size() < body_start + length) {
+    if (!read_more(data)) return std::nullopt;
+  }
+  request.body = data.substr(body_start, length);
+  return request;
+}
+
 class LoopbackHttpServer {
  public:
   using Handler = std::function<std::string(const ReceivedRequest&)>;
@@ -127,37 +163,7 @@ class LoopbackHttpServer {
   }
 
   static std::optional<ReceivedRequest> read_request(int connection) {
-    std::string data;
-    size_t head_end;
-    while ((head_end = data.find("\r\n\r\n")) == std::string::npos) {
-      if (!read_more(connection, data)) return std::nullopt;
-    }
-    ReceivedRequest request;
-    std::string_view head(data.data(), head_end);
-    size_t line_end = head.find("\r\n");
-    std::string_view request_line = head.substr(0, line_end);
-    size_t first_space = request_line.find(' ');
-    size_t second_space = request_line.rfind(' ');
-    request.method = std::string(request_line.substr(0, first_space));
-    request.target = std::string(request_line.substr(first_space + 1, second_space - first_space - 1));
-    while (line_end != std::string_view::npos) {
-      size_t start = line_end + 2;
-      line_end = head.find("\r\n", start);
-      std::string_view line = head.substr(start, line_end == std::string_view::npos ? std::string_view::npos : line_end - start);
-      size_t colon = line.find(':');
-      if (colon == std::string_view::npos) continue;
-      std::string_view value = line.substr(colon + 1);
-      while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-      request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
-    }
-    size_t length = 0;
-    if (auto declared = request.header("Content-Length")) length = std::stoul(*declared);
-    size_t body_start = head_end + 4;
-    while (data.size() < body_start + length) {
-      if (!read_more(connection, data)) return std::nullopt;
-    }
-    request.body = data.substr(body_start, length);
-    return request;
+    return read_http_request([connection](std::string& data) { return read_more(connection, data); });
   }
 
   static bool read_more(int connection, std::string& data) {

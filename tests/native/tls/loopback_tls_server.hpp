@@ -103,54 +103,24 @@ class LoopbackTlsServer {
   }
 
   void serve(SSL* tls) {
-    std::string data;
-    auto read_more = [&] {
+    auto request = read_http_request([tls](std::string& data) {
       char buffer[65536];
       int n = SSL_read(tls, buffer, sizeof buffer);
       if (n <= 0) return false;
       data.append(buffer, static_cast<size_t>(n));
       return true;
-    };
-    size_t head_end;
-    while ((head_end = data.find("\r\n\r\n")) == std::string::npos) {
-      if (!read_more()) return;
-    }
-    ReceivedRequest request = parse_head(std::string_view(data.data(), head_end));
-    size_t length = 0;
-    if (auto declared = request.header("Content-Length")) length = std::stoull(*declared);
-    while (data.size() < head_end + 4 + length) {
-      if (!read_more()) return;
-    }
-    request.body = data.substr(head_end + 4, length);
+    });
+    if (!request) return;
     {
       std::lock_guard lock(mutex_);
-      received_.push_back(request);
+      received_.push_back(*request);
     }
-    std::string answer = handler_(request);
+    std::string answer = handler_(*request);
     for (size_t sent = 0; sent < answer.size();) {
       int n = SSL_write(tls, answer.data() + sent, static_cast<int>(answer.size() - sent));
       if (n <= 0) return;
       sent += static_cast<size_t>(n);
     }
-  }
-
-  static ReceivedRequest parse_head(std::string_view head) {
-    ReceivedRequest request;
-    size_t line_end = head.find("\r\n");
-    std::string_view first = head.substr(0, line_end);
-    request.method = std::string(first.substr(0, first.find(' ')));
-    request.target = std::string(first.substr(first.find(' ') + 1, first.rfind(' ') - first.find(' ') - 1));
-    while (line_end != std::string_view::npos) {
-      size_t start = line_end + 2;
-      line_end = head.find("\r\n", start);
-      std::string_view line = head.substr(start, line_end == std::string_view::npos ? std::string_view::npos : line_end - start);
-      size_t colon = line.find(':');
-      if (colon == std::string_view::npos) continue;
-      std::string_view value = line.substr(colon + 1);
-      while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-      request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
-    }
-    return request;
   }
 
   Handler handler_;
