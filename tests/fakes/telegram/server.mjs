@@ -16,7 +16,43 @@ const ID = {
   msgContainer: 0x73f1f8dc, msgsAck: 0x62d6b459, badServerSalt: 0xedab447b, newSessionCreated: 0x9ec20908,
   gzipPacked: 0x3072cfa1, ping: 0x7abe77ec, pong: 0x347773c5, invokeWithLayer: 0xda9b0d0d,
   initConnection: 0xc1cd5ea9, usersGetUsers: 0x0d91a548, authLogOut: 0x3e72ba19, authLoggedOut: 0xc3a2835f,
+  authSendCode: 0xa677244f, authSentCode: 0x5e002502, sentCodeTypeApp: 0x3dbb5986, authSignIn: 0x8d52a951,
+  authAuthorization: 0x2ea2c0d4, authSignUpRequired: 0x44747e9a, user: 0x8f97c628, vector: 0x1cb5c415,
+  accountGetPassword: 0x548a30f6, accountPassword: 0x957b50fb, kdfAlgo: 0x3a912d4a, kdfUnknown: 0xd45ab096,
+  secureKdfUnknown: 0x004a8537, authCheckPassword: 0xd18b4d16, inputCheckPasswordSRP: 0xd27ff082,
 };
+
+// Accounts by phone number; the code is always 12345. One account lives on data centre 2,
+// so asking for its code elsewhere moves the client there.
+const CODE = '12345';
+const accounts = new Map([
+  ['+391110000', { id: 1001n, hash: 0x7fffffffffff0001n, first: 'Ada', last: 'Lovelace', username: 'ada' }],
+  ['+392220000', { id: 1002n, hash: 0x7fffffffffff0002n, first: 'Bea', password: 'segreto ', hint: 'gatto' }],
+  ['+394440000', { id: 1004n, hash: 0x7fffffffffff0004n, first: 'Dora', dc: 2 }],
+]);
+for (const [phone, account] of accounts) {
+  account.phone = phone.slice(1);
+  if (account.password) {
+    account.salt1 = c.random(32);
+    account.salt2 = c.random(16);
+    const SH = (data, salt) => c.sha256(salt, data, salt);
+    const ph1 = SH(SH(Buffer.from(account.password, 'utf8'), account.salt1), account.salt2);
+    const x = c.toBig(SH(crypto.pbkdf2Sync(ph1, account.salt1, 100000, 64, 'sha512'), account.salt2));
+    account.verifier = c.modPow(3n, x, c.DH_PRIME);
+  }
+}
+
+function writeUser(w, account) {
+  let flags = (1 << 10) | 1 | 2 | (1 << 4);
+  if (account.last) flags |= 1 << 2;
+  if (account.username) flags |= 1 << 3;
+  w.u32(ID.user).i32(flags).i32(0).i64(account.id).i64(account.hash).string(account.first);
+  if (account.last) w.string(account.last);
+  if (account.username) w.string(account.username);
+  return w.string(account.phone);
+}
+
+const srpK = c.toBig(c.sha256(c.fromBig(c.DH_PRIME), c.fromBig(3n)));
 
 const P = 1229739323n, Q = 1402015859n;
 const dcCount = Number(process.argv[process.argv.indexOf('--dcs') + 1] || 2);
@@ -201,9 +237,69 @@ class Connection {
       if (takeInjection('stall')) return;
       return this.send(new Writer().u32(ID.pong).i64(msgId).i64(r.i64()).done(), false);
     }
-    if (id === ID.usersGetUsers) return this.rpcError(msgId, 401, 'AUTH_KEY_UNREGISTERED');
-    if (id === ID.authLogOut) return this.rpcResult(msgId, new Writer().u32(ID.authLoggedOut).i32(0).done());
+    state.log.push({ event: 'call', method: id, dc: this.dc.id });
+    for (const seconds of [3, 75]) if (takeInjection(`flood_${seconds}`)) return this.rpcError(msgId, 420, `FLOOD_WAIT_${seconds}`);
+    const entry = this.entry;
+    if (id === ID.usersGetUsers) {
+      if (!entry.user) return this.rpcError(msgId, 401, 'AUTH_KEY_UNREGISTERED');
+      return this.rpcResult(msgId, writeUser(new Writer().u32(ID.vector).i32(1), entry.user).done());
+    }
+    if (id === ID.authLogOut) {
+      entry.user = null;
+      return this.rpcResult(msgId, new Writer().u32(ID.authLoggedOut).i32(0).done());
+    }
+    if (id === ID.authSendCode) {
+      const phone = r.string(), apiId = r.i32();
+      if (apiId === 0) return this.rpcError(msgId, 400, 'API_ID_INVALID');
+      const account = accounts.get(phone);
+      if (account && (account.dc || 1) !== this.dc.id) return this.rpcError(msgId, 303, `PHONE_MIGRATE_${account.dc || 1}`);
+      return this.rpcResult(msgId, new Writer().u32(ID.authSentCode).i32(0).u32(ID.sentCodeTypeApp).i32(5).string(`hash-${phone}`).done());
+    }
+    if (id === ID.authSignIn) {
+      const flags = r.i32(), phone = r.string(), hash = r.string(), code = flags & 1 ? r.string() : '';
+      if (hash !== `hash-${phone}`) return this.rpcError(msgId, 400, 'PHONE_CODE_EXPIRED');
+      if (code !== CODE) return this.rpcError(msgId, 400, 'PHONE_CODE_INVALID');
+      const account = accounts.get(phone);
+      if (!account) return this.rpcResult(msgId, new Writer().u32(ID.authSignUpRequired).i32(0).done());
+      if (account.password) {
+        entry.pendingUser = account;
+        return this.rpcError(msgId, 401, 'SESSION_PASSWORD_NEEDED');
+      }
+      return this.authorize(msgId, account);
+    }
+    if (id === ID.accountGetPassword) {
+      const account = entry.pendingUser;
+      if (!account) return this.rpcError(msgId, 400, 'PASSWORD_NOT_SET_IN_FAKE');
+      entry.srp = { b: c.toBig(c.random(256)), id: c.toBig(c.random(7)) };
+      entry.srp.B = (srpK * account.verifier + c.modPow(3n, entry.srp.b, c.DH_PRIME)) % c.DH_PRIME;
+      const w = new Writer().u32(ID.accountPassword).i32((1 << 2) | (1 << 3))
+        .u32(ID.kdfAlgo).bytes(account.salt1).bytes(account.salt2).i32(3).bytes(c.fromBig(c.DH_PRIME))
+        .bytes(c.fromBig(entry.srp.B)).i64(entry.srp.id).string(account.hint)
+        .u32(ID.kdfUnknown).u32(ID.secureKdfUnknown).bytes(c.random(8));
+      return this.rpcResult(msgId, w.done());
+    }
+    if (id === ID.authCheckPassword) {
+      const account = entry.pendingUser, srp = entry.srp;
+      entry.srp = null;
+      if (r.u32() !== ID.inputCheckPasswordSRP || !account || !srp || r.i64() !== srp.id)
+        return this.rpcError(msgId, 400, 'SRP_ID_INVALID');
+      const A = r.bytes(), M1 = r.bytes();
+      const pad = (n) => c.fromBig(n);
+      const u = c.toBig(c.sha256(pad(c.toBig(A)), pad(srp.B)));
+      const S = c.modPow((c.toBig(A) * c.modPow(account.verifier, u, c.DH_PRIME)) % c.DH_PRIME, srp.b, c.DH_PRIME);
+      const hp = c.sha256(pad(c.DH_PRIME)), hg = c.sha256(pad(3n));
+      const expected = c.sha256(Buffer.from(hp.map((b, i) => b ^ hg[i])), c.sha256(account.salt1), c.sha256(account.salt2),
+        pad(c.toBig(A)), pad(srp.B), c.sha256(pad(S)));
+      if (!expected.equals(M1)) return this.rpcError(msgId, 400, 'PASSWORD_HASH_INVALID');
+      return this.authorize(msgId, account);
+    }
     return this.rpcError(msgId, 400, 'METHOD_UNKNOWN_TO_FAKE');
+  }
+
+  authorize(msgId, account) {
+    this.entry.user = account;
+    this.entry.pendingUser = null;
+    this.rpcResult(msgId, writeUser(new Writer().u32(ID.authAuthorization).i32(0), account).done());
   }
 
   rpcError(msgId, code, message) {
