@@ -1,7 +1,8 @@
 // A fake of Telegram's data centres on loopback for the native tests: the key exchange,
 // MTProto 2.0 messages and the API methods the client uses. It prints one JSON line,
 // {"dcs":[{"id","ipv4"}],"rsaPublicKeys":[PEM]}, then reads commands from standard input,
-// one JSON object a line: {"inject": NAME} makes the next matching answer misbehave.
+// one JSON object a line, each answered with a line: {"inject": NAME} makes the next
+// matching answer misbehave, {"log": true} answers with what the fake saw.
 import crypto from 'node:crypto';
 import net from 'node:net';
 import readline from 'node:readline';
@@ -355,5 +356,6 @@ readline.createInterface({ input: process.stdin }).on('line', (line) => {
   if (!line.trim()) return;
   const command = JSON.parse(line);
   if (command.inject) state.injections.push(command.inject);
-  if (command.log) process.stdout.write(JSON.stringify(state.log) + '\n');
+  // Every command is answered, so the test knows it took effect before its next request.
+  process.stdout.write(JSON.stringify(command.log ? state.log : {}) + '\n');
 }).on('close', () => process.exit(0));

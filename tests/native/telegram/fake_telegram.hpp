@@ -70,16 +70,13 @@ class FakeTelegram {
   }
 
   void inject(const std::string& name) { command({{"inject", name}}); }
-
-  nlohmann::json log() {
-    command({{"log", true}});
-    return nlohmann::json::parse(read_line());
-  }
+  nlohmann::json log() { return command({{"log", true}}); }
 
  private:
-  void command(const nlohmann::json& line) {
+  nlohmann::json command(const nlohmann::json& line) {
     std::fputs((line.dump() + "\n").c_str(), input_);
     std::fflush(input_);
+    return nlohmann::json::parse(read_line());
   }
 
   std::string read_line() {
