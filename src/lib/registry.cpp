@@ -8,6 +8,7 @@
 #include "lib/staged_text.hpp"
 #include "lib/storage/file_commands.hpp"
 #include "lib/storage/stores.hpp"
+#include "lib/telegram/tg_commands.hpp"
 #include "pdfprint/print_to_pdf.hpp"
 
 namespace scriptor {
@@ -46,6 +47,11 @@ const CommandTable& command_table() {
       async("http_request", http::http_request, "method", "url", "headers", "body"),
       async("http_binary", http::http_binary, "method", "url", "headers", "bodyBase64"),
       async("print_to_pdf", pdfprint::print_to_pdf, "widthPt", "heightPt"),
+      async("tg_status", tg::tg_status, "apiId"),
+      async("tg_request_code", tg::tg_request_code, "apiId", "apiHash", "phone"),
+      async("tg_sign_in", tg::tg_sign_in, "apiId", "code"),
+      async("tg_check_password", tg::tg_check_password, "apiId", "password"),
+      async("tg_logout", tg::tg_logout),
   };
   return table;
 }
