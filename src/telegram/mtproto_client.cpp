@@ -52,7 +52,9 @@ void MtprotoClient::quit() {
 }
 
 void MtprotoClient::set_update_sink(std::function<void()> sink) {
-  asio::post(io_, [this, sink = std::move(sink)]() mutable { update_sink_ = std::move(sink); });
+  asio::post(io_, [this, sink = std::move(sink)]() mutable {
+    updates_ = std::make_unique<UpdateThrottle>(io_.get_executor(), limits_.update_window, std::move(sink));
+  });
 }
 
 bool MtprotoClient::has_home_key() {
@@ -126,7 +128,7 @@ asio::awaitable<std::string> MtprotoClient::on_home(std::string query) {
     auto connection = std::make_unique<Connection>(io_.get_executor(), DcEndpoint{home, option->ipv4}, servers_.keys,
                                                    limits_.transport, info_);
     connection->on_update = [this](const std::string&) {
-      if (update_sink_) update_sink_();
+      if (updates_) updates_->update();
     };
     const bool had_key = option->auth_key.has_value();
     co_await connection->open(option->auth_key);

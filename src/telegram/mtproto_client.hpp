@@ -18,6 +18,7 @@
 #include "telegram/server_table.hpp"
 #include "telegram/tg_store.hpp"
 #include "telegram/tl_schema.hpp"
+#include "telegram/update_throttle.hpp"
 
 namespace scriptor::telegram {
 
@@ -27,6 +28,7 @@ struct ClientLimits {
   std::chrono::milliseconds flood_second{1000};
   std::chrono::milliseconds io_retry{1000};
   std::int32_t max_flood_wait = 60;
+  std::chrono::milliseconds update_window{15000};
 };
 
 class MtprotoClient {
@@ -61,7 +63,7 @@ class MtprotoClient {
   void quit();
   bool running() const { return !io_.stopped(); }
   const std::shared_ptr<TgStore>& store() const { return store_; }
-  // Receives each update the connection hands over (on the I/O thread).
+  // Told of updates at most once per update window (on the I/O thread).
   void set_update_sink(std::function<void()> sink);
 
  private:
@@ -83,7 +85,7 @@ class MtprotoClient {
   std::unique_ptr<Connection> home_;
   std::deque<Job> jobs_;
   bool draining_ = false;
-  std::function<void()> update_sink_;
+  std::unique_ptr<UpdateThrottle> updates_;
   std::thread runner_;
 };
 

@@ -1,10 +1,8 @@
 #include "lib/telegram/tg_commands.hpp"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 #include "lib/storage/app_data_dir.hpp"
 #include "lib/storage/file_io.hpp"
@@ -28,8 +26,6 @@ namespace {
 
 using telegram::TelegramService;
 
-constexpr auto kUpdateWindow = std::chrono::seconds(15);
-
 bool all_loopback(const telegram::ServerTable& table) {
   for (const auto& dc : table.dcs)
     if (!dc.ipv4.address().is_loopback() || (dc.ipv6 && !dc.ipv6->address().is_loopback())) return false;
@@ -48,25 +44,6 @@ telegram::ServerTable server_table(const framework::App& app) {
   return telegram::builtin_server_table();
 }
 
-// At most one event per window: the page's periodic check picks up what a quiet
-// window held back.
-std::function<void()> throttled_update_event(framework::App* app) {
-  struct Clock {
-    std::mutex guard;
-    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now() - std::chrono::seconds(60);
-  };
-  auto clock = std::make_shared<Clock>();
-  return [app, clock] {
-    {
-      std::lock_guard lock(clock->guard);
-      const auto now = std::chrono::steady_clock::now();
-      if (now - clock->last < kUpdateWindow) return;
-      clock->last = now;
-    }
-    app->emit("scriptor://telegram-update", nullptr);
-  };
-}
-
 TelegramService& service(framework::App* app) {
   static TelegramService instance([app] {
     telegram::TelegramEnvironment env;
@@ -77,7 +54,7 @@ TelegramService& service(framework::App* app) {
     env.info.lang_code = telegram::language_code("LANG");
     env.builtin_api_id = SCRIPTOR_TELEGRAM_API_ID;
     env.builtin_api_hash = SCRIPTOR_TELEGRAM_API_HASH;
-    env.on_update = throttled_update_event(app);
+    env.on_update = [app] { app->emit("scriptor://telegram-update", nullptr); };
     return env;
   }());
   return instance;
