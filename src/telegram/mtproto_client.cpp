@@ -8,6 +8,7 @@ namespace scriptor::telegram {
 namespace {
 
 constexpr int kMaxMigrations = 3;
+constexpr char kClosed[] = "the Telegram connection was closed";
 
 std::optional<std::int32_t> number_after(const std::string& message, const std::regex& pattern) {
   std::smatch match;
@@ -43,12 +44,25 @@ MtprotoClient::MtprotoClient(std::shared_ptr<TgStore> store, ServerTable servers
 MtprotoClient::~MtprotoClient() { quit(); }
 
 void MtprotoClient::quit() {
+  std::deque<Job> unanswered;
+  {
+    std::lock_guard lock(jobs_mutex_);
+    if (closed_) return;
+    closed_ = true;
+    unanswered.swap(jobs_);
+  }
   work_.reset();
   io_.stop();
-  if (!runner_.joinable()) return;
-  // The last holder may let go on the I/O thread itself, which cannot wait for its own end.
-  if (runner_.get_id() == std::this_thread::get_id()) runner_.detach();
-  else runner_.join();
+  if (runner_.joinable()) {
+    // The last holder may let go on the I/O thread itself, which cannot wait for its own end.
+    if (runner_.get_id() == std::this_thread::get_id()) {
+      runner_.detach();
+    } else {
+      runner_.join();
+      if (current_) unanswered.push_front({"", std::exchange(current_, nullptr)});
+    }
+  }
+  for (auto& job : unanswered) job.done(fail(kClosed));
 }
 
 void MtprotoClient::set_update_sink(std::function<void()> sink) {
@@ -63,18 +77,34 @@ bool MtprotoClient::has_home_key() {
 }
 
 void MtprotoClient::invoke(std::string query, Done done) {
-  asio::post(io_, [this, query = std::move(query), done = std::move(done)]() mutable {
-    jobs_.push_back({std::move(query), std::move(done)});
-    if (draining_) return;
-    draining_ = true;
-    asio::co_spawn(io_, drain(), asio::detached);
-  });
+  {
+    std::lock_guard lock(jobs_mutex_);
+    if (!closed_) {
+      jobs_.push_back({std::move(query), std::move(done)});
+      if (draining_) return;
+      draining_ = true;
+      asio::co_spawn(io_, drain(), asio::detached);
+      return;
+    }
+  }
+  done(fail(kClosed));
+}
+
+std::optional<MtprotoClient::Job> MtprotoClient::next_job() {
+  std::lock_guard lock(jobs_mutex_);
+  if (jobs_.empty()) {
+    draining_ = false;
+    return std::nullopt;
+  }
+  Job job = std::move(jobs_.front());
+  jobs_.pop_front();
+  return job;
 }
 
 asio::awaitable<void> MtprotoClient::drain() {
-  while (!jobs_.empty()) {
-    Job job = std::move(jobs_.front());
-    jobs_.pop_front();
+  while (auto next = next_job()) {
+    Job job = std::move(*next);
+    current_ = job.done;
     std::optional<Outcome<std::string>> outcome;
     try {
       std::string answer = co_await with_policy(std::move(job.query));
@@ -82,9 +112,9 @@ asio::awaitable<void> MtprotoClient::drain() {
     } catch (const std::exception& error) {
       outcome.emplace(fail(error.what()));
     }
+    current_ = nullptr;
     job.done(std::move(*outcome));
   }
-  draining_ = false;
 }
 
 void MtprotoClient::drop_connection() {

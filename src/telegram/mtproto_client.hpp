@@ -10,6 +10,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -41,7 +43,7 @@ class MtprotoClient {
   MtprotoClient& operator=(const MtprotoClient&) = delete;
 
   // A serialised request; `done` runs on the I/O thread with the result's bytes or the
-  // error text.
+  // error text, or at once (or on the quitting thread) when the client has quit.
   void invoke(std::string query, Done done);
 
   template <class Method>
@@ -59,7 +61,7 @@ class MtprotoClient {
   // Whether the home data centre has an authorisation key: without one, nothing is
   // signed in and no request is needed to know it.
   bool has_home_key();
-  // Stops the I/O thread; pending requests end with an error.
+  // Stops the I/O thread; requests not yet answered end with an error.
   void quit();
   bool running() const { return !io_.stopped(); }
   const std::shared_ptr<TgStore>& store() const { return store_; }
@@ -71,6 +73,7 @@ class MtprotoClient {
     std::string query;
     Done done;
   };
+  std::optional<Job> next_job();
   asio::awaitable<void> drain();
   asio::awaitable<std::string> with_policy(std::string query);
   asio::awaitable<std::string> on_home(std::string query);
@@ -83,8 +86,11 @@ class MtprotoClient {
   asio::io_context io_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::unique_ptr<Connection> home_;
+  std::mutex jobs_mutex_;  // over jobs_, draining_ and closed_; never held while a job runs
   std::deque<Job> jobs_;
   bool draining_ = false;
+  bool closed_ = false;
+  Done current_;  // the request under way; I/O thread only, until quit() has joined it
   std::unique_ptr<UpdateThrottle> updates_;
   std::thread runner_;
 };

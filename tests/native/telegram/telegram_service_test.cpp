@@ -7,6 +7,8 @@
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
 
 #include "fake_telegram.hpp"
 
@@ -146,6 +148,70 @@ TEST_F(TelegramServiceTest, LogOutWithTheServerGoneStillRemovesTheFile) {
   EXPECT_EQ(error_of(wait(telegram->logout())), "");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
   EXPECT_FALSE(fs::exists(session_file()));
+}
+
+}  // namespace
+}  // namespace scriptor::telegram
+
+namespace scriptor::telegram {
+namespace {
+
+TEST_F(TelegramServiceTest, ConcurrentCommandsShareOneClientAndAnotherIdRebuildsIt) {
+  FakeTelegram fake;
+  auto telegram = service(fake);
+  ASSERT_EQ(error_of(wait(telegram->request_code(0, "", "+391110000"))), "");
+  std::vector<std::thread> commands;
+  std::vector<std::string> states(8);
+  for (size_t i = 0; i < states.size(); ++i)
+    commands.emplace_back([&, i] {
+      const auto status = wait(telegram->status(0));
+      states[i] = status ? (status.value().ready ? "ready" : "login") : status.error();
+    });
+  for (auto& command : commands) command.join();
+  for (const auto& state : states) EXPECT_EQ(state, "login");  // a key, but no sign-in: 401
+
+  const auto first = telegram->client(0).value();
+  EXPECT_EQ(telegram->client(0).value(), first);
+  const auto own = telegram->client(777).value();
+  EXPECT_NE(own, first);
+  EXPECT_FALSE(first->running());  // retired
+  EXPECT_NE(telegram->client(0).value(), own);
+  // Each rebuild read the file again: the key made for the first client is still known.
+  EXPECT_TRUE(telegram->client(0).value()->has_home_key());
+}
+
+TEST_F(TelegramServiceTest, LogOutWhileCommandsRun) {
+  FakeTelegram fake;
+  auto telegram = service(fake);
+  ASSERT_EQ(error_of(wait(telegram->request_code(0, "", "+391110000"))), "");
+  ASSERT_EQ(wait(telegram->sign_in(0, "12345")).value(), "ready");
+  std::thread busy([&] {
+    for (int i = 0; i < 5; ++i) (void)wait(telegram->status(0));
+  });
+  EXPECT_EQ(error_of(wait(telegram->logout())), "");
+  busy.join();
+  EXPECT_EQ(error_of(wait(telegram->logout())), "");
+  EXPECT_FALSE(fs::exists(session_file()));
+}
+
+}  // namespace
+}  // namespace scriptor::telegram
+
+namespace scriptor::telegram {
+namespace {
+
+// A command still holding a client that log-out or a new id retired gets an answer, not
+// a wait without end.
+TEST_F(TelegramServiceTest, ARetiredClientAnswersAtOnce) {
+  FakeTelegram fake;
+  auto telegram = service(fake);
+  const auto old = telegram->client(0).value();
+  (void)telegram->client(777);
+  std::promise<Outcome<std::string>> answered;
+  old->invoke(tl::encode(tl::ping{1}), [&answered](Outcome<std::string> outcome) { answered.set_value(outcome); });
+  auto future = answered.get_future();
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+  EXPECT_EQ(future.get().error(), "the Telegram connection was closed");
 }
 
 }  // namespace
