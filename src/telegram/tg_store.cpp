@@ -197,6 +197,13 @@ ordered_json write_peer(const PeerInfo& peer) {
   return std::visit(Writer{}, peer);
 }
 
+template <class Map, class Key>
+std::optional<typename Map::mapped_type> copy_of(const Map& map, const Key& key) {
+  const auto found = map.find(key);
+  if (found == map.end()) return std::nullopt;
+  return found->second;
+}
+
 template <class T>
 void merge(std::optional<T>& stored, const std::optional<T>& incoming) {
   if (incoming) stored = incoming;
@@ -280,9 +287,7 @@ Status TgStore::set_home_dc(std::int32_t id) {
 
 std::optional<DcOption> TgStore::get_dc_option(std::int32_t id) {
   auto lock = lock_store();
-  const auto found = session_.dcs.find(id);
-  if (found == session_.dcs.end()) return std::nullopt;
-  return found->second;
+  return copy_of(session_.dcs, id);
 }
 
 Status TgStore::set_dc_option(DcOption option) {
@@ -295,9 +300,7 @@ Status TgStore::set_dc_option(DcOption option) {
 
 std::optional<PeerInfo> TgStore::get_peer(std::int64_t marked) {
   auto lock = lock_store();
-  const auto found = session_.peers.find(marked);
-  if (found == session_.peers.end()) return std::nullopt;
-  return found->second;
+  return copy_of(session_.peers, marked);
 }
 
 std::optional<PeerRef> TgStore::get_peer_ref(std::int64_t marked) {

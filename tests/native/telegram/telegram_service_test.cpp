@@ -51,6 +51,12 @@ class TelegramServiceTest : public ::testing::Test {
   }
 
   fs::path session_file() const { return dir_ / "session.json"; }
+
+  // A code login of one of the fake's accounts.
+  static void sign_in(TelegramService& telegram, const char* phone) {
+    ASSERT_EQ(error_of(wait(telegram.request_code(0, "", phone))), "");
+    ASSERT_EQ(wait(telegram.sign_in(0, "12345")).value(), "ready");
+  }
   nlohmann::json session_json() const {
     std::ifstream in(session_file());
     return nlohmann::json::parse(in);
@@ -141,8 +147,7 @@ TEST_F(TelegramServiceTest, LogOutWithTheServerGoneStillRemovesTheFile) {
   {
     FakeTelegram fake;
     telegram = service(fake);
-    ASSERT_EQ(error_of(wait(telegram->request_code(0, "", "+391110000"))), "");
-    ASSERT_EQ(wait(telegram->sign_in(0, "12345")).value(), "ready");
+    sign_in(*telegram, "+391110000");
   }
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(error_of(wait(telegram->logout())), "");
@@ -150,11 +155,6 @@ TEST_F(TelegramServiceTest, LogOutWithTheServerGoneStillRemovesTheFile) {
   EXPECT_FALSE(fs::exists(session_file()));
 }
 
-}  // namespace
-}  // namespace scriptor::telegram
-
-namespace scriptor::telegram {
-namespace {
 
 TEST_F(TelegramServiceTest, ConcurrentCommandsShareOneClientAndAnotherIdRebuildsIt) {
   FakeTelegram fake;
@@ -183,8 +183,7 @@ TEST_F(TelegramServiceTest, ConcurrentCommandsShareOneClientAndAnotherIdRebuilds
 TEST_F(TelegramServiceTest, LogOutWhileCommandsRun) {
   FakeTelegram fake;
   auto telegram = service(fake);
-  ASSERT_EQ(error_of(wait(telegram->request_code(0, "", "+391110000"))), "");
-  ASSERT_EQ(wait(telegram->sign_in(0, "12345")).value(), "ready");
+  sign_in(*telegram, "+391110000");
   std::thread busy([&] {
     for (int i = 0; i < 5; ++i) (void)wait(telegram->status(0));
   });
@@ -194,11 +193,6 @@ TEST_F(TelegramServiceTest, LogOutWhileCommandsRun) {
   EXPECT_FALSE(fs::exists(session_file()));
 }
 
-}  // namespace
-}  // namespace scriptor::telegram
-
-namespace scriptor::telegram {
-namespace {
 
 // A command still holding a client that log-out or a new id retired gets an answer, not
 // a wait without end.
