@@ -208,5 +208,22 @@ TEST_F(TelegramServiceTest, ARetiredClientAnswersAtOnce) {
   EXPECT_EQ(future.get().error(), "the Telegram connection was closed");
 }
 
+
+TEST(TelegramLanguage, CodesComeFromTheLocaleVariables) {
+  struct Case {
+    const char* value;  // null: unset
+    const char* code;
+  };
+  const std::vector<Case> cases = {
+      {"de_DE.UTF-8", "de_DE"}, {"it_IT", "it_IT"}, {"", "en"}, {nullptr, "en"}, {"\xff\xfe", "en"}, {".UTF-8", "en"},
+  };
+  for (const auto& c : cases) {
+    if (c.value) setenv("LOCALE_UNDER_TEST", c.value, 1);
+    else unsetenv("LOCALE_UNDER_TEST");
+    EXPECT_EQ(language_code("LOCALE_UNDER_TEST"), c.code) << (c.value ? c.value : "unset");
+  }
+  unsetenv("LOCALE_UNDER_TEST");
+}
+
 }  // namespace
 }  // namespace scriptor::telegram
