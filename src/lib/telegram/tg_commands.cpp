@@ -6,6 +6,7 @@
 
 #include "lib/storage/app_data_dir.hpp"
 #include "lib/storage/file_io.hpp"
+#include "telegram/builtin_pair.hpp"
 
 namespace scriptor::telegram {
 
@@ -52,8 +53,8 @@ TelegramService& service(framework::App* app) {
     env.info.app_version = app->config().identity.version;
     env.info.system_lang_code = telegram::language_code("LC_ALL");
     env.info.lang_code = telegram::language_code("LANG");
-    env.builtin_api_id = SCRIPTOR_TELEGRAM_API_ID;
-    env.builtin_api_hash = SCRIPTOR_TELEGRAM_API_HASH;
+    env.builtin_api_id = telegram::builtin_api_id();
+    env.builtin_api_hash = telegram::builtin_api_hash();
     env.on_update = [app] { app->emit("scriptor://telegram-update", nullptr); };
     return env;
   }());
