@@ -2,7 +2,8 @@
 // in memory, and of the flushed atomic write against a plain write of the same file.
 // Build and run from the repository root:
 //   g++ -std=c++20 -O2 -Isrc bench/storage_bench.cpp src/lib/base64.cpp src/lib/utf8.cpp \
-//     src/lib/storage/*.cpp src/framework/base_dirs.cpp $(pkg-config --cflags --libs glib-2.0) \
+//     src/lib/storage/*.cpp src/framework/base_dirs.cpp src/framework/user_dirs.cpp \
+//     $(pkg-config --cflags --libs glib-2.0) \
 //     -o /tmp/storage_bench && /tmp/storage_bench
 #include <fcntl.h>
 #include <stdlib.h>
