@@ -10,7 +10,6 @@ namespace scriptor::telegram {
 namespace {
 
 constexpr char kAskCodeFirst[] = "Richiedi prima il codice.";
-constexpr auto kLogoutWait = std::chrono::seconds(5);
 
 std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\r\n\f\v");
@@ -302,7 +301,7 @@ Deferred<Unit> TelegramService::check_password(std::int32_t api_id, const std::s
 
 Deferred<Unit> TelegramService::logout() {
   return Deferred<Unit>::later([this](Deferred<Unit>::Settle settle) {
-    // A thread of its own: it holds TgState while Telegram is told, at most kLogoutWait,
+    // A thread of its own: it holds TgState while Telegram is told, at most logout_wait,
     // so no command builds a client on the session being ended.
     std::thread([this, settle] {
       {
@@ -311,7 +310,7 @@ Deferred<Unit> TelegramService::logout() {
           auto told = std::make_shared<std::promise<void>>();
           auto done = told->get_future();
           state_->client->invoke(tl::encode(tl::auth_logOut{}), [told](Outcome<std::string>) { told->set_value(); });
-          done.wait_for(kLogoutWait);
+          done.wait_for(env_.logout_wait);
         }
         retire(std::move(state_));
       }

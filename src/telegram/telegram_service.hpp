@@ -6,6 +6,7 @@
 // function below). Login steps that talk to Telegram run one at a time through a queue
 // instead of holding TgLogin across the wait. Neither mutex is ever taken on a client's
 // I/O thread: what follows a request there hops to this service's own continuation thread.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <future>
@@ -41,6 +42,8 @@ struct TelegramEnvironment {
   std::string builtin_api_id;    // 8 characters, read as a decimal number
   std::string builtin_api_hash;  // 32 characters
   std::function<void()> on_update;
+  // How long log-out waits for Telegram before it ends the session regardless.
+  std::chrono::milliseconds logout_wait{5000};
 };
 
 class TelegramService {

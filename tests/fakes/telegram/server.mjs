@@ -239,6 +239,7 @@ class Connection {
       return this.send(new Writer().u32(ID.pong).i64(msgId).i64(r.i64()).done(), false);
     }
     state.log.push({ event: 'call', method: id, dc: this.dc.id });
+    if (takeInjection('stall_call')) return;
     for (const seconds of [3, 75]) if (takeInjection(`flood_${seconds}`)) return this.rpcError(msgId, 420, `FLOOD_WAIT_${seconds}`);
     const entry = this.entry;
     if (id === ID.usersGetUsers) {

@@ -36,17 +36,19 @@ class TelegramServiceTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  std::unique_ptr<TelegramService> service(const FakeTelegram& fake, std::string builtin_api_id = "00012345") {
+  std::unique_ptr<TelegramService> service(const FakeTelegram& fake, std::string builtin_api_id = "00012345",
+                                           std::chrono::milliseconds request_limit = std::chrono::milliseconds(2000)) {
     TelegramEnvironment env;
     env.dir = [dir = dir_]() -> Outcome<fs::path> { return dir; };
     env.servers = *parse_server_table(fake.table().dump());
     env.info.app_version = "0.13.1";
     env.limits.transport.connect = std::chrono::milliseconds(2000);
-    env.limits.transport.request = std::chrono::milliseconds(2000);
+    env.limits.transport.request = request_limit;
     env.limits.flood_second = std::chrono::milliseconds(10);
     env.limits.io_retry = std::chrono::milliseconds(10);
     env.builtin_api_id = std::move(builtin_api_id);
     env.builtin_api_hash = std::string(32, 'h');
+    env.logout_wait = std::chrono::milliseconds(500);
     return std::make_unique<TelegramService>(std::move(env));
   }
 
@@ -151,10 +153,24 @@ TEST_F(TelegramServiceTest, LogOutWithTheServerGoneStillRemovesTheFile) {
   }
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(error_of(wait(telegram->logout())), "");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
   EXPECT_FALSE(fs::exists(session_file()));
 }
 
+
+// Offline, every command would wait behind a log-out that waited for Telegram.
+TEST_F(TelegramServiceTest, LogOutWaitsForAStalledServerOnlyItsLimit) {
+  FakeTelegram fake;
+  auto telegram = service(fake, "00012345", std::chrono::seconds(30));
+  sign_in(*telegram, "+391110000");
+  fake.inject("stall_call");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(error_of(wait(telegram->logout())), "");
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, std::chrono::milliseconds(450));
+  EXPECT_LT(took, std::chrono::milliseconds(3000));
+  EXPECT_FALSE(fs::exists(session_file()));
+}
 
 TEST_F(TelegramServiceTest, ConcurrentCommandsShareOneClientAndAnotherIdRebuildsIt) {
   FakeTelegram fake;
