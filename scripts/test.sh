@@ -54,6 +54,13 @@ suite() {
 }
 
 suite native ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+# The Telegram client alone under ThreadSanitizer, in a build folder of its own.
+tsan_suite() {
+  cmake -S "$ROOT" -B "$ROOT/build-tsan" -DSCRIPTOR_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+    cmake --build "$ROOT/build-tsan" -j "$(nproc)" >/dev/null &&
+    ctest --test-dir "$ROOT/build-tsan" --output-on-failure -j "$(nproc)"
+}
+suite native-tsan tsan_suite
 suite web npm --prefix "$ROOT/web" test
 suite browser npm --prefix "$ROOT/web" run test:browser
 # Node reads the pattern itself: a folder given as such would be taken for a module.

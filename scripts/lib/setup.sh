@@ -7,6 +7,7 @@ APP_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libdbus-1-dev
   nlohmann-json3-dev libcurl4-openssl-dev libbrotli-dev libasio-dev
   dbus curl ca-certificates
+  libssl-dev zlib1g-dev
 )
 # Without a display the application runs on a virtual screen.
 SCREEN_PACKAGES=(xvfb xauth)

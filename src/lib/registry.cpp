@@ -9,6 +9,7 @@
 #include "lib/staged_text.hpp"
 #include "lib/storage/file_commands.hpp"
 #include "lib/storage/stores.hpp"
+#include "lib/telegram/tg_commands.hpp"
 #include "pdfprint/print_to_pdf.hpp"
 
 namespace scriptor {
@@ -50,6 +51,11 @@ const CommandTable& command_table() {
       async("print_to_pdf", pdfprint::print_to_pdf, "widthPt", "heightPt"),
       sync("oauth_listen", oauth::oauth_listen),
       async("oauth_wait", oauth::oauth_wait, "timeoutSecs"),
+      async("tg_status", tg::tg_status, "apiId"),
+      async("tg_request_code", tg::tg_request_code, "apiId", "apiHash", "phone"),
+      async("tg_sign_in", tg::tg_sign_in, "apiId", "code"),
+      async("tg_check_password", tg::tg_check_password, "apiId", "password"),
+      async("tg_logout", tg::tg_logout),
   };
   return table;
 }

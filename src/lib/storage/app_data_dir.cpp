@@ -1,6 +1,6 @@
 #include "lib/storage/app_data_dir.hpp"
 
-#include "framework/base_dirs.hpp"
+#include "framework/user_dirs.hpp"
 #include "lib/storage/file_io.hpp"
 
 namespace scriptor::storage {

@@ -1,0 +1,175 @@
+#include "telegram/mtproto_client.hpp"
+
+#include <regex>
+
+#include "telegram/protocol_error.hpp"
+
+namespace scriptor::telegram {
+namespace {
+
+constexpr int kMaxMigrations = 3;
+constexpr char kClosed[] = "the Telegram connection was closed";
+
+std::optional<std::int32_t> number_after(const std::string& message, const std::regex& pattern) {
+  std::smatch match;
+  if (!std::regex_match(message, match, pattern) || match[1].length() > 9) return std::nullopt;
+  return std::stoi(match[1]);
+}
+
+asio::awaitable<void> sleep_for(std::chrono::milliseconds duration) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, duration);
+  co_await timer.async_wait(asio::use_awaitable);
+}
+
+}  // namespace
+
+std::optional<std::int32_t> flood_wait_seconds(const std::string& message) {
+  static const std::regex pattern("FLOOD_WAIT_(\\d+)");
+  return number_after(message, pattern);
+}
+
+std::optional<std::int32_t> migrate_target(const std::string& message) {
+  static const std::regex pattern("(?:PHONE|USER|NETWORK)_MIGRATE_(\\d+)");
+  return number_after(message, pattern);
+}
+
+MtprotoClient::MtprotoClient(std::shared_ptr<TgStore> store, ServerTable servers, ClientInfo info, ClientLimits limits)
+    : store_(std::move(store)),
+      servers_(std::move(servers)),
+      info_(std::move(info)),
+      limits_(limits),
+      work_(io_.get_executor()),
+      runner_([this] { io_.run(); }) {}
+
+MtprotoClient::~MtprotoClient() { quit(); }
+
+void MtprotoClient::quit() {
+  std::deque<Job> unanswered;
+  {
+    std::lock_guard lock(jobs_mutex_);
+    if (closed_) return;
+    closed_ = true;
+    unanswered.swap(jobs_);
+  }
+  work_.reset();
+  io_.stop();
+  if (runner_.joinable()) {
+    // The last holder may let go on the I/O thread itself, which cannot wait for its own end.
+    if (runner_.get_id() == std::this_thread::get_id()) {
+      runner_.detach();
+    } else {
+      runner_.join();
+      if (current_) unanswered.push_front({"", std::exchange(current_, nullptr)});
+    }
+  }
+  for (auto& job : unanswered) job.done(fail(kClosed));
+}
+
+void MtprotoClient::set_update_sink(std::function<void()> sink) {
+  asio::post(io_, [this, sink = std::move(sink)]() mutable {
+    updates_ = std::make_unique<UpdateThrottle>(io_.get_executor(), limits_.update_window, std::move(sink));
+  });
+}
+
+bool MtprotoClient::has_home_key() {
+  const auto option = store_->get_dc_option(store_->get_home_dc());
+  return option && option->auth_key;
+}
+
+void MtprotoClient::invoke(std::string query, Done done) {
+  {
+    std::lock_guard lock(jobs_mutex_);
+    if (!closed_) {
+      jobs_.push_back({std::move(query), std::move(done)});
+      if (draining_) return;
+      draining_ = true;
+      asio::co_spawn(io_, drain(), asio::detached);
+      return;
+    }
+  }
+  done(fail(kClosed));
+}
+
+std::optional<MtprotoClient::Job> MtprotoClient::next_job() {
+  std::lock_guard lock(jobs_mutex_);
+  if (jobs_.empty()) {
+    draining_ = false;
+    return std::nullopt;
+  }
+  Job job = std::move(jobs_.front());
+  jobs_.pop_front();
+  return job;
+}
+
+asio::awaitable<void> MtprotoClient::drain() {
+  while (auto next = next_job()) {
+    Job job = std::move(*next);
+    current_ = job.done;
+    std::optional<Outcome<std::string>> outcome;
+    try {
+      std::string answer = co_await with_policy(std::move(job.query));
+      outcome.emplace(std::move(answer));
+    } catch (const std::exception& error) {
+      outcome.emplace(fail(error.what()));
+    }
+    current_ = nullptr;
+    job.done(std::move(*outcome));
+  }
+}
+
+void MtprotoClient::drop_connection() {
+  if (home_) home_->close();
+  home_.reset();
+}
+
+asio::awaitable<std::string> MtprotoClient::with_policy(std::string query) {
+  bool flood_waited = false, io_retried = false;
+  for (int migrations = 0;;) {
+    std::chrono::milliseconds pause{0};
+    try {
+      std::string answer = co_await on_home(query);
+      co_return answer;
+    } catch (const RpcError& error) {
+      if (const auto dc = migrate_target(error.message); dc && error.code == 303 && migrations < kMaxMigrations) {
+        ++migrations;
+        drop_connection();
+        (void)store_->set_home_dc(*dc);  // saved with the session; the move goes on if the save fails
+        continue;
+      }
+      const auto wait = flood_wait_seconds(error.message);
+      if (error.code != 420 || !wait || *wait > limits_.max_flood_wait || flood_waited) throw;
+      flood_waited = true;
+      pause = limits_.flood_second * *wait;
+    } catch (const std::exception&) {
+      drop_connection();
+      if (io_retried) throw;
+      io_retried = true;
+      pause = limits_.io_retry;
+    }
+    co_await sleep_for(pause);  // not inside a handler: a coroutine cannot wait there
+  }
+}
+
+asio::awaitable<std::string> MtprotoClient::on_home(std::string query) {
+  if (!home_) {
+    const std::int32_t home = store_->get_home_dc();
+    auto option = store_->get_dc_option(home);
+    if (!option) throw ProtocolError("no address for data centre " + std::to_string(home));
+    auto connection = std::make_unique<Connection>(io_.get_executor(), DcEndpoint{home, option->ipv4}, servers_.keys,
+                                                   limits_.transport, info_);
+    connection->on_update = [this](const std::string&) {
+      if (updates_) updates_->update();
+    };
+    const bool had_key = option->auth_key.has_value();
+    co_await connection->open(option->auth_key);
+    if (!had_key) {
+      option->auth_key = connection->auth_key();
+      (void)store_->set_dc_option(*option);  // a key that cannot be saved still serves this run
+    }
+    home_ = std::move(connection);
+  }
+  std::string answer = co_await home_->invoke(std::move(query));
+  co_return answer;
+}
+
+}  // namespace scriptor::telegram

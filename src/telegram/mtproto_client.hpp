@@ -1,0 +1,102 @@
+#pragma once
+// The Telegram client the commands talk to: one I/O thread of its own (an asio loop),
+// the home data centre's connection, the retry policy (one flood wait of up to 60 s
+// waited out, one input/output failure retried after a second), and moves to the data
+// centre Telegram names in a *_MIGRATE_n error. Requests run one after another; callers
+// get their answer on the I/O thread through a callback and never block it.
+#include <asio.hpp>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "lib/outcome.hpp"
+#include "telegram/connection.hpp"
+#include "telegram/server_table.hpp"
+#include "telegram/tg_store.hpp"
+#include "telegram/tl_schema.hpp"
+#include "telegram/update_throttle.hpp"
+
+namespace scriptor::telegram {
+
+struct ClientLimits {
+  Limits transport;
+  // One second of a flood wait; tests shorten it.
+  std::chrono::milliseconds flood_second{1000};
+  std::chrono::milliseconds io_retry{1000};
+  std::int32_t max_flood_wait = 60;
+  std::chrono::milliseconds update_window{15000};
+};
+
+class MtprotoClient {
+ public:
+  using Done = std::function<void(Outcome<std::string>)>;
+
+  MtprotoClient(std::shared_ptr<TgStore> store, ServerTable servers, ClientInfo info, ClientLimits limits = {});
+  ~MtprotoClient();
+  MtprotoClient(const MtprotoClient&) = delete;
+  MtprotoClient& operator=(const MtprotoClient&) = delete;
+
+  // A serialised request; `done` runs on the I/O thread with the result's bytes or the
+  // error text, or at once (or on the quitting thread) when the client has quit.
+  void invoke(std::string query, Done done);
+
+  template <class Method>
+  void call(Method method, std::function<void(Outcome<typename Method::Result>)> done) {
+    invoke(tl::encode(method), [done = std::move(done)](Outcome<std::string> raw) {
+      if (!raw) return done(raw.failure());
+      try {
+        done(tl::decode<typename Method::Result>(raw.value()));
+      } catch (const tl::DecodeError& error) {
+        done(fail(std::string("unreadable answer from Telegram: ") + error.what()));
+      }
+    });
+  }
+
+  // Whether the home data centre has an authorisation key: without one, nothing is
+  // signed in and no request is needed to know it.
+  bool has_home_key();
+  // Stops the I/O thread; requests not yet answered end with an error.
+  void quit();
+  bool running() const { return !io_.stopped(); }
+  const std::shared_ptr<TgStore>& store() const { return store_; }
+  // Told of updates at most once per update window (on the I/O thread).
+  void set_update_sink(std::function<void()> sink);
+
+ private:
+  struct Job {
+    std::string query;
+    Done done;
+  };
+  std::optional<Job> next_job();
+  asio::awaitable<void> drain();
+  asio::awaitable<std::string> with_policy(std::string query);
+  asio::awaitable<std::string> on_home(std::string query);
+  void drop_connection();
+
+  std::shared_ptr<TgStore> store_;
+  ServerTable servers_;
+  ClientInfo info_;
+  ClientLimits limits_;
+  asio::io_context io_;
+  asio::executor_work_guard<asio::io_context::executor_type> work_;
+  std::unique_ptr<Connection> home_;
+  std::mutex jobs_mutex_;  // over jobs_, draining_ and closed_; never held while a job runs
+  std::deque<Job> jobs_;
+  bool draining_ = false;
+  bool closed_ = false;
+  Done current_;  // the request under way; I/O thread only, until quit() has joined it
+  std::unique_ptr<UpdateThrottle> updates_;
+  std::thread runner_;
+};
+
+// "FLOOD_WAIT_75" -> 75; "PHONE_MIGRATE_2" -> 2; none for other messages.
+std::optional<std::int32_t> flood_wait_seconds(const std::string& message);
+std::optional<std::int32_t> migrate_target(const std::string& message);
+
+}  // namespace scriptor::telegram
