@@ -20,6 +20,7 @@ import { registerBackgroundJob } from './backgroundJobs';
 import { startUpdateSchedule } from './update';
 import { startTranslationScheduler } from '../language/ui/translationScheduler';
 import { LanguageBar } from '../language/LanguageBar';
+import { startActivityTracker } from '../voice/stats/ui/activityTracker';
 
 /** A component of a module loaded on first use. */
 function later<M>(load: () => Promise<M>, name: keyof M): ComponentType {
@@ -85,6 +86,7 @@ registerEditorBar(LanguageBar);
 
 registerBackgroundJob('app', startUpdateSchedule);
 registerBackgroundJob('thesis', startTranslationScheduler);
+registerBackgroundJob('thesis', startActivityTracker);
 
 setCommitHook(commitEditor);
 setImageFileImporter(addImageFiles);
