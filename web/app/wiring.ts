@@ -45,6 +45,7 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   unfreeze: later(() => import('../export/freeze/UnfreezeDialog'), 'UnfreezeDialog'),
   review: later(() => import('../export/review/ReviewDialog'), 'ReviewDialog'),
   translationHelp: later(() => import('../language/TranslationHelpDialog'), 'TranslationHelpDialog'),
+  stats: later(() => import('../voice/stats/StatsDialog'), 'StatsDialog'),
 };
 
 addStoreSlice(createReviewSlice);

@@ -40,10 +40,13 @@ export function formatShortDate(ms: number): string {
   return new Intl.DateTimeFormat(uiLocale(), { day: 'numeric', month: 'short' }).format(ms);
 }
 
+export function shortMonthName(year: number, monthIndex: number): string {
+  return new Intl.DateTimeFormat(uiLocale(), { month: 'short' }).format(new Date(year, monthIndex, 1));
+}
+
 /** The short month name, a space and the year's last two digits. */
 export function monthLabel(year: number, monthIndex: number): string {
-  const month = new Intl.DateTimeFormat(uiLocale(), { month: 'short' }).format(new Date(year, monthIndex, 1));
-  return `${month} ${String(year % 100).padStart(2, '0')}`;
+  return `${shortMonthName(year, monthIndex)} ${String(year % 100).padStart(2, '0')}`;
 }
 
 // 1 January 2024 was a Monday.
