@@ -88,9 +88,9 @@ function Rows({ rows }: { rows: [string, string][] }) {
   );
 }
 
-export function Table({ head, rows }: { head: string[]; rows: string[][] }) {
+export function Table({ head, rows, className }: { head: string[]; rows: string[][]; className?: string }) {
   return (
-    <table>
+    <table className={className}>
       <thead><tr>{head.map((cell) => <th key={cell} scope="col">{cell}</th>)}</tr></thead>
       <tbody>{rows.map((row, i) => <tr key={i}>{row.map((cell, j) => <td key={j}>{cell}</td>)}</tr>)}</tbody>
     </table>
@@ -198,6 +198,7 @@ function Report({ project, s, rows }: { project: Project; s: WritingStatsSummary
           <>
             <h2>{t('Esportazioni')}</h2>
             <Table
+              className="report-exports"
               head={[t('Data'), t('Formato'), '']}
               rows={exports.map((record) => [formatDateTime(record.at), String(record.format).toUpperCase(), record.final ? t('versione finale') : ''])}
             />
