@@ -203,3 +203,10 @@ describe('languages', () => {
     expect(statsByLanguage(project).map((row) => [row.lang, row.activeSeconds])).toEqual([['it', 900], ['en', 300]]);
   });
 });
+
+describe('letters', () => {
+  it('counts a letter outside the basic plane once', () => {
+    // One word of 30 letters in one sentence: 89 + (300 − 300) ÷ 1 = 89; counting 𝐀 twice would give 79.
+    expect(computeStats(thesis(`𝐀${'b'.repeat(29)}.`)).gulpease).toBe(89);
+  });
+});

@@ -112,7 +112,8 @@ const ELIDING = new Set(['it', 'fr']);
 const ELISION = /^[ldcsmtvjnq]['’]/u;
 const WORD = /\p{L}[\p{L}’'-]*/gu;
 const SENTENCE_END = /[.!?…]+(?=\s|$)|[。！？]+/gu;
-const LETTER = /\p{L}/gu;
+const LETTER_RUN = /\p{L}+/gu;
+const ASTRAL_LETTER = /(?=\p{L})[\u{10000}-\u{10FFFF}]/gu;
 
 /* ---------- Calendar ---------- */
 
@@ -280,6 +281,14 @@ function countOf(text: string, pattern: RegExp): number {
   return text.match(pattern)?.length ?? 0;
 }
 
+/** Unicode letters, counted by runs: one match per letter would build an array as long as the thesis. */
+function countLetters(text: string): number {
+  let units = 0;
+  for (const [run] of text.matchAll(LETTER_RUN)) units += run.length;
+  // A letter outside the Basic Multilingual Plane takes two code units.
+  return units - countOf(text, ASTRAL_LETTER);
+}
+
 /** The Gulpease readability index, 0..100, for Italian only; −1 for every other language. */
 function gulpeaseOf(lang: string, sentences: number, letters: number, words: number): number {
   if (primarySubtag(lang) !== 'it') return -1;
@@ -410,7 +419,7 @@ export function computeStats(project: Project, lang?: string | null): WritingSta
     pages,
     sentences,
     avgSentence: Math.round((textWords / sentences) * 10) / 10,
-    gulpease: gulpeaseOf(shown, sentences, countOf(text, LETTER), textWords),
+    gulpease: gulpeaseOf(shown, sentences, countLetters(text), textWords),
     readingMinutes: Math.max(1, Math.round(words / 230)),
     chapters,
     topWords: topWordsOf(text, shown),
