@@ -9,7 +9,7 @@ import { useTranslate } from '../../i18n';
 import { languageName } from '../../language/languages';
 import { computeStats, statsByLanguage, type LanguageRow, type WritingStatsSummary } from './computeStats';
 import { formatDate, formatDateTime, formatDuration, formatMinutes, formatNumber, gulpeaseVerdict } from './formats';
-import { CardGrid, dash, deadlineText, figuresText, goalPercent, reportHtml, Table, weekdayRows, type Card } from './reportHtml';
+import { CardGrid, dash, deadlineText, goalPercent, referenceRows, reportHtml, Table, weekdayRows, type Card } from './reportHtml';
 import { reportCss } from './reportCss';
 import { chapterLabel, StatsCharts } from './StatsCharts';
 import { statsInsights } from './statsInsights';
@@ -144,12 +144,7 @@ function TextStats({ s }: { s: WritingStatsSummary }) {
   const sentences = t('Frasi in media di {n} parole', { n: s.avgSentence });
   const contents: [string, string][] = [
     [t('Capitoli'), formatNumber(s.chapters.length)],
-    [t('Figure'), figuresText(s)],
-    [t('Note a piè di pagina'), formatNumber(s.footnotes)],
-    [t('Citazioni'), formatNumber(s.citations)],
-    [t('Fonti citate / inserite'), `${formatNumber(s.citedSources)} / ${formatNumber(s.sources)}`],
-    [t('Link esterni'), formatNumber(s.links)],
-    [t('Rimandi interni'), formatNumber(s.xrefs)],
+    ...referenceRows(s),
     [t('Caratteri'), formatNumber(s.characters)],
   ];
   return (

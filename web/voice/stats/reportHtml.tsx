@@ -102,22 +102,30 @@ export function weekdayRows(s: WritingStatsSummary): string[][] {
   return s.byWeekday.map((figures, i) => [names[i], formatDuration(figures.seconds), formatNumber(figures.added)]);
 }
 
-export function figuresText(s: WritingStatsSummary): string {
+function figuresText(s: WritingStatsSummary): string {
   const figures = formatNumber(s.figures);
   return s.unverifiedFigures > 0 ? `${figures} (${translate('{n} da verificare', { n: s.unverifiedFigures })})` : figures;
 }
 
-export function contentRows(s: WritingStatsSummary): [string, string][] {
+/** Figures, notes, citations, sources, links and cross-references: the contents the dialog and the report both list. */
+export function referenceRows(s: WritingStatsSummary): [string, string][] {
   const t = translate;
   return [
-    [t('Caratteri'), formatNumber(s.characters)],
-    [t('Frasi (lunghezza media)'), `${formatNumber(s.sentences)} (${t('{n} parole', { n: s.avgSentence })})`],
     [t('Figure'), figuresText(s)],
     [t('Note a piè di pagina'), formatNumber(s.footnotes)],
     [t('Citazioni'), formatNumber(s.citations)],
     [t('Fonti citate / inserite'), `${formatNumber(s.citedSources)} / ${formatNumber(s.sources)}`],
     [t('Link esterni'), formatNumber(s.links)],
     [t('Rimandi interni'), formatNumber(s.xrefs)],
+  ];
+}
+
+function contentRows(s: WritingStatsSummary): [string, string][] {
+  const t = translate;
+  return [
+    [t('Caratteri'), formatNumber(s.characters)],
+    [t('Frasi (lunghezza media)'), `${formatNumber(s.sentences)} (${t('{n} parole', { n: s.avgSentence })})`],
+    ...referenceRows(s),
     [t('Tempo di lettura'), formatMinutes(s.readingMinutes)],
   ];
 }
