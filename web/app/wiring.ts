@@ -46,6 +46,7 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   review: later(() => import('../export/review/ReviewDialog'), 'ReviewDialog'),
   translationHelp: later(() => import('../language/TranslationHelpDialog'), 'TranslationHelpDialog'),
   stats: later(() => import('../voice/stats/StatsDialog'), 'StatsDialog'),
+  quiz: later(() => import('../voice/quiz/QuizDialog'), 'QuizDialog'),
 };
 
 addStoreSlice(createReviewSlice);
