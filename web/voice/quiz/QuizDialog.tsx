@@ -8,6 +8,7 @@ import { projectInLanguage, shownLanguage } from '../../document/translations';
 import { useTranslate } from '../../i18n';
 import { assistantProvider } from '../../language/ai';
 import { Field, Modal } from '../../ui/Modal';
+import { errorMessage } from './aiReply';
 import { evaluateAnswer, type Evaluation } from './grading';
 import { collectParagraphs, makeQuestions, NOT_ENOUGH_TEXT, type Difficulty, type QuestionSet } from './questions';
 
@@ -22,7 +23,6 @@ interface Answer {
 
 type Phase = 'setup' | 'loading' | 'ask' | 'end';
 
-const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 const oneDecimal = (n: number) => String(Math.round(n * 10) / 10);
 
 export function QuizDialog() {
@@ -70,7 +70,7 @@ export function QuizDialog() {
       setPhase('ask');
     } catch (failure) {
       if (number !== setNumber.current) return;
-      setError(errorText(failure));
+      setError(errorMessage(failure));
       setPhase('setup');
     }
   };
@@ -90,7 +90,7 @@ export function QuizDialog() {
         if (number === setNumber.current) record(at, { text, evaluation });
       },
       (failure: unknown) => {
-        if (number === setNumber.current) setError(errorText(failure));
+        if (number === setNumber.current) setError(errorMessage(failure));
       },
     ).finally(() => {
       if (number === setNumber.current) setGrading((busy) => { const next = new Set(busy); next.delete(at); return next; });

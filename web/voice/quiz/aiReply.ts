@@ -33,3 +33,8 @@ export function scoreField(value: unknown): number {
   const number = typeof value === 'number' ? value : typeof value === 'string' && value.trim() !== '' ? Number(value) : Number.NaN;
   return Number.isFinite(number) ? Math.min(10, Math.max(0, number)) : 0;
 }
+
+/** The message of a failure as the dialogs show it. */
+export function errorMessage(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}

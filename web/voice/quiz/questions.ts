@@ -6,7 +6,7 @@ import { projectInLanguage } from '../../document/translations';
 import { i18nMark, translate } from '../../i18n';
 import { aiComplete, assistantProvider } from '../../language/ai';
 import { languageName } from '../../language/languages';
-import { parseAiJson, textField, textList } from './aiReply';
+import { errorMessage, parseAiJson, textField, textList } from './aiReply';
 
 export interface TextUnit {
   chapter: string;
@@ -254,6 +254,6 @@ export async function makeQuestions(project: Project, options: QuizOptions, rand
   try {
     return { questions: await aiQuestions(project, units, n, lang, level, random), source: 'ai' };
   } catch (error) {
-    return { questions: localQuestions(units, n, lang, random), source: 'local', aiError: error instanceof Error ? error.message : String(error) };
+    return { questions: localQuestions(units, n, lang, random), source: 'local', aiError: errorMessage(error) };
   }
 }
