@@ -1,11 +1,10 @@
-// The statistics report laid out by the real paginator in Chromium: a thesis in two languages
-// with generated activity and twenty exports, and a title made to break out of the page's sheet.
+// The statistics report laid out by the real paginator in Chromium, for each language of a thesis
+// with generated activity: charts whole on their pages, no broken geometry, the running header.
+// The view around it, the title's escaping and the data page: stats.test.mjs.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { launchBrowser } from './harness.mjs';
 import { bundleForPage } from './page-bundle.mjs';
-
-const HOSTILE = '</style><script>alert(1)</script> "x" \\ y';
 
 let browser;
 let page;
@@ -40,7 +39,6 @@ async function report(lang) {
       project.stats.buckets[`${key(d)}T${pad(9 + (i % 5))}`] = { s: 1800 + i * 10, a: 150 + i, r: 10 };
       project.stats.daily[key(d)] = 3000 + (100 - i) * 40;
     }
-    project.stats.exports = Array.from({ length: 20 }, (_, i) => ({ at: Date.now() - (20 - i) * day, format: i % 2 ? 'docx' : 'pdf', final: i === 19 }));
     const summary = computeStats(project, lang);
     const host = document.getElementById('host');
     host.replaceChildren();
@@ -48,17 +46,9 @@ async function report(lang) {
     const list = [...host.querySelectorAll('.pagedjs_page')];
     const box = (p, name) => p.querySelector(`.pagedjs_margin-${name} .pagedjs_margin-content`);
     const after = (el) => (el ? getComputedStyle(el, '::after').content : null);
-    const dataPage = list.findIndex((p) => p.querySelector('.report-data'));
     return {
       pages,
-      scripts: document.querySelectorAll('script:not([src])').length,
-      injected: host.querySelectorAll('script').length,
-      title: host.querySelector('h1')?.textContent,
       topLeft: after(box(list[1] ?? list[0], 'top-left')),
-      topRight: after(box(list[1] ?? list[0], 'top-right')),
-      dataStartsPage: dataPage > 0 && list[dataPage].querySelector('.report-data h2') === list[dataPage].querySelector('h2'),
-      // A table split over pages keeps its class on every part.
-      exports: host.querySelectorAll('.report-exports tbody tr').length,
       charts: host.querySelectorAll('.chart-card svg').length,
       splitCharts: [...host.querySelectorAll('.chart-card')].filter((card) => card.dataset.splitFrom || card.dataset.splitTo).length,
       nan: host.innerHTML.includes('NaN'),
@@ -66,18 +56,13 @@ async function report(lang) {
       journey: host.textContent.includes('Dalla creazione alla rilegatura'),
       kicker: host.querySelector('.report-kicker')?.textContent,
     };
-  }, { title: HOSTILE, lang });
+  }, { title: 'La città', lang });
 }
 
-test('the report of the primary language lays out on A4 with the data on a page of its own', async () => {
+test('the report of the primary language keeps its seven charts whole', async () => {
   const r = await report('it');
   assert.ok(r.pages >= 3, `only ${r.pages} pages`);
-  assert.equal(r.injected, 0, 'no script element from the title');
-  assert.equal(r.title, HOSTILE);
   assert.equal(r.topLeft, '"Scriptor · Statistiche di scrittura"');
-  assert.equal(r.topRight, JSON.stringify(HOSTILE));
-  assert.ok(r.dataStartsPage, 'the data section opens a page');
-  assert.equal(r.exports, 15);
   assert.equal(r.charts, 7);
   assert.equal(r.timeline, true);
   assert.equal(r.splitCharts, 0);
@@ -90,6 +75,5 @@ test('the report of a translation leaves out the timeline and the way to binding
   assert.equal(r.kicker, 'Statistiche di scrittura · Inglese');
   assert.equal(r.timeline, false);
   assert.equal(r.journey, false);
-  assert.equal(r.injected, 0);
   assert.equal(r.nan, false);
 });
