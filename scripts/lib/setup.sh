@@ -32,6 +32,8 @@ TEST_PACKAGES=(
   # URW's P052, the face the Palatino width tables are checked against
   fonts-urw-base35
   fonts-liberation2 fonts-crosextra-caladea fonts-dejavu-extra
+  # the writing statistics are checked in a zone with clock changes
+  tzdata
 )
 # The desktop benchmarks drive the real window through the web view's WebDriver.
 DESKTOP_BENCH_PACKAGES=(webkit2gtk-driver "${SCREEN_PACKAGES[@]}")

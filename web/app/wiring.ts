@@ -23,6 +23,7 @@ import { startSurveyDeadlineJob } from '../research/surveys/ui/surveyActions';
 import { startUpdateSchedule } from './update';
 import { startTranslationScheduler } from '../language/ui/translationScheduler';
 import { LanguageBar } from '../language/LanguageBar';
+import { startActivityTracker } from '../voice/stats/ui/activityTracker';
 
 /** A component of a module loaded on first use. */
 function later<M>(load: () => Promise<M>, name: keyof M): ComponentType {
@@ -48,6 +49,8 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   review: later(() => import('../export/review/ReviewDialog'), 'ReviewDialog'),
   translationHelp: later(() => import('../language/TranslationHelpDialog'), 'TranslationHelpDialog'),
   surveys: later(() => import('../research/surveys/SurveysDialog'), 'SurveysDialog'),
+  stats: later(() => import('../voice/stats/StatsDialog'), 'StatsDialog'),
+  quiz: later(() => import('../voice/quiz/QuizDialog'), 'QuizDialog'),
 };
 
 addStoreSlice(createReviewSlice);
@@ -95,6 +98,7 @@ registerToolbarButton(AssistantToggle);
 registerBackgroundJob('app', startUpdateSchedule);
 registerBackgroundJob('thesis', startTranslationScheduler);
 registerBackgroundJob('thesis', startSurveyDeadlineJob);
+registerBackgroundJob('thesis', startActivityTracker);
 
 setCommitHook(commitEditor);
 setImageFileImporter(addImageFiles);

@@ -19,6 +19,7 @@ describe('running head content', () => {
     ['line break in a value', '{relatore}', '"Prof.\\a Blu"'],
     ['line break and tab in the template', 'A\r\nB\tC', '"A\\d \\a B\\9 C"'],
     ['unknown name kept as written', '{Nome} – {anno}', '"{Nome}" " – " "2025/26"'],
+    ['a closing style tag in the template', '</style><b>', '"\\3c /style>\\3c b>"'],
   ])('%s', (_, template, expected) => {
     expect(runningContent(template, project)).toBe(expected);
   });

@@ -24,8 +24,9 @@ export function paperHeightCm(paper: string): number {
 }
 
 // A raw line break ends a CSS string, and the paginator then drops the whole page rule with
-// every running head in it: breaks and other control characters become escapes.
-const UNSAFE_IN_STRING = /[\\"\u0000-\u001f\u007f-\u009f\u2028\u2029]/g;
+// every running head in it: breaks and other control characters become escapes. "<" too, so
+// that a "</style>" in a title cannot close the sheet it is written into.
+const UNSAFE_IN_STRING = /[\\"<\u0000-\u001f\u007f-\u009f\u2028\u2029]/g;
 
 export function cssString(text: string): string {
   const escaped = text.replace(UNSAFE_IN_STRING, (char) =>
