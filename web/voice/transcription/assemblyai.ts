@@ -76,13 +76,11 @@ export async function transcribeAssemblyAI(
   if (created.status >= 300) throw failure(created.status, created.body);
   const { id } = parsed<{ id: string }>(created.body);
 
-  let waited = 0;
+  const pollingSince = Date.now();
   for (let poll = 0; ; poll++) {
     failIfCancelled(signal);
-    if (waited >= POLL_LIMIT_MS) throw new Error('AssemblyAI: timeout');
-    const wait = poll < SHORT_POLLS ? SHORT_WAIT_MS : LONG_WAIT_MS;
-    await cancellableWait(wait, signal);
-    waited += wait;
+    if (Date.now() - pollingSince >= POLL_LIMIT_MS) throw new Error('AssemblyAI: timeout');
+    await cancellableWait(poll < SHORT_POLLS ? SHORT_WAIT_MS : LONG_WAIT_MS, signal);
     const answer = await httpRequest('GET', `${base}/transcript/${encodeURIComponent(id)}`, { authorization });
     if (answer.status >= 300) throw failure(answer.status, answer.body);
     const transcript = parsed<AssemblyTranscript>(answer.body);
