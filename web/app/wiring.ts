@@ -44,6 +44,7 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   unfreeze: later(() => import('../export/freeze/UnfreezeDialog'), 'UnfreezeDialog'),
   review: later(() => import('../export/review/ReviewDialog'), 'ReviewDialog'),
   translationHelp: later(() => import('../language/TranslationHelpDialog'), 'TranslationHelpDialog'),
+  transcripts: later(() => import('../voice/transcription/TranscriptsDialog'), 'TranscriptsDialog'),
 };
 
 addStoreSlice(createReviewSlice);

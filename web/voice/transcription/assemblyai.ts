@@ -87,6 +87,6 @@ export async function transcribeAssemblyAI(
     if (transcript.status === 'error') throw new Error(`AssemblyAI: ${transcript.error ?? ''}`);
     if (transcript.status === 'completed') return completed(transcript, language);
     if (transcript.status !== 'queued' && transcript.status !== 'processing') throw new Error(`AssemblyAI: ${transcript.status}`);
-    onProgress({ phase: 'transcribe', pct: Math.min(95, 10 + 4 * poll), detail: translate(transcript.status === 'queued' ? 'in coda' : 'in elaborazione') });
+    onProgress({ phase: 'transcribe', pct: Math.min(95, 10 + 4 * poll), detail: transcript.status === 'queued' ? translate('in coda') : translate('in elaborazione') });
   }
 }

@@ -5,7 +5,6 @@ import { i18nMark, translate } from '../../i18n';
 import type { AudioSource } from './audioFiles';
 import { transcribeAssemblyAI } from './assemblyai';
 import { transcribeDeepgram } from './deepgram';
-import { GROQ_CONSOLE_KEYS } from './endpoints';
 import { groqKey, openaiAudioKey } from './keys';
 import { decodePcm } from './pcm';
 import { failIfCancelled, type CancelSignal, type ProgressReport, type TranscriptionResult } from './types';
@@ -65,15 +64,15 @@ export const SERVER_EXAMPLE = 'http://127.0.0.1:8080/v1';
 /** What the engine still needs before it can run (an Italian key), or null. */
 export function engineReady(engineId: string): string | null {
   const settings = getAppSettings();
-  if (engineId === 'groq' && !groqKey()) return `Serve una chiave Groq (gratuita): ${GROQ_CONSOLE_KEYS} → API Keys.`;
-  if (engineId === 'openai' && !openaiAudioKey()) return 'Serve una chiave OpenAI.';
-  if (engineId === 'assemblyai' && !settings.assemblyaiKey.trim()) return 'Serve una chiave AssemblyAI (gratuita alla registrazione).';
-  if (engineId === 'deepgram' && !settings.deepgramKey.trim()) return 'Serve una chiave Deepgram (gratuita alla registrazione).';
-  if (engineId === 'server' && !/^https?:\/\//.test(settings.sttServerUrl.trim())) return `Indica l’indirizzo del server (es. ${SERVER_EXAMPLE}).`;
+  if (engineId === 'groq' && !groqKey()) return i18nMark('Serve una chiave Groq (gratuita): https://console.groq.com/keys → API Keys.');
+  if (engineId === 'openai' && !openaiAudioKey()) return i18nMark('Serve una chiave OpenAI.');
+  if (engineId === 'assemblyai' && !settings.assemblyaiKey.trim()) return i18nMark('Serve una chiave AssemblyAI (gratuita alla registrazione).');
+  if (engineId === 'deepgram' && !settings.deepgramKey.trim()) return i18nMark('Serve una chiave Deepgram (gratuita alla registrazione).');
+  if (engineId === 'server' && !/^https?:\/\//.test(settings.sttServerUrl.trim())) return i18nMark('Indica l’indirizzo del server (es. http://127.0.0.1:8080/v1).');
   return null;
 }
 
-export const UNDECODABLE_FOR_LOCAL = 'Questo formato audio non si può leggere qui: convertilo in MP3, M4A o WAV, oppure usa AssemblyAI o Deepgram.';
+export const UNDECODABLE_FOR_LOCAL = i18nMark('Questo formato audio non si può leggere qui: convertilo in MP3, M4A o WAV, oppure usa AssemblyAI o Deepgram.');
 
 export async function transcribeAudio(
   source: AudioSource, language: string, engineId: string, onProgress: ProgressReport, signal: CancelSignal,

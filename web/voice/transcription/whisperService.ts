@@ -2,7 +2,7 @@
 // student's own. Decoded audio travels as 600 s WAV pieces, each prompted with the end of the
 // previous one's text; an undecodable file goes whole when it is small enough.
 import { getAppSettings } from '../../document/settings';
-import { translate } from '../../i18n';
+import { i18nMark, translate } from '../../i18n';
 import { httpBinary } from '../../language/http';
 import { cancellableWait, INVALID_KEY, TRANSCRIPTION_ENDPOINTS } from './endpoints';
 import { groqKey, openaiAudioKey } from './keys';
@@ -59,7 +59,7 @@ function piecesOf(pcm: Float32Array | null, bytes: Uint8Array, name: string, typ
     }));
   }
   if (bytes.length > WHOLE_FILE_LIMIT) {
-    throw new Error('Questo formato audio non si può dividere qui e il file supera 25 MB: convertilo in MP3 o M4A, oppure usa AssemblyAI o Deepgram.');
+    throw new Error(i18nMark('Questo formato audio non si può dividere qui e il file supera 25 MB: convertilo in MP3 o M4A, oppure usa AssemblyAI o Deepgram.'));
   }
   return [{ start: 0, seconds: null, file: { name, type, bytes } }];
 }

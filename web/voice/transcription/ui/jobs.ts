@@ -3,7 +3,7 @@
 import { create } from 'zustand';
 import { newId } from '../../../document/newProject';
 import { useAppStore } from '../../../document/store';
-import { translate } from '../../../i18n';
+import { i18nMark, translate } from '../../../i18n';
 import type { AudioSource } from '../audioFiles';
 import { transcribeAudio } from '../engines';
 import { newTranscript } from '../transcriptText';
@@ -30,7 +30,7 @@ export const useJobs = create<{ jobs: TranscriptionJob[] }>(() => ({ jobs: [] })
 /** Each transcript's recording for the rest of the session (browser picks have no path). */
 export const sessionAudio = new Map<string, AudioSource>();
 
-export const THESIS_CLOSED = 'La tesi è stata chiusa.';
+export const THESIS_CLOSED = i18nMark('La tesi è stata chiusa.');
 
 function patchJob(id: string, patch: Partial<TranscriptionJob>): void {
   useJobs.setState(({ jobs }) => ({ jobs: jobs.map((job) => (job.id === id ? { ...job, ...patch } : job)) }));
