@@ -5,6 +5,7 @@ import { Editor } from '@tiptap/core';
 import StarterKit from '@tiptap/starter-kit';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createProject } from '../../document/newProject';
+import type { DocNode } from '../../document/project';
 import { DEFAULT_APP_SETTINGS, useAppSettings } from '../../document/settings';
 import { useAppStore } from '../../document/store';
 import { setActiveEditor } from '../../editor/activeEditor';
@@ -80,7 +81,7 @@ describe('the transcripts dialog', () => {
       editor.commands.setTextSelection({ from: 1, to: editor.state.doc.content.size - 1 });
     });
     act(() => button('Inserisci la selezione nella tesi')!.click());
-    const quote = chapter.getJSON().content!.find((node) => node.type === 'blockquote')!;
+    const quote = (chapter.getJSON() as DocNode).content!.find((node) => node.type === 'blockquote')!;
     expect(quote.content!.map((p) => p.content?.map((run) => run.text).join(''))).toEqual([
       'Voce A: Prima risposta.', 'Voce B: Seconda.', '(Intervista, 01:05)',
     ]);
