@@ -1,0 +1,115 @@
+// Model downloads in the real window against a stand-in for the model hub: the shell streams a
+// file to its models folder with progress events, the page reads it back through the asset
+// protocol, a missing file is a 404, and the transcripts dialog shows and clears the space used.
+import assert from 'node:assert/strict';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import { startApp } from './harness.mjs';
+
+const HUB = 'https://huggingface.co/';
+const BIG = 4_500_000;
+
+// The hub's resolve paths: one sends the client on to its storage, one answers without a length.
+function startFakeHub() {
+  const seen = [];
+  const server = createServer((req, res) => {
+    seen.push(req.url);
+    if (req.url === '/onnx-community/whisper-tiny/resolve/main/config.json') {
+      res.writeHead(302, { Location: '/storage/config' });
+      res.end();
+    } else if (req.url === '/storage/config') {
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end('{"model_type":"whisper"}');
+    } else if (req.url === '/onnx-community/whisper-tiny/resolve/main/onnx/encoder_model_quantized.onnx') {
+      res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+      res.end(Buffer.alloc(BIG, 7)); // no Content-Length: Node sends it chunked
+    } else {
+      res.writeHead(404);
+      res.end('Entry not found');
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, seen })));
+}
+
+const pageText = (app) => app.run('return document.body.innerText;');
+
+async function waitForText(app, text, timeoutMs = 8000) {
+  const found = await app.waitFor(async () => (await pageText(app)).includes(text), timeoutMs);
+  assert.ok(found, `the page never showed ${JSON.stringify(text)}:\n${await pageText(app)}`);
+}
+
+test('model files come from the hub once, reach the page through the asset protocol, and are cleared', async () => {
+  const { server, seen } = await startFakeHub();
+  const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-models-'));
+  const file = path.join(folder, 'Tesi.scriptor');
+  const content = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'Capitolo pronto.' }] }] };
+  await writeFile(file, JSON.stringify({ format: 'scriptor', version: 1, id: 'tesi000001', meta: { title: 'Interviste' }, chapters: [{ id: 'c1', title: 'Uno', numbered: false, content }] }));
+  const app = await startApp({
+    args: [file],
+    env: { SCRIPTOR_TEST_MODEL_HUB: `http://127.0.0.1:${server.address().port}/` },
+    setup: async (dirs) => {
+      const { mkdir } = await import('node:fs/promises');
+      await mkdir(dirs.appData, { recursive: true });
+      await writeFile(path.join(dirs.appData, 'settings.json'), JSON.stringify({ transcribeEngine: 'whisper-local', whisperModel: 'tiny' }));
+    },
+  });
+  try {
+    await waitForText(app, 'Capitolo pronto.');
+    await app.record('scriptor://model-progress');
+    const encoder = `${HUB}onnx-community/whisper-tiny/resolve/main/onnx/encoder_model_quantized.onnx`;
+    const local = await app.invoke('model_fetch', { url: encoder });
+    assert.match(local, /\/models\/onnx-community_whisper-tiny_resolve_main_onnx_encoder_model_quantized\.onnx$/);
+    const events = await app.waitFor(async () => {
+      const list = await app.events('scriptor://model-progress');
+      return list.at(-1)?.total === BIG ? list : null;
+    });
+    assert.ok(events, 'the final progress event never came');
+    assert.ok(events.length >= 3, `progress every 2 MB: ${JSON.stringify(events)}`);
+    for (const event of events.slice(0, -1)) assert.equal(event.total, 0, 'no length was announced');
+    assert.deepEqual(events.at(-1), { url: encoder, loaded: BIG, total: BIG });
+
+    const read = await app.run(
+      `const answer = await fetch('scriptor-asset://localhost/' + encodeURIComponent(args[0]));
+       const bytes = new Uint8Array(await answer.arrayBuffer());
+       return [answer.status, bytes.length, bytes[0]];`,
+      local,
+    );
+    assert.deepEqual(read, [200, BIG, 7]);
+
+    const config = await app.invoke('model_fetch', { url: `${HUB}onnx-community/whisper-tiny/resolve/main/config.json` });
+    assert.equal(await app.run(`return (await fetch('scriptor-asset://localhost/' + encodeURIComponent(args[0]))).text();`, config), '{"model_type":"whisper"}');
+    const missing = await app.invoke('model_fetch', { url: `${HUB}onnx-community/whisper-tiny/resolve/main/preprocessor_config.json` }).catch((e) => e.message);
+    assert.equal(missing, 'HTTP 404');
+    await app.invoke('model_fetch', { url: encoder });
+    assert.equal(seen.filter((url) => url.endsWith('encoder_model_quantized.onnx')).length, 1, 'a downloaded file is never asked for again');
+    const refused = await app.invoke('model_fetch', { url: `http://127.0.0.1:${server.address().port}/x` }).catch((e) => e.message);
+    assert.equal(refused, 'URL non consentito');
+
+    const used = await app.invoke('models_size');
+    assert.ok(used >= BIG, `models_size ${used}`);
+    // The runtime of the in-app model is WebAssembly: the page's policy must let it compile.
+    assert.equal(await app.run('return (await WebAssembly.compile(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]))) instanceof WebAssembly.Module;'), true);
+
+    await app.run(`[...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Sbobinature')).click();`);
+    await waitForText(app, 'Trascrivi uno o più file audio');
+    await waitForText(app, `Spazio usato: ${Math.round(used / 1_000_000)} MB`);
+    await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Elimina i modelli').click();`);
+    const cleared = await app.waitFor(async () => !(await pageText(app)).includes('Spazio usato'));
+    assert.ok(cleared, 'the space used is still shown');
+    assert.equal(await app.invoke('models_size'), 0);
+    assert.deepEqual(seen, [
+      '/onnx-community/whisper-tiny/resolve/main/onnx/encoder_model_quantized.onnx',
+      '/onnx-community/whisper-tiny/resolve/main/config.json',
+      '/storage/config',
+      '/onnx-community/whisper-tiny/resolve/main/preprocessor_config.json',
+    ]);
+  } finally {
+    await app.close();
+    server.close();
+    await rm(folder, { recursive: true, force: true });
+  }
+});
