@@ -37,7 +37,7 @@ interface ModelProgress {
 }
 
 /** Hub addresses go to the shell, which downloads each file once; the rest to the page's fetch. */
-async function shellFetch(input: string | URL, init?: RequestInit): Promise<Response> {
+export async function shellFetch(input: string | URL, init?: RequestInit): Promise<Response> {
   const url = String(input);
   if (!url.startsWith(MODEL_HUB_PREFIX)) return fetch(input, init);
   try {
