@@ -113,3 +113,38 @@ test('model files come from the hub once, reach the page through the asset proto
     await rm(folder, { recursive: true, force: true });
   }
 });
+
+// What the window's audio decoder (GStreamer underneath) makes of the committed recordings, read
+// the way the page reads a picked file and rendered to 16 kHz mono as the transcription does.
+test('the window decodes the test recordings to 40 s of 16 kHz samples', async () => {
+  const fixtures = path.join(path.dirname(new URL(import.meta.url).pathname), '../../web/voice/transcription/fixtures');
+  const app = await startApp();
+  try {
+    for (const name of ['intervista.wav', 'intervista.ogg']) {
+      const decoded = await app.run(
+        `const base64 = await window.__SCRIPTOR__.invoke('read_binary_file', { path: args[0] });
+         const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+         const context = new AudioContext();
+         try {
+           const audio = await context.decodeAudioData(bytes.buffer);
+           const offline = new OfflineAudioContext(1, Math.ceil(audio.duration * 16000), 16000);
+           const source = offline.createBufferSource();
+           source.buffer = audio;
+           source.connect(offline.destination);
+           source.start();
+           const pcm = (await offline.startRendering()).getChannelData(0);
+           let loud = 0;
+           for (const sample of pcm) if (Math.abs(sample) > 0.05) loud++;
+           return { seconds: pcm.length / 16000, loud };
+         } finally {
+           await context.close();
+         }`,
+        path.join(fixtures, name),
+      );
+      assert.ok(Math.abs(decoded.seconds - 40.07) < 0.1, `${name}: ${JSON.stringify(decoded)}`);
+      assert.ok(decoded.loud > 16000, `${name} decodes to silence`);
+    }
+  } finally {
+    await app.close();
+  }
+});
