@@ -2,9 +2,11 @@
 // by the page, sent as 16 kHz WAV to a stand-in for an OpenAI-style transcription server, becomes
 // a transcript, and a passage of it is quoted into the chapter with its minute.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import http from 'node:http';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { newPage, setUpForTests } from './harness.mjs';
+import { newPage, setUpForTests, webDir } from './harness.mjs';
 
 const env = setUpForTests();
 const fake = { requests: [] };
@@ -101,6 +103,42 @@ test('a picked recording becomes a transcript whose passage is quoted into the c
     const quote = page.locator('.thesis-body blockquote');
     await quote.waitFor();
     assert.deepEqual(await quote.locator('p').allInnerTexts(), ['Prima frase detta. Seconda frase.', '(intervista, 00:00)']);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});
+
+const FIXTURES = path.join(webDir, 'voice', 'transcription', 'fixtures');
+const REPOSITORY = '/onnx-community/whisper-tiny/resolve/main/';
+
+test('the in-app Whisper model loads from the hub with the library\'s own fetch and transcribes a recording', async () => {
+  const { context, page, errors } = await newPage(env.browser, env.url);
+  const hub = [];
+  // The product asks the real hub; here the committed test model answers in its place, and any
+  // other outside address fails the test.
+  await context.route(/^https?:\/\/(?!127\.0\.0\.1)/, async (route) => {
+    const url = new URL(route.request().url());
+    hub.push(url.href);
+    const file = url.host === 'huggingface.co' && url.pathname.startsWith(REPOSITORY) ? path.join(FIXTURES, 'whisper-tiny', url.pathname.slice(REPOSITORY.length)) : null;
+    if (file && fs.existsSync(file)) await route.fulfill({ status: 200, body: fs.readFileSync(file), headers: { 'Access-Control-Allow-Origin': '*' } });
+    else await route.fulfill({ status: 404, body: 'Entry not found', headers: { 'Access-Control-Allow-Origin': '*' } });
+  });
+  try {
+    await page.getByPlaceholder('Puoi cambiarlo quando vuoi').fill('Interviste');
+    await page.getByRole('button', { name: 'Inizia a scrivere' }).click();
+    await page.locator('button', { hasText: 'Sbobinature' }).first().click();
+    const dialog = page.getByRole('dialog');
+    await dialog.getByRole('radio', { name: /Whisper nell’app/ }).click();
+    await dialog.getByLabel('Modello').selectOption('tiny');
+    const chooser = page.waitForEvent('filechooser');
+    await dialog.getByRole('button', { name: 'Scegli i file e trascrivi' }).click();
+    await (await chooser).setFiles(path.join(FIXTURES, 'intervista.ogg'));
+    await dialog.locator('.transcript-text', { hasText: 'Buongiorno. Parliamo del lavoro.' }).waitFor({ timeout: 60_000 });
+    assert.match(await dialog.locator('.transcript-text').innerText(), /^\[00:00\] Buongiorno\. Parliamo del lavoro\./);
+    const files = ['config.json', 'generation_config.json', 'preprocessor_config.json', 'tokenizer.json', 'tokenizer_config.json',
+      'onnx/encoder_model_quantized.onnx', 'onnx/decoder_model_merged_quantized.onnx'];
+    assert.deepEqual([...new Set(hub)].sort(), files.map((file) => `https://huggingface.co${REPOSITORY}${file}`).sort());
     assert.deepEqual(errors, []);
   } finally {
     await context.close();
