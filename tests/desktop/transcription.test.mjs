@@ -2,7 +2,7 @@
 // file to its models folder with progress events, the page reads it back through the asset
 // protocol, a missing file is a 404, and the transcripts dialog shows and clears the space used.
 import assert from 'node:assert/strict';
-import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -146,5 +146,86 @@ test('the window decodes the test recordings to 40 s of 16 kHz samples', async (
     }
   } finally {
     await app.close();
+  }
+});
+
+const FIXTURES = path.join(path.dirname(new URL(import.meta.url).pathname), '../../web/voice/transcription/fixtures');
+const REPOSITORY = '/onnx-community/whisper-tiny/resolve/main/';
+
+// The committed test model behind the hub's paths; config.json is sent on to a storage path.
+function startModelHub() {
+  const seen = [];
+  const server = createServer(async (req, res) => {
+    seen.push(req.url);
+    if (req.url === `${REPOSITORY}config.json`) return res.writeHead(302, { Location: '/storage/config.json' }).end();
+    const file = req.url === '/storage/config.json' ? 'config.json' : req.url.startsWith(REPOSITORY) ? req.url.slice(REPOSITORY.length) : null;
+    const body = file && (await readFile(path.join(FIXTURES, 'whisper-tiny', file)).catch(() => null));
+    if (!body) return res.writeHead(404).end('Entry not found');
+    res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+    res.end(body);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, seen })));
+}
+
+test('the in-app Whisper model downloads once through the shell and transcribes the recording in 30 s pieces', async () => {
+  const { server, seen } = await startModelHub();
+  const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-whisper-'));
+  const file = path.join(folder, 'Tesi.scriptor');
+  const content = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'Capitolo pronto.' }] }] };
+  await writeFile(file, JSON.stringify({ format: 'scriptor', version: 1, id: 'tesi000002', meta: { title: 'Interviste', languages: { primary: 'it', secondary: [] } }, chapters: [{ id: 'c1', title: 'Uno', numbered: false, content }] }));
+  const app = await startApp({
+    args: [file],
+    env: { SCRIPTOR_TEST_MODEL_HUB: `http://127.0.0.1:${server.address().port}/`, SCRIPTOR_TEST_OPEN_DIALOG: path.join(FIXTURES, 'intervista.ogg') },
+    setup: async (dirs) => {
+      const { mkdir } = await import('node:fs/promises');
+      await mkdir(dirs.appData, { recursive: true });
+      await writeFile(path.join(dirs.appData, 'settings.json'), JSON.stringify({ transcribeEngine: 'whisper-local', whisperModel: 'tiny' }));
+    },
+  });
+  try {
+    await waitForText(app, 'Capitolo pronto.');
+    await app.record('scriptor://model-progress');
+    await app.run(`[...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Sbobinature')).click();`);
+    await waitForText(app, 'Trascrivi uno o più file audio');
+    // Every text a job row shows, however briefly.
+    await app.run(`window.__jobTexts = new Set();
+      new MutationObserver(() => document.querySelectorAll('.transcription-job').forEach((row) => window.__jobTexts.add(row.textContent)))
+        .observe(document.body, { subtree: true, childList: true, characterData: true });`);
+    const start = `[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Scegli i file e trascrivi').click();`;
+    await app.run(start);
+    const paragraphs = () => app.run(`return [...document.querySelectorAll('.transcript-text p')].map((p) => p.textContent);`);
+    const transcribed = await app.waitFor(async () => ((await paragraphs().catch(() => [])).length === 2 ? paragraphs() : null), 90_000);
+    assert.ok(transcribed, `no transcript: ${await pageText(app)}`);
+    const [first, second] = transcribed;
+    assert.equal(first, '[00:00] Buongiorno. Parliamo del lavoro.');
+    const [, minutes, seconds, text] = /^\[(\d\d):(\d\d)\] (.*)$/.exec(second);
+    const offset = Number(minutes) * 60 + Number(seconds);
+    assert.ok(offset >= 10 && offset <= 30, `the second piece starts in the pause: ${second}`);
+    assert.equal(text, 'Buongiorno. Parliamo del lavoro.');
+    const rows = await app.run('return [...window.__jobTexts];');
+    assert.ok(rows.some((row) => row.includes('download del modello')), rows.join(' | '));
+    const events = await app.events('scriptor://model-progress');
+    assert.ok(events.length >= 7, `a final event per file: ${JSON.stringify(events)}`);
+    for (const event of events) assert.equal(event.total, event.loaded);
+
+    const asked = seen.length;
+    await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Nuova sbobinatura').click();`);
+    await app.run(start);
+    const again = await app.waitFor(() => app.run(`return document.querySelectorAll('.transcripts li').length === 2;`), 60_000);
+    assert.ok(again, 'the second transcription did not finish');
+    assert.equal(seen.length, asked, 'the second transcription asked the hub again');
+    const files = ['config.json', 'generation_config.json', 'preprocessor_config.json', 'tokenizer.json', 'tokenizer_config.json',
+      'onnx/encoder_model_quantized.onnx', 'onnx/decoder_model_merged_quantized.onnx'];
+    assert.deepEqual([...new Set(seen)].filter((url) => url !== '/storage/config.json').sort(), files.map((name) => REPOSITORY + name).sort());
+
+    await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Nuova sbobinatura').click();`);
+    await waitForText(app, 'Spazio usato:');
+    await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Elimina i modelli').click();`);
+    assert.ok(await app.waitFor(async () => !(await pageText(app)).includes('Spazio usato')), 'the space used is still shown');
+    assert.equal(await app.invoke('models_size'), 0);
+  } finally {
+    await app.close();
+    server.close();
+    await rm(folder, { recursive: true, force: true });
   }
 });
