@@ -229,3 +229,65 @@ test('the in-app Whisper model downloads once through the shell and transcribes 
     await rm(folder, { recursive: true, force: true });
   }
 });
+
+// An OpenAI-style transcription server on the loopback interface, reached through the shell's proxy.
+function startTranscriptionServer() {
+  const requests = [];
+  const server = createServer((req, res) => {
+    const chunks = [];
+    req.on('data', (chunk) => chunks.push(chunk));
+    req.on('end', () => {
+      requests.push({ url: req.url, type: req.headers['content-type'], authorization: req.headers.authorization, size: Buffer.concat(chunks).length });
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify({ text: 'Le biblioteche sono cambiate. Molto.', segments: [
+        { start: 0.4, end: 3.1, text: ' Le biblioteche sono cambiate.' }, { start: 3.3, end: 4, text: 'Molto.' },
+      ] }));
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, requests })));
+}
+
+test('a transcription server job runs through the proxy and a passage is quoted into the chapter', async () => {
+  const { server, requests } = await startTranscriptionServer();
+  const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-stt-'));
+  const file = path.join(folder, 'Tesi.scriptor');
+  const content = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'Come disse la bibliotecaria:' }] }] };
+  await writeFile(file, JSON.stringify({ format: 'scriptor', version: 1, id: 'tesi000003', meta: { title: 'Biblioteche', languages: { primary: 'it', secondary: [] } }, chapters: [{ id: 'c1', title: 'Uno', numbered: false, content }] }));
+  const app = await startApp({
+    args: [file],
+    env: { SCRIPTOR_TEST_OPEN_DIALOG: path.join(FIXTURES, 'intervista.wav') },
+    setup: async (dirs) => {
+      const { mkdir } = await import('node:fs/promises');
+      await mkdir(dirs.appData, { recursive: true });
+      await writeFile(path.join(dirs.appData, 'settings.json'), JSON.stringify({
+        transcribeEngine: 'server', sttServerUrl: `http://127.0.0.1:${server.address().port}/v1/`, sttServerKey: 'sk-local',
+      }));
+    },
+  });
+  try {
+    await waitForText(app, 'Come disse la bibliotecaria:');
+    const editor = await app.element('.thesis-body');
+    await app.webdriver('POST', `/element/${editor}/click`, {});
+    await app.webdriver('POST', `/element/${editor}/value`, { text: '\uE010' });
+    await app.run(`[...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Sbobinature')).click();`);
+    await waitForText(app, 'Trascrivi uno o più file audio');
+    await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Scegli i file e trascrivi').click();`);
+    await waitForText(app, '[00:00] Le biblioteche sono cambiate. Molto.', 20_000);
+    assert.equal(requests.length, 1);
+    assert.deepEqual([requests[0].url, requests[0].authorization], ['/v1/audio/transcriptions', 'Bearer sk-local']);
+    assert.match(requests[0].type, /^multipart\/form-data; boundary=----scriptor[0-9a-z]+$/);
+    // 40 s decoded at 16 kHz travel as one WAV piece of about 1.28 MB.
+    assert.ok(Math.abs(requests[0].size - 1_282_000) < 20_000, `body of ${requests[0].size} bytes`);
+
+    await app.run(`const editor = document.querySelector('.transcript-text').editor;
+      editor.commands.setTextSelection({ from: 1, to: editor.state.doc.content.size - 1 });`);
+    await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Inserisci la selezione nella tesi').click();`);
+    await waitForText(app, 'Brano inserito nella tesi al cursore.');
+    const quote = await app.run(`return [...document.querySelectorAll('.thesis-body blockquote p')].map((p) => p.textContent);`);
+    assert.deepEqual(quote, ['Le biblioteche sono cambiate. Molto.', '(intervista, 00:00)']);
+  } finally {
+    await app.close();
+    server.close();
+    await rm(folder, { recursive: true, force: true });
+  }
+});
