@@ -218,6 +218,8 @@ Outcome<std::unique_ptr<Hop>> prepare(const Request& request, const ClientSettin
   curl_easy_setopt(h, CURLOPT_HEADERDATA, hop.get());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, hop.get());
+  // A streamed body goes to disk: larger pieces mean fewer writes for the same bytes.
+  if (request.body_sink) curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024);
   if (timeout) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, timeout->count())));
   if (settings.connect_timeout) curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout->count()));
   if (settings.stall_guard) {
