@@ -120,7 +120,7 @@ ensure_node() {
 build_web() {
   local stamp="$ROOT/web/node_modules/.package-lock.json"
   if [ ! -f "$stamp" ] || [ "$ROOT/web/package-lock.json" -nt "$stamp" ]; then
-    npm --prefix "$ROOT/web" ci --no-audit --no-fund
+    ONNXRUNTIME_NODE_INSTALL=skip npm --prefix "$ROOT/web" ci --no-audit --no-fund
   fi
   npm --prefix "$ROOT/web" run build
 }

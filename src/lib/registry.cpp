@@ -3,6 +3,7 @@
 #include "lib/close_protocol.hpp"
 #include "lib/command_table.hpp"
 #include "lib/http/http_commands.hpp"
+#include "lib/models/model_commands.hpp"
 #include "lib/oauth/oauth_listener.hpp"
 #include "lib/open_files.hpp"
 #include "lib/selftest.hpp"
@@ -48,6 +49,9 @@ const CommandTable& command_table() {
       async("http_request", http::http_request, "method", "url", "headers", "body"),
       async("http_binary", http::http_binary, "method", "url", "headers", "bodyBase64"),
       async("http_upload_file", http::http_upload_file, "method", "url", "headers", "path"),
+      async("model_fetch", models::model_fetch, "url"),
+      sync("models_size", models::models_size),
+      sync("models_clear", models::models_clear),
       async("print_to_pdf", pdfprint::print_to_pdf, "widthPt", "heightPt"),
       sync("oauth_listen", oauth::oauth_listen),
       async("oauth_wait", oauth::oauth_wait, "timeoutSecs"),

@@ -57,10 +57,11 @@ TEST(Navigation, OnlyThePageOriginStaysAndFillsTheWindowAndWebAddressesGoToTheDe
 TEST(ContentPolicy, TheBuiltInFileGivesOneHeaderWithNothingInlineForScripts) {
   const ContentPolicy& policy = builtin().content_policy;
   for (const char* directive :
-       {"default-src 'self';", "script-src 'self';", "worker-src 'self';", "object-src 'none';",
+       {"default-src 'self';", "script-src 'self' 'wasm-unsafe-eval';", "worker-src 'self';", "object-src 'none';",
         "frame-src https://www.youtube-nocookie.com;", "img-src 'self' data: blob:;", "media-src 'self' data: blob:;"})
     EXPECT_NE(policy.header.find(directive), std::string::npos) << directive << " in " << policy.header;
-  EXPECT_EQ(policy.header.find("unsafe-eval"), std::string::npos);
+  // The build's WebAssembly may be compiled; script text may never be evaluated.
+  EXPECT_EQ(policy.header.find("'unsafe-eval'"), std::string::npos);
   EXPECT_EQ(policy.header.find("'unsafe-inline'"), policy.header.find("style-src") + std::string("style-src 'self' ").size());
   EXPECT_EQ(policy.frame_origins, std::vector<std::string>{"https://www.youtube-nocookie.com"});
 }

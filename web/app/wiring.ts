@@ -51,6 +51,7 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   surveys: later(() => import('../research/surveys/SurveysDialog'), 'SurveysDialog'),
   stats: later(() => import('../voice/stats/StatsDialog'), 'StatsDialog'),
   quiz: later(() => import('../voice/quiz/QuizDialog'), 'QuizDialog'),
+  transcripts: later(() => import('../voice/transcription/TranscriptsDialog'), 'TranscriptsDialog'),
 };
 
 addStoreSlice(createReviewSlice);

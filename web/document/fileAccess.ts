@@ -71,13 +71,16 @@ function asList(answer: string | string[] | null): string[] {
 
 // --- browser stand-ins -------------------------------------------------------------
 
-/** A hidden file input; resolves with the chosen files, empty when the picker was dismissed. */
-function pickBrowserFiles(filters: FileFilter[], multiple: boolean): Promise<File[]> {
+/**
+ * A hidden file input; resolves with the chosen files, empty when the picker was dismissed.
+ * `types` adds media types (such as "audio/*") to the accepted extensions.
+ */
+export function pickBrowserFiles(filters: FileFilter[], multiple: boolean, types: string[] = []): Promise<File[]> {
   return new Promise((resolve) => {
     const input = document.createElement('input');
     input.type = 'file';
     input.multiple = multiple;
-    input.accept = filters.flatMap((filter) => filter.extensions.map((ext) => `.${ext}`)).join(',');
+    input.accept = [...filters.flatMap((filter) => filter.extensions.map((ext) => `.${ext}`)), ...types].join(',');
     input.style.display = 'none';
     const finish = (files: File[]) => {
       input.remove();

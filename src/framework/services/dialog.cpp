@@ -1,4 +1,5 @@
 // File choosers and message boxes for the page, and the page's alert and confirm.
+#include <cstdlib>
 #include <memory>
 
 #include "framework/app.hpp"
@@ -134,12 +135,22 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer d
   }
 }
 
+// Test runs only: the file every open dialog answers with, since a test cannot reach the
+// desktop's own chooser.
+const char* test_open_answer(const App& app) {
+  const char* path = app.automation() ? std::getenv("SCRIPTOR_TEST_OPEN_DIALOG") : nullptr;
+  return path && *path ? path : nullptr;
+}
+
 }  // namespace
 
 Plugin dialog_plugin() {
   return {"dialog",
           {{"open",
             [](ServiceCall& call) {
+              if (const char* path = test_open_answer(call.app)) {
+                return call.answer(bool_arg(call.args(), "multiple", false) ? json::array({path}) : json(path));
+              }
               const bool directory = bool_arg(call.args(), "directory", false);
               run_chooser(call, directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, false);
             }},

@@ -92,6 +92,10 @@ struct Hop {
   // The body may not grow past this; a transfer that tries is ended at once.
   std::optional<std::size_t> max_body;
   bool too_large = false;
+  // A 2xx body goes to the request's sink, once the first piece shows the status.
+  BodySink sink;
+  std::optional<bool> streaming;
+  bool sink_refused = false;
   // A request body read from a file as it is sent.
   std::optional<FileBody> upload;
   std::uint64_t uploaded = 0;
@@ -126,10 +130,31 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 // copy a large body many times over.
 constexpr curl_off_t kLargestReservation = 64 << 20;
 
+std::optional<std::uint64_t> announced_length(CURL* easy) {
+  curl_off_t announced = -1;
+  curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  if (announced < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(announced);
+}
+
+bool streams_body(Hop& hop) {
+  if (!hop.streaming) {
+    long status = 0;
+    curl_easy_getinfo(hop.easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    hop.streaming = hop.sink && status >= 200 && status <= 299;
+  }
+  return *hop.streaming;
+}
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto* hop = static_cast<Hop*>(user);
   std::string& body = hop->response.body;
   const size_t length = size * count;
+  if (streams_body(*hop)) {
+    if (hop->sink(std::string_view(data, length), announced_length(hop->easy.get()))) return length;
+    hop->sink_refused = true;
+    return 0;
+  }
   if (body.empty()) {
     curl_off_t announced = -1;
     curl_easy_getinfo(hop->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
@@ -173,6 +198,7 @@ Outcome<std::unique_ptr<Hop>> prepare(const Request& request, const ClientSettin
                                       std::optional<std::chrono::milliseconds> timeout) {
   auto hop = std::make_unique<Hop>();
   hop->max_body = settings.max_body_bytes;
+  hop->sink = request.body_sink;
   hop->easy.reset(curl_easy_init());
   if (!hop->easy) return fail("failed to create the HTTP client");
   auto headers = header_list(request.headers);
@@ -192,6 +218,8 @@ Outcome<std::unique_ptr<Hop>> prepare(const Request& request, const ClientSettin
   curl_easy_setopt(h, CURLOPT_HEADERDATA, hop.get());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, hop.get());
+  // A streamed body goes to disk: larger pieces mean fewer writes for the same bytes.
+  if (request.body_sink) curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024);
   if (timeout) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(1, timeout->count())));
   if (settings.connect_timeout) curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connect_timeout->count()));
   if (settings.stall_guard) {
@@ -220,6 +248,7 @@ Outcome<std::unique_ptr<Hop>> prepare(const Request& request, const ClientSettin
 
 Outcome<Response> hop_result(Hop& hop, CURLcode code) {
   if (hop.too_large) return fail(std::string(kBodyTooLarge));
+  if (hop.sink_refused) return fail(std::string(kBodyNotStored));
   if (code != CURLE_OK) {
     std::string detail = hop.error_buffer[0] ? hop.error_buffer : curl_easy_strerror(code);
     if (code == CURLE_URL_MALFORMAT) return fail("invalid URL: " + detail);
@@ -289,6 +318,9 @@ void hop_ended(const std::shared_ptr<Exchange>& exchange, Hop& hop, CURLcode cod
   }
   const std::string target = redirect;
   if (!starts_with_http_scheme(target)) return exchange->settle(fail("redirect refused: only http and https addresses are followed"));
+  if (exchange->settings.allow_redirect && !exchange->settings.allow_redirect(target)) {
+    return exchange->settle(fail("redirect refused: " + target));
+  }
   exchange->current = follow(exchange->current, result.value().status, target);
   ++exchange->redirects;
   start_hop(exchange);

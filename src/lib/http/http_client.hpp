@@ -4,6 +4,7 @@
 // transfer thread and holds no thread while it waits on the server.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,12 +25,17 @@ struct FileBody {
   std::uint64_t size = 0;
 };
 
+// Takes the body of a 2xx answer piece by piece, on the transfer thread, instead of
+// Response::body; `length` is the announced Content-Length. Answering false ends the transfer.
+using BodySink = std::function<bool(std::string_view piece, std::optional<std::uint64_t> length)>;
+
 struct Request {
   std::string method = "GET";  // already an upper-case token
   std::string url;
   HeaderList headers;          // sent in this order; repeated names stay repeated
   std::optional<std::string> body;
   std::optional<FileBody> file_body = std::nullopt;  // instead of `body`
+  BodySink body_sink = nullptr;                        // streams a 2xx body elsewhere
 };
 
 // Ends a hop whose speed stays below `min_bytes_per_second` for a whole `window`: a
@@ -47,6 +53,7 @@ struct ClientSettings {
   std::optional<std::size_t> max_body_bytes;                 // each hop's body, announced or received
   bool https_only = false;                                   // refuse every other scheme, redirects included
   bool follow_redirects = true;                              // false: a 3xx is the answer
+  std::function<bool(const std::string& target)> allow_redirect = nullptr;  // each redirect target, when given
 };
 
 // Test runs only: the certificate authorities every HTTPS client trusts instead of the system's.
@@ -70,6 +77,9 @@ inline constexpr std::string_view kNetworkErrorPrefix = "network error: ";
 
 // The failure of an exchange whose answer grows past `max_body_bytes`.
 inline constexpr std::string_view kBodyTooLarge = "answer too large";
+
+// The failure of an exchange whose body sink refused a piece.
+inline constexpr std::string_view kBodyNotStored = "the answer could not be stored";
 
 // Settles on a worker of the run time, never on the transfer thread, so that what the
 // caller does with the response holds up no other transfer.

@@ -21,6 +21,8 @@ using namespace std::chrono_literals;
 constexpr char kInvalidUrl[] = "URL non valido";
 constexpr char kInvalidMethod[] = "invalid HTTP method";
 
+}  // namespace
+
 ClientSettings download_client(std::optional<std::uint64_t> max_bytes) {
   // The download has no overall limit (files may be large), but a host that never answers,
   // stops sending or trickles a few bytes at a time must not keep the call open forever.
@@ -30,6 +32,8 @@ ClientSettings download_client(std::optional<std::uint64_t> max_bytes) {
           .stall_guard = StallGuard{.window = 60s, .min_bytes_per_second = 512},
           .max_body_bytes = max_bytes};
 }
+
+namespace {
 
 ClientSettings service_client(std::chrono::seconds total) {
   return {.user_agent = "Scriptor (thesis writing app)", .total_timeout = total, .connect_timeout = std::nullopt, .stall_guard = std::nullopt, .max_body_bytes = std::nullopt};

@@ -34,6 +34,9 @@ struct HttpBinaryResult {
 Deferred<HttpTextResult> http_upload_file(const std::string& method, const std::string& url, const HeaderList& headers,
                                           const std::string& path);
 
+// Settings of downloads of unknown size: no overall limit, but connection and stall limits.
+ClientSettings download_client(std::optional<std::uint64_t> max_bytes = std::nullopt);
+
 Deferred<FetchUrlResult> fetch_url(const std::string& url, const std::optional<std::uint64_t>& max_bytes = std::nullopt);
 Deferred<HttpTextResult> http_request(const std::string& method, const std::string& url, const HeaderList& headers,
                                       const std::optional<std::string>& body);

@@ -46,7 +46,20 @@ async function proxy(args: Record<string, unknown>) {
  * fakes. Other commands go to `others`, if given.
  */
 export function installProxyShell(others?: CommandHandler): ShellCall[] {
-  return installFakeShell(async (name, args) => {
+  // Long arguments (big bodies) reach the shell in parts first, as in the real bridge.
+  const staged = new Map<string, string>();
+  const unstaged = (args: Record<string, unknown>) => Object.fromEntries(Object.entries(args).map(([key, value]) => {
+    const id = (value as { staged?: unknown } | null)?.staged;
+    return [key, typeof id === 'string' ? staged.get(id) : value];
+  }));
+  return installFakeShell(async (name, stagedArgs) => {
+    if (name === 'stage_text') {
+      const id = String(stagedArgs.id);
+      staged.set(id, (staged.get(id) ?? '') + String(stagedArgs.part));
+      return null;
+    }
+    if (name === 'drop_staged') return staged.delete(String(stagedArgs.id)) && null;
+    const args = unstaged(stagedArgs);
     if (others && !['http_request', 'http_binary', 'fetch_url'].includes(name)) return others(name, args);
     if (name === 'http_request') {
       const response = await proxy(args);

@@ -1,0 +1,293 @@
+// Model downloads in the real window against a stand-in for the model hub: the shell streams a
+// file to its models folder with progress events, the page reads it back through the asset
+// protocol, a missing file is a 404, and the transcripts dialog shows and clears the space used.
+import assert from 'node:assert/strict';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+
+import { startApp } from './harness.mjs';
+
+const HUB = 'https://huggingface.co/';
+const BIG = 4_500_000;
+
+// The hub's resolve paths: one sends the client on to its storage, one answers without a length.
+function startFakeHub() {
+  const seen = [];
+  const server = createServer((req, res) => {
+    seen.push(req.url);
+    if (req.url === '/onnx-community/whisper-tiny/resolve/main/config.json') {
+      res.writeHead(302, { Location: '/storage/config' });
+      res.end();
+    } else if (req.url === '/storage/config') {
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end('{"model_type":"whisper"}');
+    } else if (req.url === '/onnx-community/whisper-tiny/resolve/main/onnx/encoder_model_quantized.onnx') {
+      res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+      res.end(Buffer.alloc(BIG, 7)); // no Content-Length: Node sends it chunked
+    } else {
+      res.writeHead(404);
+      res.end('Entry not found');
+    }
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, seen })));
+}
+
+const pageText = (app) => app.run('return document.body.innerText;');
+
+async function waitForText(app, text, timeoutMs = 8000) {
+  const found = await app.waitFor(async () => (await pageText(app)).includes(text), timeoutMs);
+  assert.ok(found, `the page never showed ${JSON.stringify(text)}:\n${await pageText(app)}`);
+}
+
+test('model files come from the hub once, reach the page through the asset protocol, and are cleared', async () => {
+  const { server, seen } = await startFakeHub();
+  const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-models-'));
+  const file = path.join(folder, 'Tesi.scriptor');
+  const content = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'Capitolo pronto.' }] }] };
+  await writeFile(file, JSON.stringify({ format: 'scriptor', version: 1, id: 'tesi000001', meta: { title: 'Interviste' }, chapters: [{ id: 'c1', title: 'Uno', numbered: false, content }] }));
+  const app = await startApp({
+    args: [file],
+    env: { SCRIPTOR_TEST_MODEL_HUB: `http://127.0.0.1:${server.address().port}/` },
+    setup: async (dirs) => {
+      const { mkdir } = await import('node:fs/promises');
+      await mkdir(dirs.appData, { recursive: true });
+      await writeFile(path.join(dirs.appData, 'settings.json'), JSON.stringify({ transcribeEngine: 'whisper-local', whisperModel: 'tiny' }));
+    },
+  });
+  try {
+    await waitForText(app, 'Capitolo pronto.');
+    await app.record('scriptor://model-progress');
+    const encoder = `${HUB}onnx-community/whisper-tiny/resolve/main/onnx/encoder_model_quantized.onnx`;
+    const local = await app.invoke('model_fetch', { url: encoder });
+    assert.match(local, /\/models\/onnx-community_whisper-tiny_resolve_main_onnx_encoder_model_quantized\.onnx$/);
+    const events = await app.waitFor(async () => {
+      const list = await app.events('scriptor://model-progress');
+      return list.at(-1)?.total === BIG ? list : null;
+    });
+    assert.ok(events, 'the final progress event never came');
+    assert.ok(events.length >= 3, `progress every 2 MB: ${JSON.stringify(events)}`);
+    for (const event of events.slice(0, -1)) assert.equal(event.total, 0, 'no length was announced');
+    assert.deepEqual(events.at(-1), { url: encoder, loaded: BIG, total: BIG });
+
+    const read = await app.run(
+      `const answer = await fetch('scriptor-asset://localhost/' + encodeURIComponent(args[0]));
+       const bytes = new Uint8Array(await answer.arrayBuffer());
+       return [answer.status, bytes.length, bytes[0]];`,
+      local,
+    );
+    assert.deepEqual(read, [200, BIG, 7]);
+
+    const config = await app.invoke('model_fetch', { url: `${HUB}onnx-community/whisper-tiny/resolve/main/config.json` });
+    assert.equal(await app.run(`return (await fetch('scriptor-asset://localhost/' + encodeURIComponent(args[0]))).text();`, config), '{"model_type":"whisper"}');
+    const missing = await app.invoke('model_fetch', { url: `${HUB}onnx-community/whisper-tiny/resolve/main/preprocessor_config.json` }).catch((e) => e.message);
+    assert.equal(missing, 'HTTP 404');
+    await app.invoke('model_fetch', { url: encoder });
+    assert.equal(seen.filter((url) => url.endsWith('encoder_model_quantized.onnx')).length, 1, 'a downloaded file is never asked for again');
+    const refused = await app.invoke('model_fetch', { url: `http://127.0.0.1:${server.address().port}/x` }).catch((e) => e.message);
+    assert.equal(refused, 'URL non consentito');
+
+    const used = await app.invoke('models_size');
+    assert.ok(used >= BIG, `models_size ${used}`);
+    // The runtime of the in-app model is WebAssembly: the page's policy must let it compile.
+    assert.equal(await app.run('return (await WebAssembly.compile(new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0]))) instanceof WebAssembly.Module;'), true);
+
+    await app.run(`[...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Sbobinature')).click();`);
+    await waitForText(app, 'Trascrivi uno o più file audio');
+    await waitForText(app, `Spazio usato: ${Math.round(used / 1_000_000)} MB`);
+    await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Elimina i modelli').click();`);
+    const cleared = await app.waitFor(async () => !(await pageText(app)).includes('Spazio usato'));
+    assert.ok(cleared, 'the space used is still shown');
+    assert.equal(await app.invoke('models_size'), 0);
+    assert.deepEqual(seen, [
+      '/onnx-community/whisper-tiny/resolve/main/onnx/encoder_model_quantized.onnx',
+      '/onnx-community/whisper-tiny/resolve/main/config.json',
+      '/storage/config',
+      '/onnx-community/whisper-tiny/resolve/main/preprocessor_config.json',
+    ]);
+  } finally {
+    await app.close();
+    server.close();
+    await rm(folder, { recursive: true, force: true });
+  }
+});
+
+// What the window's audio decoder (GStreamer underneath) makes of the committed recordings, read
+// the way the page reads a picked file and rendered to 16 kHz mono as the transcription does.
+test('the window decodes the test recordings to 40 s of 16 kHz samples', async () => {
+  const fixtures = path.join(path.dirname(new URL(import.meta.url).pathname), '../../web/voice/transcription/fixtures');
+  const app = await startApp();
+  try {
+    for (const name of ['intervista.wav', 'intervista.ogg']) {
+      const decoded = await app.run(
+        `const base64 = await window.__SCRIPTOR__.invoke('read_binary_file', { path: args[0] });
+         const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+         const context = new AudioContext();
+         try {
+           const audio = await context.decodeAudioData(bytes.buffer);
+           const offline = new OfflineAudioContext(1, Math.ceil(audio.duration * 16000), 16000);
+           const source = offline.createBufferSource();
+           source.buffer = audio;
+           source.connect(offline.destination);
+           source.start();
+           const pcm = (await offline.startRendering()).getChannelData(0);
+           let loud = 0;
+           for (const sample of pcm) if (Math.abs(sample) > 0.05) loud++;
+           return { seconds: pcm.length / 16000, loud };
+         } finally {
+           await context.close();
+         }`,
+        path.join(fixtures, name),
+      );
+      assert.ok(Math.abs(decoded.seconds - 40.07) < 0.1, `${name}: ${JSON.stringify(decoded)}`);
+      assert.ok(decoded.loud > 16000, `${name} decodes to silence`);
+    }
+  } finally {
+    await app.close();
+  }
+});
+
+const FIXTURES = path.join(path.dirname(new URL(import.meta.url).pathname), '../../web/voice/transcription/fixtures');
+const REPOSITORY = '/onnx-community/whisper-tiny/resolve/main/';
+
+// The committed test model behind the hub's paths; config.json is sent on to a storage path.
+function startModelHub() {
+  const seen = [];
+  const server = createServer(async (req, res) => {
+    seen.push(req.url);
+    if (req.url === `${REPOSITORY}config.json`) return res.writeHead(302, { Location: '/storage/config.json' }).end();
+    const file = req.url === '/storage/config.json' ? 'config.json' : req.url.startsWith(REPOSITORY) ? req.url.slice(REPOSITORY.length) : null;
+    const body = file && (await readFile(path.join(FIXTURES, 'whisper-tiny', file)).catch(() => null));
+    if (!body) return res.writeHead(404).end('Entry not found');
+    res.writeHead(200, { 'Content-Type': 'application/octet-stream' });
+    res.end(body);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, seen })));
+}
+
+test('the in-app Whisper model downloads once through the shell and transcribes the recording in 30 s pieces', async () => {
+  const { server, seen } = await startModelHub();
+  const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-whisper-'));
+  const file = path.join(folder, 'Tesi.scriptor');
+  const content = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'Capitolo pronto.' }] }] };
+  await writeFile(file, JSON.stringify({ format: 'scriptor', version: 1, id: 'tesi000002', meta: { title: 'Interviste', languages: { primary: 'it', secondary: [] } }, chapters: [{ id: 'c1', title: 'Uno', numbered: false, content }] }));
+  const app = await startApp({
+    args: [file],
+    env: { SCRIPTOR_TEST_MODEL_HUB: `http://127.0.0.1:${server.address().port}/`, SCRIPTOR_TEST_OPEN_DIALOG: path.join(FIXTURES, 'intervista.ogg') },
+    setup: async (dirs) => {
+      const { mkdir } = await import('node:fs/promises');
+      await mkdir(dirs.appData, { recursive: true });
+      await writeFile(path.join(dirs.appData, 'settings.json'), JSON.stringify({ transcribeEngine: 'whisper-local', whisperModel: 'tiny' }));
+    },
+  });
+  try {
+    await waitForText(app, 'Capitolo pronto.');
+    await app.record('scriptor://model-progress');
+    await app.run(`[...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Sbobinature')).click();`);
+    await waitForText(app, 'Trascrivi uno o più file audio');
+    // Every text a job row shows, however briefly.
+    await app.run(`window.__jobTexts = new Set();
+      new MutationObserver(() => document.querySelectorAll('.transcription-job').forEach((row) => window.__jobTexts.add(row.textContent)))
+        .observe(document.body, { subtree: true, childList: true, characterData: true });`);
+    const start = `[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Scegli i file e trascrivi').click();`;
+    await app.run(start);
+    const paragraphs = () => app.run(`return [...document.querySelectorAll('.transcript-text p')].map((p) => p.textContent);`);
+    const transcribed = await app.waitFor(async () => ((await paragraphs().catch(() => [])).length === 2 ? paragraphs() : null), 90_000);
+    assert.ok(transcribed, `no transcript: ${await pageText(app)}`);
+    const [first, second] = transcribed;
+    assert.equal(first, '[00:00] Buongiorno. Parliamo del lavoro.');
+    const [, minutes, seconds, text] = /^\[(\d\d):(\d\d)\] (.*)$/.exec(second);
+    const offset = Number(minutes) * 60 + Number(seconds);
+    assert.ok(offset >= 10 && offset <= 30, `the second piece starts in the pause: ${second}`);
+    assert.equal(text, 'Buongiorno. Parliamo del lavoro.');
+    const rows = await app.run('return [...window.__jobTexts];');
+    assert.ok(rows.some((row) => row.includes('download del modello')), rows.join(' | '));
+    const events = await app.events('scriptor://model-progress');
+    assert.ok(events.length >= 7, `a final event per file: ${JSON.stringify(events)}`);
+    for (const event of events) assert.equal(event.total, event.loaded);
+
+    const asked = seen.length;
+    await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Nuova sbobinatura').click();`);
+    await app.run(start);
+    const again = await app.waitFor(() => app.run(`return document.querySelectorAll('.transcripts li').length === 2;`), 60_000);
+    assert.ok(again, 'the second transcription did not finish');
+    assert.equal(seen.length, asked, 'the second transcription asked the hub again');
+    const files = ['config.json', 'generation_config.json', 'preprocessor_config.json', 'tokenizer.json', 'tokenizer_config.json',
+      'onnx/encoder_model_quantized.onnx', 'onnx/decoder_model_merged_quantized.onnx'];
+    assert.deepEqual([...new Set(seen)].filter((url) => url !== '/storage/config.json').sort(), files.map((name) => REPOSITORY + name).sort());
+
+    await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Nuova sbobinatura').click();`);
+    await waitForText(app, 'Spazio usato:');
+    await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Elimina i modelli').click();`);
+    assert.ok(await app.waitFor(async () => !(await pageText(app)).includes('Spazio usato')), 'the space used is still shown');
+    assert.equal(await app.invoke('models_size'), 0);
+  } finally {
+    await app.close();
+    server.close();
+    await rm(folder, { recursive: true, force: true });
+  }
+});
+
+// An OpenAI-style transcription server on the loopback interface, reached through the shell's proxy.
+function startTranscriptionServer() {
+  const requests = [];
+  const server = createServer((req, res) => {
+    const chunks = [];
+    req.on('data', (chunk) => chunks.push(chunk));
+    req.on('end', () => {
+      requests.push({ url: req.url, type: req.headers['content-type'], authorization: req.headers.authorization, size: Buffer.concat(chunks).length });
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify({ text: 'Le biblioteche sono cambiate. Molto.', segments: [
+        { start: 0.4, end: 3.1, text: ' Le biblioteche sono cambiate.' }, { start: 3.3, end: 4, text: 'Molto.' },
+      ] }));
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, requests })));
+}
+
+test('a transcription server job runs through the proxy and a passage is quoted into the chapter', async () => {
+  const { server, requests } = await startTranscriptionServer();
+  const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-stt-'));
+  const file = path.join(folder, 'Tesi.scriptor');
+  const content = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'Come disse la bibliotecaria:' }] }] };
+  await writeFile(file, JSON.stringify({ format: 'scriptor', version: 1, id: 'tesi000003', meta: { title: 'Biblioteche', languages: { primary: 'it', secondary: [] } }, chapters: [{ id: 'c1', title: 'Uno', numbered: false, content }] }));
+  const app = await startApp({
+    args: [file],
+    env: { SCRIPTOR_TEST_OPEN_DIALOG: path.join(FIXTURES, 'intervista.wav') },
+    setup: async (dirs) => {
+      const { mkdir } = await import('node:fs/promises');
+      await mkdir(dirs.appData, { recursive: true });
+      await writeFile(path.join(dirs.appData, 'settings.json'), JSON.stringify({
+        transcribeEngine: 'server', sttServerUrl: `http://127.0.0.1:${server.address().port}/v1/`, sttServerKey: 'sk-local',
+      }));
+    },
+  });
+  try {
+    await waitForText(app, 'Come disse la bibliotecaria:');
+    const editor = await app.element('.thesis-body');
+    await app.webdriver('POST', `/element/${editor}/click`, {});
+    await app.webdriver('POST', `/element/${editor}/value`, { text: '\uE010' });
+    await app.run(`[...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Sbobinature')).click();`);
+    await waitForText(app, 'Trascrivi uno o più file audio');
+    await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Scegli i file e trascrivi').click();`);
+    await waitForText(app, '[00:00] Le biblioteche sono cambiate. Molto.', 20_000);
+    assert.equal(requests.length, 1);
+    assert.deepEqual([requests[0].url, requests[0].authorization], ['/v1/audio/transcriptions', 'Bearer sk-local']);
+    assert.match(requests[0].type, /^multipart\/form-data; boundary=----scriptor[0-9a-z]+$/);
+    // 40 s decoded at 16 kHz travel as one WAV piece of about 1.28 MB.
+    assert.ok(Math.abs(requests[0].size - 1_282_000) < 20_000, `body of ${requests[0].size} bytes`);
+
+    await app.run(`const editor = document.querySelector('.transcript-text').editor;
+      editor.commands.setTextSelection({ from: 1, to: editor.state.doc.content.size - 1 });`);
+    await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Inserisci la selezione nella tesi').click();`);
+    await waitForText(app, 'Brano inserito nella tesi al cursore.');
+    const quote = await app.run(`return [...document.querySelectorAll('.thesis-body blockquote p')].map((p) => p.textContent);`);
+    assert.deepEqual(quote, ['Le biblioteche sono cambiate. Molto.', '(intervista, 00:00)']);
+  } finally {
+    await app.close();
+    server.close();
+    await rm(folder, { recursive: true, force: true });
+  }
+});
