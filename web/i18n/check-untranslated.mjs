@@ -8,7 +8,7 @@ import { fileURLToPath } from 'node:url';
 const tablesDir = path.join(path.dirname(fileURLToPath(import.meta.url)), 'tables');
 // The same in English: names, formats, abbreviations and words English took from Italian.
 const SAME_IN_ENGLISH = new Set([
-  'App', 'Claude (Anthropic)', 'Client secret', 'DOI', 'E-mail', 'File', 'ISBN', 'Levi, Primo; Calvino, Italo', 'LibreOffice (.odt)', 'Markdown (.md)', 'PD', 'PDF', 'PDF/A',
+  'Account: {email}', 'App', 'Audio', 'Claude (Anthropic)', 'Client secret', 'DOI', 'E-mail', 'File', 'ISBN', 'Levi, Primo; Calvino, Italo', 'LibreOffice (.odt)', 'Markdown (.md)', 'PD', 'PDF', 'PDF/A',
   'Password', 'Prof. …', 'Video', 'Word (.docx)', 'Zoom', 'eBook (.epub)',
   '{h} h', '{h} h {m} min', '{n} min',
 ]);
