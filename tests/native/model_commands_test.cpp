@@ -103,7 +103,7 @@ TEST(ModelCommands, NamesFilesAfterTheirHubPath) {
 
 TEST(ModelCommands, RefusesOtherAddressesBeforeCreatingTheFolder) {
   Hub hub([](const ReceivedRequest&) { return http_response(200, {}, "x"); });
-  for (const std::string url : {std::string("https://example.org/x"), kHub + "..", kHub + "a.part"}) {
+  for (const std::string& url : {std::string("https://example.org/x"), kHub + "..", kHub + "a.part"}) {
     auto answer = settled(fetch_model(url, hub.target(), hub.events.report()));
     ASSERT_FALSE(answer) << url;
     EXPECT_EQ(answer.failure().message, kUrlRefused);
