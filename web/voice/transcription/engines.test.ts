@@ -41,7 +41,12 @@ async function settled<T>(promise: Promise<T>): Promise<T> {
   let done = false;
   const result = promise.finally(() => { done = true; });
   result.catch(() => undefined);
-  while (!done) await vi.advanceTimersByTimeAsync(1000);
+  while (!done) {
+    // Requests to the fakes travel for real: each step waits a turn of the event loop for them,
+    // so the fetch's own timers (faked too) are not run past their limits while an answer is on its way.
+    await new Promise((resolve) => setImmediate(resolve));
+    await vi.advanceTimersByTimeAsync(1000);
+  }
   return result;
 }
 
