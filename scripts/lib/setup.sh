@@ -21,7 +21,7 @@ SCREEN_PACKAGES=(xvfb xauth)
 # hunspell command with Italian dictionaries and thesauri (the speller's reference), and OpenSSL for
 # the HTTPS servers of the tests and their throwaway certificate authority.
 # LibreOffice lays Times New Roman, Arial and Cambria out in the metric-compatible Liberation
-# and Caladea faces (else in DejaVu, and every page moves); the equations are measured with
+# (or croscore) and Caladea faces (else in DejaVu, and every page moves); the equations are measured with
 # DejaVu's math font.
 TEST_PACKAGES=(
   libgtest-dev webkit2gtk-driver chromium "${SCREEN_PACKAGES[@]}" x11-utils
@@ -31,7 +31,7 @@ TEST_PACKAGES=(
   hunspell hunspell-it mythes-it mythes-ru libssl-dev openssl
   # URW's P052, the face the Palatino width tables are checked against
   fonts-urw-base35
-  fonts-liberation2 fonts-crosextra-caladea fonts-dejavu-extra
+  fonts-liberation2 fonts-croscore fonts-crosextra-caladea fonts-dejavu-extra
   # the writing statistics are checked in a zone with clock changes
   tzdata
 )
