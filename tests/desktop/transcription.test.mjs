@@ -2,7 +2,7 @@
 // file to its models folder with progress events, the page reads it back through the asset
 // protocol, a missing file is a 404, and the transcripts dialog shows and clears the space used.
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -42,20 +42,35 @@ async function waitForText(app, text, timeoutMs = 8000) {
   assert.ok(found, `the page never showed ${JSON.stringify(text)}:\n${await pageText(app)}`);
 }
 
-test('model files come from the hub once, reach the page through the asset protocol, and are cleared', async () => {
-  const { server, seen } = await startFakeHub();
-  const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-models-'));
+/**
+ * Starts the app on a one-chapter thesis holding `text`, with `settings` as the application's
+ * settings; answers the app and the thesis's folder, which the test removes.
+ */
+async function startOnThesis({ id, title, text, settings, env }) {
+  const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-transcription-'));
   const file = path.join(folder, 'Tesi.scriptor');
-  const content = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'Capitolo pronto.' }] }] };
-  await writeFile(file, JSON.stringify({ format: 'scriptor', version: 1, id: 'tesi000001', meta: { title: 'Interviste' }, chapters: [{ id: 'c1', title: 'Uno', numbered: false, content }] }));
+  const content = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text }] }] };
+  const meta = { title, languages: { primary: 'it', secondary: [] } };
+  await writeFile(file, JSON.stringify({ format: 'scriptor', version: 1, id, meta, chapters: [{ id: 'c1', title: 'Uno', numbered: false, content }] }));
   const app = await startApp({
     args: [file],
-    env: { SCRIPTOR_TEST_MODEL_HUB: `http://127.0.0.1:${server.address().port}/` },
+    env,
     setup: async (dirs) => {
-      const { mkdir } = await import('node:fs/promises');
       await mkdir(dirs.appData, { recursive: true });
-      await writeFile(path.join(dirs.appData, 'settings.json'), JSON.stringify({ transcribeEngine: 'whisper-local', whisperModel: 'tiny' }));
+      await writeFile(path.join(dirs.appData, 'settings.json'), JSON.stringify(settings));
     },
+  });
+  return { app, folder };
+}
+
+test('model files come from the hub once, reach the page through the asset protocol, and are cleared', async () => {
+  const { server, seen } = await startFakeHub();
+  const { app, folder } = await startOnThesis({
+    id: 'tesi000001',
+    title: 'Interviste',
+    text: 'Capitolo pronto.',
+    settings: { transcribeEngine: 'whisper-local', whisperModel: 'tiny' },
+    env: { SCRIPTOR_TEST_MODEL_HUB: `http://127.0.0.1:${server.address().port}/` },
   });
   try {
     await waitForText(app, 'Capitolo pronto.');
@@ -169,18 +184,12 @@ function startModelHub() {
 
 test('the in-app Whisper model downloads once through the shell and transcribes the recording in 30 s pieces', async () => {
   const { server, seen } = await startModelHub();
-  const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-whisper-'));
-  const file = path.join(folder, 'Tesi.scriptor');
-  const content = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'Capitolo pronto.' }] }] };
-  await writeFile(file, JSON.stringify({ format: 'scriptor', version: 1, id: 'tesi000002', meta: { title: 'Interviste', languages: { primary: 'it', secondary: [] } }, chapters: [{ id: 'c1', title: 'Uno', numbered: false, content }] }));
-  const app = await startApp({
-    args: [file],
+  const { app, folder } = await startOnThesis({
+    id: 'tesi000002',
+    title: 'Interviste',
+    text: 'Capitolo pronto.',
+    settings: { transcribeEngine: 'whisper-local', whisperModel: 'tiny' },
     env: { SCRIPTOR_TEST_MODEL_HUB: `http://127.0.0.1:${server.address().port}/`, SCRIPTOR_TEST_OPEN_DIALOG: path.join(FIXTURES, 'intervista.ogg') },
-    setup: async (dirs) => {
-      const { mkdir } = await import('node:fs/promises');
-      await mkdir(dirs.appData, { recursive: true });
-      await writeFile(path.join(dirs.appData, 'settings.json'), JSON.stringify({ transcribeEngine: 'whisper-local', whisperModel: 'tiny' }));
-    },
   });
   try {
     await waitForText(app, 'Capitolo pronto.');
@@ -249,20 +258,12 @@ function startTranscriptionServer() {
 
 test('a transcription server job runs through the proxy and a passage is quoted into the chapter', async () => {
   const { server, requests } = await startTranscriptionServer();
-  const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-stt-'));
-  const file = path.join(folder, 'Tesi.scriptor');
-  const content = { type: 'doc', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'Come disse la bibliotecaria:' }] }] };
-  await writeFile(file, JSON.stringify({ format: 'scriptor', version: 1, id: 'tesi000003', meta: { title: 'Biblioteche', languages: { primary: 'it', secondary: [] } }, chapters: [{ id: 'c1', title: 'Uno', numbered: false, content }] }));
-  const app = await startApp({
-    args: [file],
+  const { app, folder } = await startOnThesis({
+    id: 'tesi000003',
+    title: 'Biblioteche',
+    text: 'Come disse la bibliotecaria:',
+    settings: { transcribeEngine: 'server', sttServerUrl: `http://127.0.0.1:${server.address().port}/v1/`, sttServerKey: 'sk-local' },
     env: { SCRIPTOR_TEST_OPEN_DIALOG: path.join(FIXTURES, 'intervista.wav') },
-    setup: async (dirs) => {
-      const { mkdir } = await import('node:fs/promises');
-      await mkdir(dirs.appData, { recursive: true });
-      await writeFile(path.join(dirs.appData, 'settings.json'), JSON.stringify({
-        transcribeEngine: 'server', sttServerUrl: `http://127.0.0.1:${server.address().port}/v1/`, sttServerKey: 'sk-local',
-      }));
-    },
   });
   try {
     await waitForText(app, 'Come disse la bibliotecaria:');

@@ -150,3 +150,17 @@ export async function bundleModules(entries) {
   fs.writeFileSync(path.join(outDir, 'index.html'), '<!doctype html><meta charset="utf-8"><title>modules</title>');
   return outDir;
 }
+
+/**
+ * Headless Chromium with one page holding a module bundled by `bundleForPage` (its exports as
+ * `window[globalName]`) and an empty `#host` to render into; `close()` ends the browser.
+ */
+export async function bundlePage(entry, globalName) {
+  const { bundleForPage } = await import('./page-bundle.mjs');
+  const script = await bundleForPage(entry, globalName);
+  const browser = await launchBrowser();
+  const page = await browser.newPage();
+  await page.setContent('<!doctype html><html><head><title>Tesi</title></head><body><div id="host"></div></body></html>');
+  await page.addScriptTag({ content: script });
+  return { browser, page, close: () => browser.close() };
+}

@@ -2,22 +2,18 @@
 // openings, footnotes, page numbers in the contents and cross-references, and cancelling.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser } from './harness.mjs';
-import { bundleForPage } from './page-bundle.mjs';
+import { bundlePage } from './harness.mjs';
 
-let browser;
+let env;
 let page;
 
 before(async () => {
-  const script = await bundleForPage('tests/browser/print-entry.ts', 'ScriptorPrint');
-  browser = await launchBrowser();
-  page = await browser.newPage();
-  await page.setContent('<!doctype html><html><head><title>Tesi</title></head><body><div id="host"></div></body></html>');
-  await page.addScriptTag({ content: script });
+  env = await bundlePage('tests/browser/print-entry.ts', 'ScriptorPrint');
+  page = env.page;
 });
 
 after(async () => {
-  await browser?.close();
+  await env?.close();
 });
 
 // Two long chapters, a footnote deep inside the second, a section heading the first chapter

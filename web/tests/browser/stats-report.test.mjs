@@ -3,22 +3,18 @@
 // The view around it, the title's escaping and the data page: stats.test.mjs.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser } from './harness.mjs';
-import { bundleForPage } from './page-bundle.mjs';
+import { bundlePage } from './harness.mjs';
 
-let browser;
+let env;
 let page;
 
 before(async () => {
-  const script = await bundleForPage('tests/browser/stats-entry.ts', 'ScriptorStats');
-  browser = await launchBrowser();
-  page = await browser.newPage();
-  await page.setContent('<!doctype html><html><head><title>Tesi</title></head><body><div id="host"></div></body></html>');
-  await page.addScriptTag({ content: script });
+  env = await bundlePage('tests/browser/stats-entry.ts', 'ScriptorStats');
+  page = env.page;
 });
 
 after(async () => {
-  await browser?.close();
+  await env?.close();
 });
 
 async function report(lang) {
