@@ -18,12 +18,26 @@ import { AssistantToggle } from '../language/assistant/AssistantToggle';
 import { createReviewSlice } from '../export/review/ui/reviewSlice';
 import { noteUnreviewedEdit } from '../export/review/ui/reviewSteps';
 import { i18nMark } from '../i18n';
-import { registerBackgroundJob } from './backgroundJobs';
-import { startSurveyDeadlineJob } from '../research/surveys/ui/surveyActions';
+import { registerBackgroundJob, type BackgroundJob } from './backgroundJobs';
 import { startUpdateSchedule } from './update';
 import { startTranslationScheduler } from '../language/ui/translationScheduler';
 import { LanguageBar } from '../language/LanguageBar';
 import { startActivityTracker } from '../voice/stats/ui/activityTracker';
+
+/** A background job whose module loads when it first starts; stopped before that, it never starts. */
+function laterJob(load: () => Promise<BackgroundJob>): BackgroundJob {
+  return () => {
+    let stop: (() => void) | null = null;
+    let stopped = false;
+    void load().then((start) => {
+      if (!stopped) stop = start();
+    });
+    return () => {
+      stopped = true;
+      stop?.();
+    };
+  };
+}
 
 /** A component of a module loaded on first use. */
 function later<M>(load: () => Promise<M>, name: keyof M): ComponentType {
@@ -98,7 +112,7 @@ registerToolbarButton(AssistantToggle);
 
 registerBackgroundJob('app', startUpdateSchedule);
 registerBackgroundJob('thesis', startTranslationScheduler);
-registerBackgroundJob('thesis', startSurveyDeadlineJob);
+registerBackgroundJob('thesis', laterJob(async () => (await import('../research/surveys/ui/surveyActions')).startSurveyDeadlineJob));
 registerBackgroundJob('thesis', startActivityTracker);
 
 setCommitHook(commitEditor);
