@@ -3,6 +3,7 @@ import { Editor, type JSONContent } from '@tiptap/core';
 import { NodeSelection, TextSelection } from '@tiptap/pm/state';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createProject, newChapter } from '../../../document/newProject';
+import type { DocNode } from '../../../document/project';
 import { useAppStore } from '../../../document/store';
 import { setActiveEditor } from '../../../editor/activeEditor';
 import { schemaExtensions } from '../../../editor/schema';
@@ -53,7 +54,7 @@ const figure: JSONContent = { type: 'figure', attrs: { src: 'data:image/png;base
 
 function openThesis(...chapters: JSONContent[][]) {
   const project = createProject({ title: 'Tesi' });
-  project.chapters = chapters.map((content, i) => ({ ...newChapter(['Uno', 'Due', 'Tre'][i]), content: { type: 'doc', content } }));
+  project.chapters = chapters.map((content, i) => ({ ...newChapter(['Uno', 'Due', 'Tre'][i]), content: { type: 'doc', content } as DocNode }));
   useAppStore.getState().load(project, null);
   editor = new Editor({ extensions: [...schemaExtensions, ReadAloudExtension], content: { type: 'doc', content: chapters[0] } });
   setActiveEditor(editor);
