@@ -1,5 +1,4 @@
 // The formatting toolbar above the sheet.
-import type { ReactNode } from 'react';
 import type { Editor } from '@tiptap/core';
 import { useEditorState } from '@tiptap/react';
 import {
@@ -8,6 +7,7 @@ import {
 } from 'lucide-react';
 import { useAppStore } from '../document/store';
 import { registeredToolbarButtons, registeredToolbarGroups } from './extensionPoints';
+import { ToolButton } from './ToolButton';
 import { shortcutLabel } from '../shell/platform';
 import { useTranslate } from '../i18n';
 import { askBookmark, clearFormatting } from './editorActions';
@@ -16,34 +16,6 @@ import { ZOOM_LEVELS } from './zoom';
 import { WHITE, paperBackground } from '../export/paper';
 
 type Align = 'left' | 'center' | 'right' | 'justify';
-
-interface ButtonProps {
-  title: string;
-  label?: string;
-  active?: boolean;
-  disabled?: boolean;
-  onRun: () => void;
-  children: ReactNode;
-}
-
-/** A toolbar button that leaves the focus in the editor. */
-function ToolButton({ title, label, active, disabled, onRun, children }: ButtonProps) {
-  return (
-    <button
-      type="button"
-      className={`tool-button${active ? ' is-active' : ''}`}
-      title={title}
-      aria-label={title}
-      aria-pressed={active}
-      disabled={disabled}
-      onMouseDown={(event) => event.preventDefault()}
-      onClick={onRun}
-    >
-      {children}
-      {label && <span className="tool-label">{label}</span>}
-    </button>
-  );
-}
 
 const withShortcut = (title: string, key: string) => `${title} (${shortcutLabel(key)})`;
 

@@ -4,14 +4,21 @@ import type { Editor } from '@tiptap/core';
 import { useEditorState } from '@tiptap/react';
 import { Volume2 } from 'lucide-react';
 import { useAppStore } from '../../document/store';
+import { ToolButton } from '../../editor/ToolButton';
 import { useTranslate } from '../../i18n';
 import { shortcutLabel } from '../../shell/platform';
 import { startReadAloud, stopReadAloud } from './ui/readAloud';
 import { useReadAloud, type ReadAloudScope } from './ui/readAloudStore';
 import '../voice.css';
 
-/** Keeps the editor's selection when a toolbar control is pressed. */
-export const keepSelection = (event: { preventDefault: () => void }) => event.preventDefault();
+function MenuItem({ label, disabled, onPick }: { label: string; disabled?: boolean; onPick: () => void }) {
+  return (
+    // Pressing it leaves the editor's selection as it is, for "Il testo selezionato".
+    <button type="button" role="menuitem" className="context-menu-item" disabled={disabled} onMouseDown={(event) => event.preventDefault()} onClick={onPick}>
+      {label}
+    </button>
+  );
+}
 
 export function openVoiceSettings(): void {
   useAppStore.getState().openDialog('settings', { tab: 'voce' });
@@ -41,44 +48,22 @@ export function ReadAloudButton({ editor }: { editor: Editor }) {
 
   return (
     <div className="voice-menu-anchor" ref={box}>
-      <button
-        type="button"
-        className={`tool-button${active ? ' is-active' : ''}`}
-        title={title}
-        aria-label={title}
-        aria-pressed={active}
-        aria-haspopup="menu"
-        aria-expanded={open}
-        onMouseDown={keepSelection}
-        onClick={() => (active ? stopReadAloud() : setOpen(!open))}
-      >
+      <ToolButton title={title} label={t('Leggi')} active={active} expanded={open} onRun={() => (active ? stopReadAloud() : setOpen(!open))}>
         <Volume2 size={16} aria-hidden />
-        <span className="tool-label">{t('Leggi')}</span>
-      </button>
+      </ToolButton>
       {open && (
         <div className="voice-menu context-menu" role="menu">
-          <button type="button" role="menuitem" className="context-menu-item" disabled={!hasSelection} onMouseDown={keepSelection} onClick={() => read('selection')}>
-            {t('Il testo selezionato')}
-          </button>
-          <button type="button" role="menuitem" className="context-menu-item" onMouseDown={keepSelection} onClick={() => read('chapter')}>
-            {t('Il capitolo aperto')}
-          </button>
-          <button type="button" role="menuitem" className="context-menu-item" onMouseDown={keepSelection} onClick={() => read('thesis')}>
-            {t('Tutta la tesi (dal capitolo aperto)')}
-          </button>
+          <MenuItem label={t('Il testo selezionato')} disabled={!hasSelection} onPick={() => read('selection')} />
+          <MenuItem label={t('Il capitolo aperto')} onPick={() => read('chapter')} />
+          <MenuItem label={t('Tutta la tesi (dal capitolo aperto)')} onPick={() => read('thesis')} />
           <div className="context-menu-separator" role="separator" />
-          <button
-            type="button"
-            role="menuitem"
-            className="context-menu-item"
-            onMouseDown={keepSelection}
-            onClick={() => {
+          <MenuItem
+            label={t('Voce e velocità…')}
+            onPick={() => {
               setOpen(false);
               openVoiceSettings();
             }}
-          >
-            {t('Voce e velocità…')}
-          </button>
+          />
         </div>
       )}
     </div>

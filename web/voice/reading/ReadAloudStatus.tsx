@@ -1,9 +1,9 @@
 // The read-aloud half of the voice status strip: what is read and the reading's controls, or the
 // error that ended it.
 import { Pause, Play, Settings, SkipBack, SkipForward, Square, X } from 'lucide-react';
-import type { ReactNode } from 'react';
 import { i18nMark, translate, useTranslate } from '../../i18n';
-import { keepSelection, openVoiceSettings } from './ReadAloudButton';
+import { ToolButton } from '../../editor/ToolButton';
+import { openVoiceSettings } from './ReadAloudButton';
 import { skipSentence, stopReadAloud, toggleReadAloudPause } from './ui/readAloud';
 import { useReadAloud } from './ui/readAloudStore';
 
@@ -13,20 +13,12 @@ const SCOPE_TEXT = {
   chapter: i18nMark('Lettura del capitolo'),
 };
 
-export function StripButton({ title, onRun, children }: { title: string; onRun: () => void; children: ReactNode }) {
-  return (
-    <button type="button" className="tool-button" title={title} aria-label={title} onMouseDown={keepSelection} onClick={onRun}>
-      {children}
-    </button>
-  );
-}
-
 export function VoiceSettingsButton() {
   const t = useTranslate();
   return (
-    <StripButton title={t('Impostazioni della voce')} onRun={openVoiceSettings}>
+    <ToolButton title={t('Impostazioni della voce')} onRun={openVoiceSettings}>
       <Settings size={14} aria-hidden />
-    </StripButton>
+    </ToolButton>
   );
 }
 
@@ -37,9 +29,9 @@ export function StripError({ message, onClose }: { message: string; onClose: () 
     <div className="voice-status is-error" role="status">
       <span className="voice-status-error">{translate(message)}</span>
       <VoiceSettingsButton />
-      <StripButton title={t('Chiudi')} onRun={onClose}>
+      <ToolButton title={t('Chiudi')} onRun={onClose}>
         <X size={14} aria-hidden />
-      </StripButton>
+      </ToolButton>
     </div>
   );
 }
@@ -57,18 +49,18 @@ export function ReadAloudStatus() {
         <strong>{t(SCOPE_TEXT[state.scope ?? 'chapter'])}</strong> {state.chapterTitle}
         {place}
       </span>
-      <StripButton title={t('Frase precedente')} onRun={() => skipSentence(-1)}>
+      <ToolButton title={t('Frase precedente')} onRun={() => skipSentence(-1)}>
         <SkipBack size={14} aria-hidden />
-      </StripButton>
-      <StripButton title={state.paused ? t('Riprendi') : t('Pausa')} onRun={toggleReadAloudPause}>
+      </ToolButton>
+      <ToolButton title={state.paused ? t('Riprendi') : t('Pausa')} onRun={toggleReadAloudPause}>
         {state.paused ? <Play size={14} aria-hidden /> : <Pause size={14} aria-hidden />}
-      </StripButton>
-      <StripButton title={t('Frase successiva')} onRun={() => skipSentence(1)}>
+      </ToolButton>
+      <ToolButton title={t('Frase successiva')} onRun={() => skipSentence(1)}>
         <SkipForward size={14} aria-hidden />
-      </StripButton>
-      <StripButton title={t('Ferma')} onRun={() => stopReadAloud()}>
+      </ToolButton>
+      <ToolButton title={t('Ferma')} onRun={() => stopReadAloud()}>
         <Square size={14} aria-hidden />
-      </StripButton>
+      </ToolButton>
       <VoiceSettingsButton />
     </div>
   );
