@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { applySpokenPunctuation, isInventedPhrase, trailingNewParagraph } from './spokenPunctuation';
+import { applySpokenPunctuation, isInventedPhrase, leadingNewParagraph, trailingNewParagraph } from './spokenPunctuation';
 
 describe('applySpokenPunctuation', () => {
   it.each([
@@ -34,6 +34,18 @@ describe('trailingNewParagraph', () => {
     ['ja', '新しい段落', '新しい段落'],
   ])('%s: %s', (language, text, expected) => {
     expect(trailingNewParagraph(text, language)).toBe(expected);
+  });
+});
+
+describe('leadingNewParagraph', () => {
+  it.each([
+    ['it', 'Nuovo paragrafo. Le conclusioni arrivano.', '\nLe conclusioni arrivano.'],
+    ['it', 'a capo, e poi', '\ne poi'],
+    ['it', 'Il nuovo paragrafo.', 'Il nuovo paragrafo.'],
+    ['en', 'New line Next words', '\nNext words'],
+    ['ja', '新しい段落', '新しい段落'],
+  ])('%s: %s', (language, text, expected) => {
+    expect(leadingNewParagraph(text, language)).toBe(expected);
   });
 });
 

@@ -72,12 +72,14 @@ export function applySpokenPunctuation(text: string, language: string): string {
 
 const SENTENCE_END = /[.!?…。！？]$/;
 
+const lineBreakRule = (language: string) => rulesOf(language).find(([, mark]) => mark === LINE);
+
 /**
  * A recognised segment that ends with the language's new-paragraph phrase ends its sentence and
  * then the paragraph; only that command is read on this path, the service punctuates by itself.
  */
 export function trailingNewParagraph(text: string, language: string): string {
-  const rule = rulesOf(language).find(([, mark]) => mark === LINE);
+  const rule = lineBreakRule(language);
   if (!rule) return text;
   const ending = new RegExp(`[,.;:]?\\s*${rule[0].source}[.!]?\\s*$`, 'iu');
   const match = ending.exec(text);
@@ -85,6 +87,17 @@ export function trailingNewParagraph(text: string, language: string): string {
   const before = text.slice(0, match.index);
   if (!before.trim()) return LINE;
   return `${before}${SENTENCE_END.test(before.trimEnd()) ? '' : '.'}${LINE}`;
+}
+
+/**
+ * A segment that opens with the new-paragraph phrase (said after a pause, before the next
+ * sentence) starts a new paragraph; the phrase and its punctuation go.
+ */
+export function leadingNewParagraph(text: string, language: string): string {
+  const rule = lineBreakRule(language);
+  if (!rule) return text;
+  const opening = new RegExp(`^\\s*${rule[0].source}[.!,;:]?\\s*`, 'iu');
+  return opening.test(text) ? `${LINE}${text.replace(opening, '')}` : text;
 }
 
 const INVENTED = [
