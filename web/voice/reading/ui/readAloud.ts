@@ -101,8 +101,8 @@ async function readThesis(myRun: number, project: Project, language: string): Pr
     }
     const editor = getActiveEditor();
     if (myRun !== run || !editor) break;
-    useReadAloud.setState({ chapterTitle: chapter.title });
     const latest = useAppStore.getState().project ?? project;
+    useReadAloud.setState({ chapterTitle: spokenTitle(chapter, latest, language) });
     if (!(await readSentences(myRun, collectSentences(editor, language), chapterIntro(chapter, latest, language), language))) return;
     await wait(BETWEEN_CHAPTERS_MS);
   }
@@ -117,7 +117,7 @@ export async function startReadAloud(scope: ReadAloudScope): Promise<void> {
   if (!project || !editor || !chapter) return;
   const myRun = ++run;
   const language = readingLanguage(project);
-  useReadAloud.setState({ ...READ_ALOUD_IDLE, active: true, scope, error: null, chapterTitle: chapter.title });
+  useReadAloud.setState({ ...READ_ALOUD_IDLE, active: true, scope, error: null, chapterTitle: spokenTitle(chapter, project, language) });
   if (scope === 'thesis') return readThesis(myRun, project, language);
   const sentences = collectSentences(editor, language, scope === 'selection' ? selectionRange(editor) : undefined);
   if (scope === 'selection' && sentences.length === 0) {
