@@ -34,7 +34,10 @@ function useSystemVoices(language: string, wanted: boolean): SystemVoice[] | nul
 function SystemVoiceChoice({ language, voices }: { language: string; voices: SystemVoice[] }) {
   const t = useTranslate();
   const primary = primaryLanguage(language);
-  const stored = useAppSettings((s) => s.settings.ttsVoices[primary] ?? '');
+  const stored = useAppSettings((s) => {
+    const key: unknown = s.settings.ttsVoices[primary];
+    return typeof key === 'string' ? key : '';
+  });
   const gender: VoiceGender = useAppSettings((s) => (s.settings.ttsGender === 'male' ? 'male' : 'female'));
   const fitting = voices.filter((v) => !v.gender || v.gender === gender);
   const others = voices.filter((v) => v.gender && v.gender !== gender);

@@ -1,6 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installProxyShell } from '../../language/testing/fakeShell';
+import { startLoopbackServer } from '../../language/testing/loopbackServer';
 import { useTestSettings } from '../../language/testing/settings';
+import { TRANSCRIPTION_ENDPOINTS } from '../transcription/endpoints';
+import { clearSpeechCache, prefetchSpeech } from './openaiSpeech';
 import { NO_SYSTEM_VOICE, speak, speakSample } from './speak';
+import { openaiSpeechReply } from './testing/openaiSpeechFake';
 
 interface SpokenUtterance {
   text: string;
@@ -81,5 +86,82 @@ describe('speaking with a system voice', () => {
   ])('fails for %s', async (_, start, message) => {
     useTestSettings({});
     await expect(start().done).rejects.toThrow(message);
+  });
+});
+
+describe('speaking with an OpenAI voice', () => {
+  /** The page's audio player: it plays when told, and the test ends or breaks the playback. */
+  class FakePlayer {
+    static made: FakePlayer[] = [];
+    playing = false;
+    onended: (() => void) | null = null;
+    onerror: (() => void) | null = null;
+    constructor(public src: string) {
+      FakePlayer.made.push(this);
+    }
+    play = async () => {
+      this.playing = true;
+    };
+    pause = () => {
+      this.playing = false;
+    };
+  }
+
+  const original = { ...TRANSCRIPTION_ENDPOINTS };
+  let close: () => Promise<void>;
+  let requests: () => number;
+
+  beforeEach(async () => {
+    const server = await startLoopbackServer((request) => openaiSpeechReply(request));
+    TRANSCRIPTION_ENDPOINTS.openai = server.url;
+    close = server.close;
+    requests = () => server.requests.length;
+    installProxyShell();
+    vi.stubGlobal('Audio', FakePlayer);
+    vi.stubGlobal('URL', Object.assign(URL, { createObjectURL: () => 'blob:voce', revokeObjectURL: () => undefined }));
+    FakePlayer.made = [];
+    clearSpeechCache();
+    useTestSettings({ ttsEngine: 'openai', openaiAudioKey: 'sk-test' });
+  });
+
+  afterEach(async () => {
+    Object.assign(TRANSCRIPTION_ENDPOINTS, original);
+    await close();
+  });
+
+  const player = () => vi.waitFor(() => FakePlayer.made[0] ?? Promise.reject(new Error('no player yet')));
+
+  it('plays the prefetched audio without asking again, and settles when it ends', async () => {
+    prefetchSpeech('Ciao.', 'it');
+    const handle = speak('Ciao.', 'it');
+    const audio = await player();
+    expect([audio.src, audio.playing, requests()]).toEqual(['blob:voce', true, 1]);
+    audio.onended!();
+    await expect(handle.done).resolves.toBeUndefined();
+  });
+
+  it('keeps audio that arrives while paused waiting for the resume', async () => {
+    const handle = speak('Ciao.', 'it');
+    handle.pause();
+    const audio = await player();
+    expect(audio.playing).toBe(false);
+    handle.resume();
+    expect(audio.playing).toBe(true);
+    handle.cancel();
+    await expect(handle.done).resolves.toBeUndefined();
+  });
+
+  it('fails with its message when the audio cannot be played', async () => {
+    const handle = speak('Ciao.', 'it');
+    (await player()).onerror!();
+    await expect(handle.done).rejects.toThrow('Impossibile riprodurre l’audio');
+  });
+
+  it('settles without playing when cancelled during the request', async () => {
+    const handle = speak('Ciao.', 'it');
+    handle.cancel();
+    await expect(handle.done).resolves.toBeUndefined();
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(FakePlayer.made).toEqual([]);
   });
 });

@@ -47,11 +47,18 @@ function speakWithOpenai(text: string, language: string): SpeechHandle {
   const outcome = settler();
   const signal = { cancelled: false };
   let player: HTMLAudioElement | null = null;
+  // Paused before the audio has arrived: it waits for the resume.
+  let paused = false;
   let address = '';
   const release = () => {
     if (address) URL.revokeObjectURL(address);
     address = '';
   };
+  const playbackFailed = () => {
+    release();
+    outcome.reject(new Error(i18nMark('Impossibile riprodurre l’audio')));
+  };
+  const play = () => void player?.play().catch(playbackFailed);
   void (takePrefetchedSpeech(text, language) ?? openaiSpeech(text, language, signal))
     .then((audio) => {
       if (signal.cancelled) return outcome.resolve();
@@ -61,17 +68,20 @@ function speakWithOpenai(text: string, language: string): SpeechHandle {
         release();
         outcome.resolve();
       };
-      player.onerror = () => {
-        release();
-        outcome.reject(new Error(i18nMark('Impossibile riprodurre l’audio')));
-      };
-      return player.play().catch(() => outcome.reject(new Error(i18nMark('Impossibile riprodurre l’audio'))));
+      player.onerror = playbackFailed;
+      if (!paused) play();
     })
     .catch((error: unknown) => (signal.cancelled ? outcome.resolve() : outcome.reject(error)));
   return {
     done: outcome.done,
-    pause: () => player?.pause(),
-    resume: () => void player?.play().catch(() => undefined),
+    pause: () => {
+      paused = true;
+      player?.pause();
+    },
+    resume: () => {
+      paused = false;
+      play();
+    },
     cancel: () => {
       signal.cancelled = true;
       player?.pause();
