@@ -185,6 +185,18 @@ function bucketHour(day: DayTally, hour: number): number {
   return new Date(day.date.getFullYear(), day.date.getMonth(), day.date.getDate(), hour).getHours();
 }
 
+const digit = (key: string, at: number): number => {
+  const code = key.charCodeAt(at) - 48;
+  return code >= 0 && code <= 9 ? code : Number.NaN;
+};
+
+/** The hour 0..23 of a key shaped "…THH" (its day is checked once per day), or −1. */
+function hourOfKey(key: string): number {
+  if (key.length !== 13 || key[10] !== 'T') return -1;
+  const hour = digit(key, 11) * 10 + digit(key, 12);
+  return hour < 24 ? hour : -1;
+}
+
 function readBuckets(buckets: LangStats['buckets']): Activity {
   const zeros = (n: number): TimeAndWords[] => Array.from({ length: n }, () => ({ seconds: 0, added: 0 }));
   const activity: Activity = {
@@ -199,12 +211,12 @@ function readBuckets(buckets: LangStats['buckets']): Activity {
   // for…in, not Object.entries: a record of years of hours would first be copied into as many pairs.
   for (const key in record) {
     const bucket = record[key];
-    if (!Object.hasOwn(record, key) || !HOUR_KEY.test(key) || !bucket || typeof bucket !== 'object') continue;
+    const clockHour = hourOfKey(key);
+    if (clockHour < 0 || !Object.hasOwn(record, key) || !bucket || typeof bucket !== 'object') continue;
     const dayKeyText = key.slice(0, 10);
     let day = days.get(dayKeyText);
     if (day === undefined) days.set(dayKeyText, (day = dayTally(dayKeyText)));
-    const clockHour = Number(key.slice(11));
-    if (!day || clockHour >= 24) continue;
+    if (!day) continue;
     const s = count(bucket.s), a = count(bucket.a), r = count(bucket.r);
     if (s > 0 || a > 0) {
       if (first === null || key < first) first = key;
