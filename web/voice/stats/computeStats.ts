@@ -249,14 +249,20 @@ function readBuckets(buckets: LangStats['buckets']): Activity {
 
 const isActive = (day: DayFigures): boolean => day.seconds >= 60 || day.added > 0;
 
+/** Days since 1 January 1970 of a valid day key: calendar days follow one another by 1, whatever the clock does. */
+function dayNumber(day: string): number {
+  return Date.UTC(Number(day.slice(0, 4)), Number(day.slice(5, 7)) - 1, Number(day.slice(8, 10))) / DAY_MS;
+}
+
 function longestStreak(activeDays: readonly string[]): number {
   let longest = 0;
   let run = 0;
-  let expected = '';
+  let previous = Number.NaN;
   for (const day of activeDays) {
-    run = day === expected ? run + 1 : 1;
+    const number = dayNumber(day);
+    run = number === previous + 1 ? run + 1 : 1;
     longest = Math.max(longest, run);
-    expected = dayKey(addDays(parseDayKey(day)!, 1));
+    previous = number;
   }
   return longest;
 }
@@ -297,7 +303,8 @@ function timelineOf(daily: LangStats['daily']): { day: string; words: number }[]
   const start = earliest > firstShown ? earliest : firstShown;
   // The total carried into the window is the last one recorded before it.
   let words = 0;
-  for (const key of keys) if (key < dayKey(start)) words = recorded.get(key)!;
+  const startKey = dayKey(start);
+  for (const key of keys) if (key < startKey) words = recorded.get(key)!;
   const timeline: { day: string; words: number }[] = [];
   for (let day = start; day <= today; day = addDays(day, 1)) {
     const key = dayKey(day);
