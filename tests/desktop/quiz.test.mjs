@@ -7,7 +7,7 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { startApp } from './harness.mjs';
+import { pageUntil, startApp } from './harness.mjs';
 
 const QUESTIONS = { questions: [{ question: 'Quali fonti regge la ricerca sul porto?', points: ['i registri portuali'], chapter: 'Il porto' }] };
 const GRADE = { score: '7.5', verdict: 'Chiara ma incompleta.', good: ['i registri'], missing: ['i censimenti'], tip: 'Cita i censimenti del 1951.' };
@@ -43,14 +43,7 @@ const THESIS = {
 
 const PAGE_HELPERS = `
   const button = (label) => [...document.querySelectorAll('button')].find((b) => b.textContent === label);
-  const until = async (find) => {
-    for (let i = 0; i < 300; i++) {
-      const found = find();
-      if (found) return found;
-      await new Promise((r) => setTimeout(r, 50));
-    }
-    throw new Error('timed out waiting in the page');
-  };
+  ${pageUntil(15000)}
 `;
 
 test('a written answer is graded by the AI examiner through the real proxy', async () => {

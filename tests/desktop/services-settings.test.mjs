@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { test } from 'node:test';
 
-import { startApp } from './harness.mjs';
+import { pageUntil, startApp } from './harness.mjs';
 
 // Answers a chat completion by echoing each numbered segment of the user message.
 function startFakeChatService() {
@@ -30,14 +30,7 @@ const PAGE_HELPERS = `
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
     input.dispatchEvent(new Event('input', { bubbles: true }));
   };
-  const until = async (find) => {
-    for (let i = 0; i < 200; i++) {
-      const found = find();
-      if (found) return found;
-      await new Promise((r) => setTimeout(r, 50));
-    }
-    throw new Error('timed out waiting in the page');
-  };
+  ${pageUntil(10000)}
 `;
 
 test('the OpenAI-compatible test answers through the real proxy', async () => {
