@@ -2,32 +2,18 @@
 // come from a fake OpenAI-compatible service on the loopback interface, reached through the
 // shell's HTTP proxy, the service's address being the one in the settings.
 import assert from 'node:assert/strict';
-import { createServer } from 'node:http';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { test } from 'node:test';
 
+import { startChatServiceFake } from './chatServiceFake.mjs';
 import { pageUntil, startApp } from './harness.mjs';
 
 const QUESTIONS = { questions: [{ question: 'Quali fonti regge la ricerca sul porto?', points: ['i registri portuali'], chapter: 'Il porto' }] };
 const GRADE = { score: '7.5', verdict: 'Chiara ma incompleta.', good: ['i registri'], missing: ['i censimenti'], tip: 'Cita i censimenti del 1951.' };
 
 // The examiner's system message tells grading from question making.
-function startFakeExaminer() {
-  const requests = [];
-  const server = createServer((req, res) => {
-    let body = '';
-    req.on('data', (chunk) => (body += chunk));
-    req.on('end', () => {
-      const request = { url: req.url, headers: req.headers, body: JSON.parse(body || '{}') };
-      requests.push(request);
-      const grading = request.body.messages?.[0]?.content.includes('fair but demanding');
-      res.writeHead(200, { 'Content-Type': 'application/json' });
-      res.end(JSON.stringify({ choices: [{ message: { content: JSON.stringify(grading ? GRADE : QUESTIONS) } }] }));
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, requests })));
-}
+const examiner = (body) => JSON.stringify(body.messages?.[0]?.content.includes('fair but demanding') ? GRADE : QUESTIONS);
 
 const paragraph = (id, text) => ({ type: 'paragraph', attrs: { id }, content: [{ type: 'text', text }] });
 const THESIS = {
@@ -47,7 +33,7 @@ const PAGE_HELPERS = `
 `;
 
 test('a written answer is graded by the AI examiner through the real proxy', async () => {
-  const { server, requests } = await startFakeExaminer();
+  const { server, requests } = await startChatServiceFake(examiner);
   const base = `http://127.0.0.1:${server.address().port}/v1/`;
   const app = await startApp({
     setup: async (dirs) => {
