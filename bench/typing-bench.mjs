@@ -1,9 +1,11 @@
 // Keystroke-to-frame latency of the chapter editor in headless Chromium, for the theses of
 // typing-scenarios.mjs. Run from the repository root:  node bench/typing-bench.mjs
+import { pathToFileURL } from 'node:url';
 import { newPage, setUp } from '../web/tests/browser/harness.mjs';
 import { PROBE, SCENARIOS, TYPING, report } from './typing-scenarios.mjs';
 
-async function measure(browser, url, file) {
+/** The keystroke-to-frame latencies of one typing pass into the thesis `file` served at `url`. */
+export async function measure(browser, url, file) {
   const { context, page, errors } = await newPage(browser, 'about:blank');
   // The thesis waits in the autosave, as after a crash; the start screen offers it.
   await page.addInitScript((text) => {
@@ -28,11 +30,15 @@ async function measure(browser, url, file) {
   return latencies;
 }
 
-const env = await setUp();
-try {
-  const results = [];
-  for (const scenario of SCENARIOS) results.push({ name: scenario.name, latencies: await measure(env.browser, env.url, scenario.file()) });
-  report('keystroke-to-frame latency, headless Chromium', results);
-} finally {
-  await env.close();
+async function main() {
+  const env = await setUp();
+  try {
+    const results = [];
+    for (const scenario of SCENARIOS) results.push({ name: scenario.name, latencies: await measure(env.browser, env.url, scenario.file()) });
+    report('keystroke-to-frame latency, headless Chromium', results);
+  } finally {
+    await env.close();
+  }
 }
+
+if (import.meta.url === pathToFileURL(process.argv[1]).href) await main();

@@ -7,7 +7,7 @@ import { createServer } from 'node:http';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { startApp } from './harness.mjs';
+import { pageUntil, startApp } from './harness.mjs';
 
 // A stand-in for the collection of Hunspell dictionaries: one folder per language code.
 function startFakeCollection() {
@@ -26,14 +26,7 @@ function startFakeCollection() {
 }
 
 const PAGE_HELPERS = `
-  const until = async (find) => {
-    for (let i = 0; i < 400; i++) {
-      const found = find();
-      if (found) return found;
-      await new Promise((r) => setTimeout(r, 50));
-    }
-    throw new Error('timed out waiting in the page');
-  };
+  ${pageUntil(20000)}
   const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === text);
 `;
 

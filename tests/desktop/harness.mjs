@@ -110,6 +110,18 @@ async function keepOffline(appData) {
   await writeFile(file, JSON.stringify({ spellcheck: 'off' }));
 }
 
+/** The text of a page-side `until(find)` for `run` bodies: find's first truthy answer, asked every 50 ms for up to `limitMs`. */
+export function pageUntil(limitMs = 10000) {
+  return `const until = async (find) => {
+    for (let waited = 0; waited < ${limitMs}; waited += 50) {
+      const found = find();
+      if (found) return found;
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    throw new Error('timed out waiting in the page');
+  };`;
+}
+
 export async function startApp({ args = [], env = {}, setup, frontEnd = true, root: reused } = {}) {
   if (!process.env.DISPLAY) throw new Error('no DISPLAY: run the desktop tests under xvfb-run');
   const root = reused ?? (await mkdtemp(path.join(tmpdir(), 'scriptor-e2e-')));

@@ -1,27 +1,14 @@
 // The "Prova" of an OpenAI-compatible service in the application settings reaches a
 // fake service on the loopback interface through the shell's HTTP proxy.
 import assert from 'node:assert/strict';
-import { createServer } from 'node:http';
 import { test } from 'node:test';
 
-import { startApp } from './harness.mjs';
+import { startChatServiceFake } from './chatServiceFake.mjs';
+import { pageUntil, startApp } from './harness.mjs';
 
 // Answers a chat completion by echoing each numbered segment of the user message.
-function startFakeChatService() {
-  const requests = [];
-  const server = createServer((req, res) => {
-    let body = '';
-    req.on('data', (chunk) => (body += chunk));
-    req.on('end', () => {
-      requests.push({ url: req.url, headers: req.headers, body: JSON.parse(body || '{}') });
-      const user = requests.at(-1).body.messages?.[1]?.content ?? '';
-      const reply = [...user.matchAll(/<seg n="(\d+)">(.*?)<\/seg>/g)].map((m) => `<seg n="${m[1]}">EN: ${m[2]}</seg>`).join('\n');
-      res.writeHead(200, { 'Content-Type': 'application/json' });
-      res.end(JSON.stringify({ choices: [{ message: { content: reply } }] }));
-    });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, requests })));
-}
+const echoSegments = (body) => [...(body.messages?.[1]?.content ?? '').matchAll(/<seg n="(\d+)">(.*?)<\/seg>/g)]
+  .map((m) => `<seg n="${m[1]}">EN: ${m[2]}</seg>`).join('\n');
 
 // Page-side helpers: React inputs take a value through the native setter and an input event.
 const PAGE_HELPERS = `
@@ -30,18 +17,11 @@ const PAGE_HELPERS = `
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
     input.dispatchEvent(new Event('input', { bubbles: true }));
   };
-  const until = async (find) => {
-    for (let i = 0; i < 200; i++) {
-      const found = find();
-      if (found) return found;
-      await new Promise((r) => setTimeout(r, 50));
-    }
-    throw new Error('timed out waiting in the page');
-  };
+  ${pageUntil(10000)}
 `;
 
 test('the OpenAI-compatible test answers through the real proxy', async () => {
-  const { server, requests } = await startFakeChatService();
+  const { server, requests } = await startChatServiceFake(echoSegments);
   const app = await startApp();
   try {
     const base = `http://127.0.0.1:${server.address().port}/v1/`;

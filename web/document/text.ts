@@ -78,8 +78,8 @@ export interface ChapterStats {
   figures: number;
 }
 
-export function chapterStats(chapter: Pick<Chapter, 'title' | 'content'>, wpp: number): ChapterStats {
-  const text = docText(chapter.content);
+/** The chapter's figures; a caller that already holds the chapter's plain text passes it in. */
+export function chapterStats(chapter: Pick<Chapter, 'title' | 'content'>, wpp: number, text = docText(chapter.content)): ChapterStats {
   const words = countWords(text) + countWords(chapter.title);
   let figures = 0;
   let attached = 0;

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import type { DocNode, Project, Source } from '../document/project';
+import type { CitationStyleId, DocNode, Project, Source } from '../document/project';
 import { createProject } from '../document/newProject';
 import { normalizeProject } from '../document/normalizeProject';
 import { emptySource } from './sources';
-import { buildBibliography, buildNotesIndex } from './notes';
+import { buildBibliography, buildNotesIndex, countNotes, type NoteCounts } from './notes';
 import { runsToMarkdown, runsToText } from './runs';
 
 const cite = (id: string, sourceId: string, locator = ''): DocNode => ({
@@ -129,6 +129,28 @@ describe('notes index', () => {
         ['c', '(Dizionario, 2001)'],
       ]),
     );
+  });
+});
+
+describe('note counts', () => {
+  // Ids repeat, a source is gone, a note holds a citation: the counts must be those of the index.
+  const chapters = [
+    doc(paragraph(cite('a', 'eco', '1'), cite('a', 'eco', '2'), cite('b', 'gone'), footnote('f', 'Nota'))),
+    doc(paragraph({ type: 'footnote', attrs: { id: 'g', text: '' }, content: [cite('c', 'anon')] }, footnote('', 'senza id'))),
+  ];
+  it.each<[string, CitationStyleId, NoteCounts]>([
+    ['a note style', 'chicago', { footnotes: 2, citations: 4, citedSources: 2 }],
+    ['an author-date style', 'apa', { footnotes: 2, citations: 3, citedSources: 2 }],
+  ])('counts what the index lists in %s', (_, citationStyle, expected) => {
+    const project = thesis({ citationStyle }, chapters);
+    const index = buildNotesIndex(project);
+    const entries = [...index.byChapter.values()].flat();
+    expect(countNotes(project)).toEqual(expected);
+    expect({
+      footnotes: entries.filter((entry) => entry.kind === 'footnote').length,
+      citations: entries.filter((entry) => entry.kind === 'cite').length + index.inline.size,
+      citedSources: index.cited.size,
+    }).toEqual(expected);
   });
 });
 

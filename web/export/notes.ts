@@ -102,6 +102,36 @@ export function buildNotesIndex(project: Project): NotesIndex {
   return index;
 }
 
+export interface NoteCounts {
+  footnotes: number;
+  /** Citations as the index holds them: every note of a note style, every cited spot of an author-date one. */
+  citations: number;
+  citedSources: number;
+}
+
+/** The footnotes and citations `buildNotesIndex` would list, counted without formatting a citation. */
+export function countNotes(project: Project): NoteCounts {
+  const noteStyle = isNoteStyle(project.meta.citationStyle);
+  const sources = new Set(project.sources.map((source) => source.id));
+  const inline = new Set<string>();
+  const cited = new Set<string>();
+  let footnotes = 0;
+  let notes = 0;
+  for (const chapter of project.chapters) {
+    for (const node of numberedNodes(chapter.content)) {
+      if (node.type === 'footnote') {
+        footnotes++;
+        continue;
+      }
+      const sourceId = text(node.attrs?.sourceId);
+      if (sources.has(sourceId)) cited.add(sourceId);
+      if (noteStyle) notes++;
+      else inline.add(text(node.attrs?.id));
+    }
+  }
+  return { footnotes, citations: notes + inline.size, citedSources: cited.size };
+}
+
 export function buildBibliography(project: Project, notes: NotesIndex): BibliographyEntry[] {
   setCitationLanguage(documentLanguage(project));
   const listed =

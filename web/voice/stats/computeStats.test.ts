@@ -101,6 +101,18 @@ describe('calendar days across the clock changes', () => {
     expect(s.longestStreak).toBe(5);
   });
 
+  it.each([
+    ['the spring change books the skipped hour as the one after', '2026-03-29T02', 3],
+    ['the spring change keeps the hours after it', '2026-03-29T04', 4],
+    ['the autumn change keeps its repeated hour', '2026-10-25T02', 2],
+  ])('on the day of %s', (_, key, hour) => {
+    now(2026, 11, 4);
+    const s = computeStats(thesis('x', {}, { buckets: buckets([[key, { s: 600, a: 3 }]]) }));
+    expect(s.byHour.findIndex((entry) => entry.seconds > 0)).toBe(hour);
+    expect(s.heat[6][hour]).toBe(600); // a Sunday, Monday first
+    expect(s.days).toEqual([{ day: key.slice(0, 10), seconds: 600, added: 3, removed: 0 }]);
+  });
+
   it('keeps the latest timeline days and months of an old thesis, ending today', () => {
     const project = { ...thesis('x', {}, { daily: { '2019-01-01': 7, '2026-11-01': 50 } }), createdAt: new Date(2018, 0, 10).getTime() };
     const s = computeStats(project);

@@ -6,7 +6,7 @@ import { buildOutline, chapterStats, countWords, docText, walkNodes, wordsPerPag
 import { languageProgress, projectInLanguage } from '../../document/translations';
 import { dayKey } from '../../document/writingStats';
 import { figuresToCheck } from '../../export/figureLicenses';
-import { buildNotesIndex } from '../../export/notes';
+import { countNotes } from '../../export/notes';
 import { monthLabel } from './formats';
 import { STOP_WORDS } from './stopWords';
 
@@ -112,8 +112,7 @@ const ELIDING = new Set(['it', 'fr']);
 const ELISION = /^[ldcsmtvjnq]['’]/u;
 const WORD = /\p{L}[\p{L}’'-]*/gu;
 const SENTENCE_END = /[.!?…]+(?=\s|$)|[。！？]+/gu;
-const LETTER_RUN = /\p{L}+/gu;
-const ASTRAL_LETTER = /(?=\p{L})[\u{10000}-\u{10FFFF}]/gu;
+const NOT_LETTER = /['’-]/g;
 
 /* ---------- Calendar ---------- */
 
@@ -164,6 +163,40 @@ interface Activity {
   days: DayFigures[];
 }
 
+/** A valid day of the record with its running sums; the calendar facts are worked out once per day. */
+interface DayTally extends DayFigures {
+  weekday: number;
+  /** Hours of the day are its clock hours, except on a day the clock changes. */
+  regular: boolean;
+  date: Date;
+  booked: boolean;
+}
+
+function dayTally(day: string): DayTally | null {
+  const date = parseDayKey(day);
+  if (!date) return null;
+  const regular = addDays(date, 1).getTime() - date.getTime() === DAY_MS;
+  return { day, seconds: 0, added: 0, removed: 0, weekday: weekdayOf(date), regular, date, booked: false };
+}
+
+/** The clock hour a bucket of the day stands for; an hour skipped by the spring change reads as the one after. */
+function bucketHour(day: DayTally, hour: number): number {
+  if (day.regular) return hour;
+  return new Date(day.date.getFullYear(), day.date.getMonth(), day.date.getDate(), hour).getHours();
+}
+
+const digit = (key: string, at: number): number => {
+  const code = key.charCodeAt(at) - 48;
+  return code >= 0 && code <= 9 ? code : Number.NaN;
+};
+
+/** The hour 0..23 of a key shaped "…THH" (its day is checked once per day), or −1. */
+function hourOfKey(key: string): number {
+  if (key.length !== 13 || key[10] !== 'T') return -1;
+  const hour = digit(key, 11) * 10 + digit(key, 12);
+  return hour < 24 ? hour : -1;
+}
+
 function readBuckets(buckets: LangStats['buckets']): Activity {
   const zeros = (n: number): TimeAndWords[] => Array.from({ length: n }, () => ({ seconds: 0, added: 0 }));
   const activity: Activity = {
@@ -171,45 +204,65 @@ function readBuckets(buckets: LangStats['buckets']): Activity {
     byWeekday: zeros(7), byHour: zeros(24), heat: Array.from({ length: 7 }, () => Array<number>(24).fill(0)),
     months: new Map(), days: [],
   };
-  const days = new Map<string, DayFigures>();
-  for (const [key, bucket] of Object.entries(buckets ?? {})) {
-    const start = parseHourKey(key);
-    if (!start || !bucket || typeof bucket !== 'object') continue;
+  // A bucket key is its local day and hour, so the work per bucket is a lookup of its day.
+  const days = new Map<string, DayTally | null>();
+  let first: string | null = null, last: string | null = null;
+  const record = buckets ?? {};
+  // for…in, not Object.entries: a record of years of hours would first be copied into as many pairs.
+  for (const key in record) {
+    const bucket = record[key];
+    const clockHour = hourOfKey(key);
+    if (clockHour < 0 || !Object.hasOwn(record, key) || !bucket || typeof bucket !== 'object') continue;
+    const dayKeyText = key.slice(0, 10);
+    let day = days.get(dayKeyText);
+    if (day === undefined) days.set(dayKeyText, (day = dayTally(dayKeyText)));
+    if (!day) continue;
     const s = count(bucket.s), a = count(bucket.a), r = count(bucket.r);
     if (s > 0 || a > 0) {
-      const at = start.getTime();
-      activity.firstActivity = activity.firstActivity === null ? at : Math.min(activity.firstActivity, at);
-      activity.lastActivity = activity.lastActivity === null ? at : Math.max(activity.lastActivity, at);
+      if (first === null || key < first) first = key;
+      if (last === null || key > last) last = key;
     }
     activity.activeSeconds += s;
     activity.wordsAdded += a;
     activity.wordsRemoved += r;
-    const weekday = weekdayOf(start), hour = start.getHours();
-    activity.byWeekday[weekday].seconds += s;
-    activity.byWeekday[weekday].added += a;
+    const hour = bucketHour(day, clockHour);
+    activity.byWeekday[day.weekday].seconds += s;
+    activity.byWeekday[day.weekday].added += a;
     activity.byHour[hour].seconds += s;
     activity.byHour[hour].added += a;
-    activity.heat[weekday][hour] += s;
-    const month = activity.months.get(monthKey(start)) ?? { seconds: 0, added: 0 };
-    activity.months.set(monthKey(start), { seconds: month.seconds + s, added: month.added + a });
-    const day = dayKey(start);
-    const figures = days.get(day) ?? { day, seconds: 0, added: 0, removed: 0 };
-    days.set(day, { day, seconds: figures.seconds + s, added: figures.added + a, removed: figures.removed + r });
+    activity.heat[day.weekday][hour] += s;
+    day.seconds += s;
+    day.added += a;
+    day.removed += r;
+    day.booked = true;
   }
-  activity.days = [...days.values()].sort((x, y) => (x.day < y.day ? -1 : 1));
+  activity.firstActivity = first === null ? null : parseHourKey(first)!.getTime();
+  activity.lastActivity = last === null ? null : parseHourKey(last)!.getTime();
+  const tallies = [...days.values()].filter((day): day is DayTally => day?.booked === true).sort((x, y) => (x.day < y.day ? -1 : 1));
+  for (const { day, seconds, added } of tallies) {
+    const month = activity.months.get(day.slice(0, 7)) ?? { seconds: 0, added: 0 };
+    activity.months.set(day.slice(0, 7), { seconds: month.seconds + seconds, added: month.added + added });
+  }
+  activity.days = tallies.map(({ day, seconds, added, removed }) => ({ day, seconds, added, removed }));
   return activity;
 }
 
 const isActive = (day: DayFigures): boolean => day.seconds >= 60 || day.added > 0;
 
+/** Days since 1 January 1970 of a valid day key: calendar days follow one another by 1, whatever the clock does. */
+function dayNumber(day: string): number {
+  return Date.UTC(Number(day.slice(0, 4)), Number(day.slice(5, 7)) - 1, Number(day.slice(8, 10))) / DAY_MS;
+}
+
 function longestStreak(activeDays: readonly string[]): number {
   let longest = 0;
   let run = 0;
-  let expected = '';
+  let previous = Number.NaN;
   for (const day of activeDays) {
-    run = day === expected ? run + 1 : 1;
+    const number = dayNumber(day);
+    run = number === previous + 1 ? run + 1 : 1;
     longest = Math.max(longest, run);
-    expected = dayKey(addDays(parseDayKey(day)!, 1));
+    previous = number;
   }
   return longest;
 }
@@ -250,7 +303,8 @@ function timelineOf(daily: LangStats['daily']): { day: string; words: number }[]
   const start = earliest > firstShown ? earliest : firstShown;
   // The total carried into the window is the last one recorded before it.
   let words = 0;
-  for (const key of keys) if (key < dayKey(start)) words = recorded.get(key)!;
+  const startKey = dayKey(start);
+  for (const key of keys) if (key < startKey) words = recorded.get(key)!;
   const timeline: { day: string; words: number }[] = [];
   for (let day = start; day <= today; day = addDays(day, 1)) {
     const key = dayKey(day);
@@ -281,14 +335,6 @@ function countOf(text: string, pattern: RegExp): number {
   return text.match(pattern)?.length ?? 0;
 }
 
-/** Unicode letters, counted by runs: one match per letter would build an array as long as the thesis. */
-function countLetters(text: string): number {
-  let units = 0;
-  for (const [run] of text.matchAll(LETTER_RUN)) units += run.length;
-  // A letter outside the Basic Multilingual Plane takes two code units.
-  return units - countOf(text, ASTRAL_LETTER);
-}
-
 /** The Gulpease readability index, 0..100, for Italian only; −1 for every other language. */
 function gulpeaseOf(lang: string, sentences: number, letters: number, words: number): number {
   if (primarySubtag(lang) !== 'it') return -1;
@@ -298,25 +344,50 @@ function gulpeaseOf(lang: string, sentences: number, letters: number, words: num
 
 const primarySubtag = (lang: string): string => lang.toLowerCase().split(/[-_]/)[0];
 
+function lowerCase(text: string, lang: string): string {
+  try {
+    return text.toLocaleLowerCase(lang);
+  } catch {
+    return text.toLowerCase();
+  }
+}
+
+/** Each distinct word of the lower-cased text (letters with inner apostrophes and hyphens) and how often it occurs, in order of first appearance. */
+function wordRuns(text: string, lang: string): Map<string, number> {
+  const lower = lowerCase(text, lang);
+  const runs = new Map<string, number>();
+  WORD.lastIndex = 0;
+  for (let match = WORD.exec(lower); match !== null; match = WORD.exec(lower)) {
+    runs.set(match[0], (runs.get(match[0]) ?? 0) + 1);
+  }
+  return runs;
+}
+
+/** Unicode letters: every letter of the text lies in one word run, whose other characters are apostrophes and hyphens. */
+function lettersOf(runs: ReadonlyMap<string, number>): number {
+  let letters = 0;
+  for (const [run, n] of runs) letters += n * ([...run].length - countOf(run, NOT_LETTER));
+  return letters;
+}
+
 /** The twelve most frequent words of four or more letters, stop words and elided articles left out. */
-export function topWordsOf(text: string, lang: string): { word: string; count: number }[] {
+function mostUsedWords(runs: ReadonlyMap<string, number>, lang: string): { word: string; count: number }[] {
   const base = primarySubtag(lang);
   if (NO_WORD_LIST.has(base)) return [];
   const stop = STOP_WORDS[base];
   const counts = new Map<string, number>();
-  let lower: string;
-  try {
-    lower = text.toLocaleLowerCase(lang);
-  } catch {
-    lower = text.toLowerCase();
-  }
-  for (const [run] of lower.matchAll(WORD)) {
+  // Runs come in order of first appearance, so the words do too.
+  for (const [run, n] of runs) {
     const word = ELIDING.has(base) ? run.replace(ELISION, '') : run;
     if ([...word].length < 4 || stop?.has(word)) continue;
-    counts.set(word, (counts.get(word) ?? 0) + 1);
+    counts.set(word, (counts.get(word) ?? 0) + n);
   }
   // Sorting is stable: ties keep the order of first appearance.
   return [...counts].sort((x, y) => y[1] - x[1]).slice(0, TOP_WORDS).map(([word, n]) => ({ word, count: n }));
+}
+
+export function topWordsOf(text: string, lang: string): { word: string; count: number }[] {
+  return mostUsedWords(wordRuns(text, lang), lang);
 }
 
 function contentsOf(project: Project): Pick<WritingStatsSummary, 'figures' | 'xrefs' | 'links'> {
@@ -333,15 +404,7 @@ function contentsOf(project: Project): Pick<WritingStatsSummary, 'figures' | 'xr
 }
 
 function notesOf(project: Project): Pick<WritingStatsSummary, 'footnotes' | 'citations' | 'citedSources' | 'sources'> {
-  const index = buildNotesIndex(project);
-  let footnotes = 0, cites = 0;
-  for (const entries of index.byChapter.values()) {
-    for (const entry of entries) {
-      if (entry.kind === 'footnote') footnotes++;
-      else cites++;
-    }
-  }
-  return { footnotes, citations: cites + index.inline.size, citedSources: index.cited.size, sources: project.sources.length };
+  return { ...countNotes(project), sources: project.sources.length };
 }
 
 function translationOf(project: Project, lang: string): TranslationFigures {
@@ -378,16 +441,21 @@ export function computeStats(project: Project, lang?: string | null): WritingSta
 
   const wpp = wordsPerPage(view.meta.fontSize, view.meta.lineHeight);
   const outline = buildOutline(view.chapters, shown);
-  const chapters = view.chapters.map((chapter) => {
-    const figures = chapterStats(chapter, wpp);
+  // Each chapter's text is made and its words counted once, for the chapter rows and the text figures alike.
+  const texts = view.chapters.map((chapter) => docText(chapter.content));
+  let bodyWords = 0;
+  const chapters = view.chapters.map((chapter, i) => {
+    const figures = chapterStats(chapter, wpp, texts[i]);
+    bodyWords += figures.words - countWords(chapter.title);
     return { title: chapter.title, number: outline.chapterNumber[chapter.id] ?? '', words: figures.words, pages: figures.pages };
   });
   const words = chapters.reduce((sum, chapter) => sum + chapter.words, 0);
   const pages = chapters.reduce((sum, chapter) => sum + chapter.pages, 0);
 
-  const text = view.chapters.map((chapter) => docText(chapter.content)).join('\n');
+  const text = texts.join('\n');
   const sentences = Math.max(1, countOf(text, SENTENCE_END));
-  const textWords = Math.max(1, countWords(text));
+  const textWords = Math.max(1, bodyWords);
+  const runs = wordRuns(text, shown);
   const timeline = timelineOf(record.daily ?? {});
 
   return {
@@ -419,10 +487,10 @@ export function computeStats(project: Project, lang?: string | null): WritingSta
     pages,
     sentences,
     avgSentence: Math.round((textWords / sentences) * 10) / 10,
-    gulpease: gulpeaseOf(shown, sentences, countLetters(text), textWords),
+    gulpease: gulpeaseOf(shown, sentences, lettersOf(runs), textWords),
     readingMinutes: Math.max(1, Math.round(words / 230)),
     chapters,
-    topWords: topWordsOf(text, shown),
+    topWords: mostUsedWords(runs, shown),
     ...contentsOf(view),
     unverifiedFigures: figuresToCheck(view),
     ...notesOf(view),
