@@ -2,13 +2,15 @@
 // MTProto 2.0 messages and the API methods the client uses. It prints one JSON line,
 // {"dcs":[{"id","ipv4"}],"rsaPublicKeys":[PEM]}, then reads commands from standard input,
 // one JSON object a line, each answered with a line: {"inject": NAME} makes the next
-// matching answer misbehave, {"log": true} answers with what the fake saw.
+// matching answer misbehave, {"log": true} answers with what the fake saw; messages.mjs
+// adds set-ups of Saved Messages.
 import crypto from 'node:crypto';
 import net from 'node:net';
 import readline from 'node:readline';
 import zlib from 'node:zlib';
 import { Reader, Writer } from './tl.mjs';
 import * as c from './crypto.mjs';
+import { createMessages } from './messages.mjs';
 
 const ID = {
   reqPqMulti: 0xbe7e8ef1, resPQ: 0x05162463, reqDHParams: 0xd712e4be, pqInnerDataDc: 0xa9f55f95,
@@ -63,6 +65,7 @@ const rsaN = Buffer.from(jwk.n, 'base64url'), rsaE = Buffer.from(jwk.e, 'base64u
 const fingerprint = c.sha1(new Writer().bytes(rsaN).bytes(rsaE).done()).subarray(12, 20);
 
 const state = { injections: [], authKeys: new Map(), log: [] };
+const messages = createMessages(state);
 
 function takeInjection(name) {
   const at = state.injections.indexOf(name);
@@ -295,6 +298,7 @@ class Connection {
       if (!expected.equals(M1)) return this.rpcError(msgId, 400, 'PASSWORD_HASH_INVALID');
       return this.authorize(msgId, account);
     }
+    if (messages.handle(this, msgId, id, r)) return;
     return this.rpcError(msgId, 400, 'METHOD_UNKNOWN_TO_FAKE');
   }
 
@@ -357,6 +361,7 @@ readline.createInterface({ input: process.stdin }).on('line', (line) => {
   if (!line.trim()) return;
   const command = JSON.parse(line);
   if (command.inject) state.injections.push(command.inject);
+  const answer = command.log ? state.log : command.saved || command.document ? messages.command(command) : {};
   // Every command is answered, so the test knows it took effect before its next request.
-  process.stdout.write(JSON.stringify(command.log ? state.log : {}) + '\n');
+  process.stdout.write(JSON.stringify(answer) + '\n');
 }).on('close', () => process.exit(0));
