@@ -12,6 +12,7 @@
 #include "lib/storage/stores.hpp"
 #include "lib/telegram/tg_commands.hpp"
 #include "pdfprint/print_to_pdf.hpp"
+#include "share/share_whatsapp.hpp"
 
 namespace scriptor {
 namespace {
@@ -60,6 +61,7 @@ const CommandTable& command_table() {
       async("tg_sign_in", tg::tg_sign_in, "apiId", "code"),
       async("tg_check_password", tg::tg_check_password, "apiId", "password"),
       async("tg_logout", tg::tg_logout),
+      async("share_whatsapp", share::share_whatsapp, "text", "path"),
   };
   return table;
 }
