@@ -23,6 +23,7 @@ import { startUpdateSchedule } from './update';
 import { startTranslationScheduler } from '../language/ui/translationScheduler';
 import { LanguageBar } from '../language/LanguageBar';
 import { startActivityTracker } from '../voice/stats/ui/activityTracker';
+import { startTelegramSchedule } from '../messaging/ui/telegram';
 
 /** A background job whose module loads when it first starts; stopped before that, it never starts. */
 function laterJob(load: () => Promise<BackgroundJob>): BackgroundJob {
@@ -66,6 +67,7 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   stats: later(() => import('../voice/stats/StatsDialog'), 'StatsDialog'),
   quiz: later(() => import('../voice/quiz/QuizDialog'), 'QuizDialog'),
   transcripts: later(() => import('../voice/transcription/TranscriptsDialog'), 'TranscriptsDialog'),
+  messaging: later(() => import('../messaging/MessagingDialog'), 'MessagingDialog'),
 };
 
 addStoreSlice(createReviewSlice);
@@ -111,6 +113,7 @@ registerEditorExtension((ctx) => RepetitionExtension.configure({ getLang: ctx.vi
 registerToolbarButton(AssistantToggle);
 
 registerBackgroundJob('app', startUpdateSchedule);
+registerBackgroundJob('app', startTelegramSchedule);
 registerBackgroundJob('thesis', startTranslationScheduler);
 registerBackgroundJob('thesis', laterJob(async () => (await import('../research/surveys/ui/surveyActions')).startSurveyDeadlineJob));
 registerBackgroundJob('thesis', startActivityTracker);

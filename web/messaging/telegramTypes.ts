@@ -92,3 +92,14 @@ function readTgMessage(value: unknown): TgMessage | null {
 export function readTgMessages(value: unknown): TgMessage[] {
   return Array.isArray(value) ? value.map(readTgMessage).filter((message): message is TgMessage => message !== null) : [];
 }
+
+/** The recent recipients, then the chats, each chat once at its first place. */
+export function mergeRecipients(recent: unknown, chats: TgPeer[]): TgPeer[] {
+  const seen = new Set<string>();
+  return [...readTgPeers(recent), ...chats].filter((peer) => {
+    const key = peerKey(peer);
+    if (seen.has(key)) return false;
+    seen.add(key);
+    return true;
+  });
+}

@@ -3,7 +3,7 @@
 // the sends it received. Settings commands keep the record in memory too.
 import { bytesToBase64 } from '../../document/base64';
 import { useAppSettings } from '../../document/settings';
-import { installFakeShell, type ShellCall } from '../../language/testing/fakeShell';
+import { installFakeShell, type CommandHandler, type ShellCall } from '../../language/testing/fakeShell';
 import type { TgMedia, TgMessage, TgPeer } from '../telegramTypes';
 
 export const GOOD_CODE = '12345';
@@ -24,8 +24,9 @@ export interface FakeTelegram {
   failing: Map<string, string>;
   /** Everything sent: command, peer, text, file path or name and bytes. */
   sent: Array<{ command: string; peer: TgPeer; text: string; filePath?: string | null; name?: string; base64?: string }>;
-  /** What the save dialog answers. */
+  /** What the save and open dialogs answer. */
   saveTo: string | null;
+  picked: string | null;
 }
 
 export function media(kind: TgMedia['kind'], patch: Partial<TgMedia> = {}): TgMedia {
@@ -53,9 +54,13 @@ function downloadName(m: TgMessage): string {
   return m.media?.kind === 'photo' ? `telegram-foto-${m.id}.jpg` : `telegram-allegato-${m.id}.bin`;
 }
 
-export function installFakeTelegram(setup: Partial<FakeTelegram> = {}): FakeTelegram {
+/**
+ * Puts the fake behind the shell bridge; `install` defaults to the recording fake shell (a
+ * page test in jsdom passes one that keeps the real window).
+ */
+export function installFakeTelegram(setup: Partial<FakeTelegram> = {}, install: (handler: CommandHandler) => ShellCall[] = installFakeShell): FakeTelegram {
   const fake: FakeTelegram = {
-    calls: [], saved: [], chats: [], files: new Map(), signedIn: true, twoStep: false, failing: new Map(), sent: [], saveTo: null, ...setup,
+    calls: [], saved: [], chats: [], files: new Map(), signedIn: true, twoStep: false, failing: new Map(), sent: [], saveTo: null, picked: null, ...setup,
   };
   let pending: 'none' | 'code' | 'password' = 'none';
   const handle = (name: string, args: Record<string, unknown>): unknown => {
@@ -110,11 +115,13 @@ export function installFakeTelegram(setup: Partial<FakeTelegram> = {}): FakeTele
         return null;
       case 'dialog:save':
         return fake.saveTo;
+      case 'dialog:open':
+        return fake.picked;
       default:
         return null;
     }
   };
-  fake.calls = installFakeShell(handle);
+  fake.calls = install(handle);
   return fake;
 }
 
