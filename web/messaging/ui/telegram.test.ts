@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getAppSettings, useAppSettings } from '../../document/settings';
-import { installPlainBrowser } from '../../language/testing/fakeShell';
+import { installPlainBrowser, type ShellCall } from '../../language/testing/fakeShell';
 import { useTestSettings } from '../../language/testing/settings';
 import { GOOD_CODE, HINT, inboxRequests, installFakeTelegram, message, PASSWORD, type FakeTelegram } from '../testing/fakeTelegram';
 import {
@@ -204,6 +204,40 @@ describe('the background schedule', () => {
     expect(fake.calls.filter((c) => c.name === 'tg_status')).toEqual([]);
     useTestSettings({ telegramAccount: 'Ada' });
     await vi.advanceTimersByTimeAsync(0);
+    expect(inboxIds()).toEqual([1, 2]);
+    stop();
+  });
+
+  it('fetches two seconds after the last of a burst of update events', async () => {
+    vi.useFakeTimers();
+    const listeners: Array<[string, (payload: unknown) => void]> = [];
+    fake = installFakeTelegram({ saved: range(1, 2) }, (handler) => {
+      const calls: ShellCall[] = [];
+      vi.stubGlobal('window', {
+        __SCRIPTOR__: {
+          invoke: async (name: string, args: Record<string, unknown> = {}) => {
+            calls.push({ name, args });
+            return handler(name, args);
+          },
+          listen: async (event: string, listener: (payload: unknown) => void) => {
+            listeners.push([event, listener]);
+            return () => undefined;
+          },
+        },
+      });
+      return calls;
+    });
+    await refreshTelegramStatus();
+    const stop = startTelegramSchedule();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(listeners.map(([event]) => event)).toEqual(['scriptor://telegram-update']);
+    const [[, update]] = listeners;
+    update(null);
+    await vi.advanceTimersByTimeAsync(1500);
+    update(null);
+    await vi.advanceTimersByTimeAsync(1900);
+    expect(inboxRequests(fake)).toEqual([]);
+    await vi.advanceTimersByTimeAsync(100);
     expect(inboxIds()).toEqual([1, 2]);
     stop();
   });
