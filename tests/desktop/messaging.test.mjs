@@ -2,11 +2,11 @@
 // (its application link, or the web link when no application takes it), the thesis as DOCX
 // lands in Downloads beside a same-name file it leaves alone, and the folder is shown.
 import assert from 'node:assert/strict';
-import { chmod, mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { afterEach, test } from 'node:test';
 
-import { startApp } from './harness.mjs';
+import { recordingHandler, startApp } from './harness.mjs';
 
 const TITLE = 'Tesi di prova';
 const DOCX = 'Tesi-di-prova.docx';
@@ -14,24 +14,6 @@ const OWN_COPY = 'la copia che avevo già';
 
 let app;
 afterEach(() => app?.close());
-
-// The desktop's handlers in the test home: one program that writes down what it is given.
-async function recordingDesktop(dirs, schemes) {
-  const opened = path.join(dirs.root, 'opened.txt');
-  const script = path.join(dirs.root, 'handler.sh');
-  await writeFile(script, `#!/bin/sh\necho "$1" >> '${opened}'\n`);
-  await chmod(script, 0o755);
-  const applications = path.join(dirs.dataHome, 'applications');
-  await mkdir(applications, { recursive: true });
-  await writeFile(
-    path.join(applications, 'test-handler.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Test handler\nExec=${script} %u\nMimeType=${schemes.join(';')};\n`,
-  );
-  const config = path.join(dirs.home, '.config');
-  await mkdir(config, { recursive: true });
-  await writeFile(path.join(config, 'mimeapps.list'), `[Default Applications]\n${schemes.map((s) => `${s}=test-handler.desktop`).join('\n')}\n`);
-  return opened;
-}
 
 // Downloads in the test home, with the student's own earlier copy of the export in it.
 async function downloadsWithOwnCopy(dirs) {
@@ -54,7 +36,7 @@ async function startOnThesis(schemes) {
           { type: 'paragraph', content: [{ type: 'text', text: 'Il metodo in una frase.' }] },
         ] } }],
       }));
-      opened = await recordingDesktop(dirs, schemes);
+      opened = await recordingHandler(dirs, schemes);
       downloads = await downloadsWithOwnCopy(dirs);
     },
   });
