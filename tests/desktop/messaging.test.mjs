@@ -1,19 +1,30 @@
-// The WhatsApp hand-off in the real window: the desktop is asked to open WhatsApp's link
-// (its application link, or the web link when no application takes it), the thesis as DOCX
-// lands in Downloads beside a same-name file it leaves alone, and the folder is shown.
+// The messaging dialog in the real window. WhatsApp: the desktop is asked to open WhatsApp's
+// link (its application link, or the web link when no application takes it), the thesis as
+// DOCX lands in Downloads beside a same-name file it leaves alone, and the folder is shown.
+// Telegram: the account tab signs in against the loopback fake of the data centres.
 import assert from 'node:assert/strict';
-import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
+import { spawn } from 'node:child_process';
+import { mkdir, mkdtemp, readFile, readdir, rm, stat, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { createInterface } from 'node:readline';
 import path from 'node:path';
 import { afterEach, test } from 'node:test';
 
-import { recordingHandler, startApp } from './harness.mjs';
+import { recordingHandler, repoRoot, startApp } from './harness.mjs';
 
 const TITLE = 'Tesi di prova';
 const DOCX = 'Tesi-di-prova.docx';
 const OWN_COPY = 'la copia che avevo già';
 
 let app;
-afterEach(() => app?.close());
+let telegram;
+let tableFolder;
+afterEach(async () => {
+  await app?.close();
+  telegram?.kill();
+  if (tableFolder) await rm(tableFolder, { recursive: true, force: true });
+  app = telegram = tableFolder = undefined;
+});
 
 // Downloads in the test home, with the student's own earlier copy of the export in it.
 async function downloadsWithOwnCopy(dirs) {
@@ -24,10 +35,11 @@ async function downloadsWithOwnCopy(dirs) {
   return downloads;
 }
 
-async function startOnThesis(schemes) {
+async function startOnThesis(schemes, { env = {}, settings = {} } = {}) {
   let opened;
   let downloads;
   app = await startApp({
+    env,
     args: (dirs) => [path.join(dirs.root, 'prova.scriptor')],
     setup: async (dirs) => {
       await writeFile(path.join(dirs.root, 'prova.scriptor'), JSON.stringify({
@@ -38,6 +50,8 @@ async function startOnThesis(schemes) {
       }));
       opened = await recordingHandler(dirs, schemes);
       downloads = await downloadsWithOwnCopy(dirs);
+      await mkdir(dirs.appData, { recursive: true });
+      await writeFile(path.join(dirs.appData, 'settings.json'), JSON.stringify({ spellcheck: 'off', ...settings }));
     },
   });
   assert.ok(await app.waitFor(async () => (await app.run('return document.body.innerText;')).includes('Il metodo in una frase.'), 8000));
@@ -49,12 +63,17 @@ const clickButton = (label) => app.waitFor(() => app.run(`
   button?.click();
   return !!button;`, label), 5000);
 
+const typeInto = (selector, value) => app.run(`const input = document.querySelector(args[0]);
+  const proto = input instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+  Object.getOwnPropertyDescriptor(proto, 'value').set.call(input, args[1]);
+  input.dispatchEvent(new Event('input', { bubbles: true }));`, selector, value);
+
+const pageShows = (text, timeoutMs = 10000) => app.waitFor(() => app.run('return document.body.innerText.includes(args[0]);', text), timeoutMs);
+
 async function handOver({ text, docx }) {
   assert.ok(await clickButton('Telegram e WhatsApp'), 'the side menu entry');
   assert.ok(await clickButton('Invia'), 'the send tab');
-  await app.run(`const area = document.querySelector('.messaging-send textarea');
-    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(area, args[0]);
-    area.dispatchEvent(new Event('input', { bubbles: true }));`, text);
+  await typeInto('.messaging-send textarea', text);
   if (docx) {
     await app.run(`[...document.querySelectorAll('.messaging-attachment label')].find((l) => l.textContent.includes('.docx')).querySelector('input').click();`);
   }
@@ -77,7 +96,7 @@ test('the thesis goes to WhatsApp: the application link with the text, a new cop
   assert.equal(await readFile(path.join(downloads, DOCX), 'utf8'), OWN_COPY);
   const copy = await readFile(path.join(downloads, 'Tesi-di-prova (2).docx'));
   assert.equal(copy.subarray(0, 2).toString(), 'PK');
-  assert.ok(await app.waitFor(() => app.run("return document.body.innerText.includes('trascinalo nella chat');")), 'the warning to drag the file');
+  assert.ok(await pageShows('trascinalo nella chat'), 'the warning to drag the file');
 });
 
 test('without a WhatsApp application the web link opens, and a text alone writes no file', async () => {
@@ -89,4 +108,38 @@ test('without a WhatsApp application the web link opens, and a text alone writes
   }, 10000);
   assert.deepEqual(asked, ['https://wa.me/?text=Ciao']);
   assert.deepEqual(await readdir(downloads), [DOCX]);
+});
+
+// The loopback data centres, and the test-only table that sends the shell to them.
+async function startTelegram() {
+  tableFolder = await mkdtemp(path.join(tmpdir(), 'scriptor-telegram-table-'));
+  telegram = spawn('node', [path.join(repoRoot, 'tests/fakes/telegram/server.mjs'), '--dcs', '2'], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const table = await new Promise((resolve) => createInterface({ input: telegram.stdout }).once('line', (line) => resolve(JSON.parse(line))));
+  const file = path.join(tableFolder, 'servers.json');
+  await writeFile(file, JSON.stringify(table));
+  return { SCRIPTOR_TEST_TELEGRAM_SERVERS: file };
+}
+
+test('Telegram: sign in with the code and the two-step password, then sign out leaving no session', async () => {
+  const env = await startTelegram();
+  await startOnThesis(['x-scheme-handler/https'], { env, settings: { telegramApiId: '12345', telegramApiHash: '0123456789abcdef0123456789abcdef' } });
+  assert.ok(await clickButton('Telegram e WhatsApp'), 'the side menu entry');
+  assert.ok(await clickButton('Collega Telegram'), 'not connected yet');
+  await typeInto('.telegram-account input[type="tel"]', '+39 222 0000');
+  assert.ok(await clickButton('Ricevi il codice'));
+  assert.ok(await pageShows('Codice ricevuto su Telegram'), 'the code step');
+  await typeInto('.telegram-account input[autocomplete="one-time-code"]', ' 123 45 ');
+  assert.ok(await clickButton('Accedi'));
+  assert.ok(await pageShows('Suggerimento: gatto'), 'the password step with its hint');
+  await typeInto('.telegram-account input[type="password"]', 'sbagliata');
+  assert.ok(await clickButton('Accedi'));
+  assert.ok(await pageShows('Password non corretta.'), 'a wrong password is refused');
+  await typeInto('.telegram-account input[type="password"]', 'segreto ');
+  assert.ok(await clickButton('Accedi'));
+  assert.ok(await pageShows('Collegato come Bea.', 20000), `signed in: ${await app.run("return document.querySelector('.modal').innerText;")}`);
+  const session = path.join(app.dirs.appData, 'telegram', 'session.json');
+  assert.equal((await stat(session)).isFile(), true);
+  assert.ok(await clickButton('Scollega Telegram'));
+  assert.ok(await pageShows('Numero di telefono dell’account Telegram'), 'back to the phone step');
+  await assert.rejects(stat(session), { code: 'ENOENT' });
 });
