@@ -12,6 +12,7 @@
 #include "lib/storage/stores.hpp"
 #include "lib/telegram/tg_commands.hpp"
 #include "pdfprint/print_to_pdf.hpp"
+#include "share/share_whatsapp.hpp"
 
 namespace scriptor {
 namespace {
@@ -65,6 +66,7 @@ const CommandTable& command_table() {
       async("tg_download", tg::tg_download, "apiId", "messageId"),
       async("tg_send", tg::tg_send, "apiId", "peer", "text", "filePath"),
       async("tg_send_bytes", tg::tg_send_bytes, "apiId", "peer", "text", "name", "base64"),
+      async("share_whatsapp", share::share_whatsapp, "text", "path"),
   };
   return table;
 }

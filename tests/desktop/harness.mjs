@@ -266,3 +266,25 @@ export async function startApp({ args = [], env = {}, setup, frontEnd = true, ro
   }
   return app;
 }
+
+/**
+ * The desktop's handler of the given MIME types (URL schemes as x-scheme-handler/…) in the
+ * test home: one program that writes each thing it is asked to open on a line of the file
+ * whose path is answered. Call from a setup, before launch.
+ */
+export async function recordingHandler(dirs, mimeTypes) {
+  const opened = path.join(dirs.root, 'opened.txt');
+  const script = path.join(dirs.root, 'handler.sh');
+  await writeFile(script, `#!/bin/sh\necho "$1" >> '${opened}'\n`);
+  await chmod(script, 0o755);
+  const applications = path.join(dirs.dataHome, 'applications');
+  await mkdir(applications, { recursive: true });
+  await writeFile(
+    path.join(applications, 'test-handler.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Test handler\nExec=${script} %u\nMimeType=${mimeTypes.join(';')};\n`,
+  );
+  const config = path.join(dirs.home, '.config');
+  await mkdir(config, { recursive: true });
+  await writeFile(path.join(config, 'mimeapps.list'), `[Default Applications]\n${mimeTypes.map((type) => `${type}=test-handler.desktop`).join('\n')}\n`);
+  return opened;
+}

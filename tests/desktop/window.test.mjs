@@ -3,12 +3,12 @@
 // no longer answers cannot hold the window open.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
+import { readFile, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { startApp } from './harness.mjs';
+import { recordingHandler, startApp } from './harness.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -32,25 +32,7 @@ async function loopbackServer() {
 }
 
 // The desktop's web browser, as the test home's default handler: it writes down what it is given.
-async function recordingBrowser(dirs) {
-  const opened = path.join(dirs.root, 'opened.txt');
-  const script = path.join(dirs.root, 'browser.sh');
-  await writeFile(script, `#!/bin/sh\necho "$1" >> '${opened}'\n`);
-  await chmod(script, 0o755);
-  const applications = path.join(dirs.dataHome, 'applications');
-  await mkdir(applications, { recursive: true });
-  await writeFile(
-    path.join(applications, 'test-browser.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
-  );
-  const config = path.join(dirs.home, '.config');
-  await mkdir(config, { recursive: true });
-  await writeFile(
-    path.join(config, 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/http=test-browser.desktop\nx-scheme-handler/https=test-browser.desktop\n',
-  );
-  return opened;
-}
+const recordingBrowser = (dirs) => recordingHandler(dirs, ['x-scheme-handler/http', 'x-scheme-handler/https']);
 
 const readOpened = (file) => readFile(file, 'utf8').catch(() => '');
 

@@ -13,6 +13,7 @@ import { importDocumentAction } from '../editor/import/importAction';
 import { ChapterSidebar } from '../editor/panels/ChapterSidebar';
 import { frameFeature } from '../editor/frameFeatures';
 import { MenuItem } from './MenuItem';
+import { useTelegram } from '../messaging/ui/telegram';
 import { isDesktopApp, shortcutLabel } from '../shell/platform';
 import { cycleTheme, storedTheme, type Theme } from './theme';
 import { deadlineDays, goalPercent, thesisTotals } from './thesisTotals';
@@ -76,6 +77,7 @@ export function SideMenu() {
   const panel = useAppStore((state) => state.panel);
   const dirty = useAppStore((state) => state.dirty);
   const filePath = useAppStore((state) => state.filePath);
+  const telegramWaiting = useTelegram((state) => state.inbox.length);
   const { setPanel, openDialog, toggleFocus } = useAppStore.getState();
   const [theme, setTheme] = useState<Theme>(storedTheme);
   if (!project) return null;
@@ -132,7 +134,7 @@ export function SideMenu() {
           <MenuItem icon={Image} label={t('Immagini')} count={project.images.length} {...panelItem('images')} />
           <MenuItem icon={Sparkles} label={t('Assistente di scrittura')} hint={t('Correttore, sinonimi, contrari, modi di dire, suggerimenti')} {...panelItem('assistant')} />
           {isDesktopApp() && (
-            <MenuItem icon={Send} label={t('Telegram e WhatsApp')} hint={t('Ricevi appunti e file dai «Messaggi salvati» di Telegram; invia messaggi e la tesi')} onClick={open('messaging')} />
+            <MenuItem icon={Send} label={t('Telegram e WhatsApp')} count={optionalCount(telegramWaiting)} hint={t('Ricevi appunti e file dai «Messaggi salvati» di Telegram; invia messaggi e la tesi')} onClick={open('messaging')} />
           )}
           <MenuItem icon={Waypoints} label={t('Collegamenti interni')} hint={t('Rimandi in entrata e in uscita del capitolo')} {...panelItem('links')} />
         </MenuSection>

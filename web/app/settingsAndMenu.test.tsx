@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { createProject } from '../document/newProject';
 import { DEFAULT_APP_SETTINGS, useAppSettings } from '../document/settings';
 import { useAppStore } from '../document/store';
+import { useTelegram } from '../messaging/ui/telegram';
 import { AppSettingsDialog } from './AppSettingsDialog';
 import { SideMenu } from './SideMenu';
 
@@ -126,6 +127,15 @@ describe('side menu', () => {
     expect(deadline.textContent).toBe('1 giorno alla consegna');
     expect(deadline.classList.contains('soon')).toBe(true);
     expect(container.querySelector('.side-menu-footer')?.textContent).toContain('100%');
+  });
+
+  it('counts the Telegram messages waiting, only when there are some', () => {
+    openThesis({});
+    const telegramCount = () => item('Telegram e WhatsApp').querySelector('.menu-item-count')?.textContent ?? null;
+    expect(telegramCount()).toBeNull();
+    act(() => useTelegram.setState({ inbox: [1, 2].map((id) => ({ id, date: 0, text: 'x', album: null, media: null, forwarded: false })) }));
+    expect(telegramCount()).toBe('2');
+    act(() => useTelegram.setState({ inbox: [] }));
   });
 
   it('a panel item toggles its panel and is marked while open', () => {

@@ -27,6 +27,7 @@ import { ReadAloudExtension } from '../voice/reading/ui/readAloudHighlight';
 import { stopReadAloud, toggleReadAloud } from '../voice/reading/ui/readAloud';
 import { useReadAloud } from '../voice/reading/ui/readAloudStore';
 import { VoiceToolbar } from '../voice/VoiceToolbar';
+import { startTelegramSchedule } from '../messaging/ui/telegram';
 
 /** A background job whose module loads when it first starts; stopped before that, it never starts. */
 function laterJob(load: () => Promise<BackgroundJob>): BackgroundJob {
@@ -70,6 +71,7 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   stats: later(() => import('../voice/stats/StatsDialog'), 'StatsDialog'),
   quiz: later(() => import('../voice/quiz/QuizDialog'), 'QuizDialog'),
   transcripts: later(() => import('../voice/transcription/TranscriptsDialog'), 'TranscriptsDialog'),
+  messaging: later(() => import('../messaging/MessagingDialog'), 'MessagingDialog'),
 };
 
 addStoreSlice(createReviewSlice);
@@ -121,6 +123,7 @@ registerEditorExtension(() => ReadAloudExtension);
 registerToolbarGroup(VoiceToolbar);
 
 registerBackgroundJob('app', startUpdateSchedule);
+registerBackgroundJob('app', startTelegramSchedule);
 registerBackgroundJob('thesis', startTranslationScheduler);
 registerBackgroundJob('thesis', laterJob(async () => (await import('../research/surveys/ui/surveyActions')).startSurveyDeadlineJob));
 registerBackgroundJob('thesis', startActivityTracker);

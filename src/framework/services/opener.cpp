@@ -18,7 +18,20 @@ std::string take_error(GError* error) {
   return message;
 }
 
+// The desktop reports success for a link of a scheme no application takes, and nothing opens:
+// asked first, so the caller learns it and can take another road (WhatsApp's web link).
+bool has_handler(const std::string& url) {
+  gchar* scheme = g_uri_parse_scheme(url.c_str());
+  if (!scheme) return false;
+  GAppInfo* handler = g_app_info_get_default_for_uri_scheme(scheme);
+  g_free(scheme);
+  if (!handler) return false;
+  g_object_unref(handler);
+  return true;
+}
+
 Status show_uri(GtkWindow* window, const std::string& url) {
+  if (!has_handler(url)) return fail("no application opens this link: " + url.substr(0, url.find(':') + 1));
   GError* error = nullptr;
   if (!gtk_show_uri_on_window(window, url.c_str(), GDK_CURRENT_TIME, &error)) return fail(take_error(error));
   return success();

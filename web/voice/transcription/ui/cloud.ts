@@ -2,6 +2,7 @@
 // original file found again before an upload or a copy.
 import type { Transcript } from '../../../document/project';
 import { thesisFolderName } from '../../../document/fileNames';
+import { firstFreePath } from '../../../document/freePath';
 import { getAppSettings } from '../../../document/settings';
 import { useAppStore } from '../../../document/store';
 import { i18nMark, translate } from '../../../i18n';
@@ -20,27 +21,13 @@ export function cloudAudioFolder(): string | null {
   return `${backup.replace(/[/\\]+$/, '')}/${thesisFolderName(project.meta)}/Audio`;
 }
 
-function numbered(name: string, n: number): string {
-  const dot = name.lastIndexOf('.');
-  return dot > 0 ? `${name.slice(0, dot)} (${n})${name.slice(dot)}` : `${name} (${n})`;
-}
-
-// Another transcript's recording of the same name stays: the copy takes the first free "name (n)".
-async function freeTarget(folder: string, fileName: string, ownCopy: string | undefined): Promise<string> {
-  for (let n = 1; ; n += 10) {
-    const candidates = Array.from({ length: 10 }, (_, i) => `${folder}/${n + i === 1 ? fileName : numbered(fileName, n + i)}`);
-    const exists = await invoke<boolean[]>('paths_exist', { paths: candidates });
-    const free = candidates.find((candidate, i) => !exists[i] || candidate === ownCopy);
-    if (free) return free;
-  }
-}
-
 /** Copies the transcript's recording into the cloud folder; answers the copy's path. */
 export async function copyAudioToCloud(transcript: Transcript): Promise<string> {
   const folder = cloudAudioFolder();
   if (!folder) throw new Error(NO_CLOUD_FOLDER);
   if (!transcript.filePath) throw new Error(NO_ORIGINAL);
-  const to = await freeTarget(folder, transcript.fileName, transcript.cloudPath);
+  // Another transcript's recording of the same name stays; our own earlier copy is replaced.
+  const to = await firstFreePath(folder, transcript.fileName, transcript.cloudPath);
   await invoke('copy_file', { from: transcript.filePath, to });
   return to;
 }
