@@ -144,7 +144,7 @@ describe('the layout choices the Word export states', () => {
       ...chapter,
       content: { ...chapter.content, content: [...chapter.content.content!.filter((node) => node.type !== 'youtube'), ...(i === 0 ? [deep] : [])] },
     }));
-    const project: Project = { ...base, layout: { ...base.layout, font: 'lora' }, chapters };
+    const project: Project = { ...base, meta: { ...base.meta, font: 'lora' }, chapters };
     let estimate: PageEstimate | undefined;
     const lora = await packDocx(project, preparedA(), { pageNumbers: (body, context) => (estimate = createPageEstimator({ guess: true })(body, context)) });
     const numbering = selfClosed(await (await JSZip.loadAsync(lora)).file('word/numbering.xml')!.async('string'));
