@@ -72,6 +72,7 @@ const inFlowFrame = '<w:framePr w:wrap="none" w:vAnchor="text" w:hAnchor="text"/
 const hiddenMark = `${exact}<w:rPr><w:vanish/></w:rPr>`;
 const deletedMark = `${exact}<w:rPr><w:del w:id="7" w:author="Relatore" w:date="2026-03-01T10:00:00Z"/></w:rPr>`;
 const keptWithNext = `<w:keepNext/>${exact}`;
+const control = (blocks: string) => `<w:sdt><w:sdtPr><w:id w:val="5"/></w:sdtPr><w:sdtContent>${blocks}</w:sdtContent></w:sdt>`;
 const bodyLines = (fixture: Fixture) => layOut(current(fixture)).pages.flatMap((record) => record.body.flatMap((e) => (e.kind === 'line' ? [e.text] : [])));
 const oddPage = '<w:type w:val="oddPage"/>';
 // A section break in a paragraph's properties, of the same page as the document's last section.
@@ -138,6 +139,8 @@ describe('the reason each approximation records', () => {
     ['a deleted footnote reference where footnotes are numbered on each page', withFootnotes('<w:numRestart w:val="eachPage"/>', p(run('a') + `<w:del w:id="8" w:author="Relatore">${footnote(1)}</w:del>`)), 'deletedFootnoteReferenceSection'],
     ['a deleted footnote reference with a mark of its own', withFootnotes('', p(run('a') + '<w:del w:id="8" w:author="Relatore"><w:r><w:footnoteReference w:customMarkFollows="1" w:id="1"/><w:delText>*</w:delText></w:r></w:del>')), 'deletedFootnoteEndnoteReference'],
     ['a hidden mark between paragraphs formatted otherwise', { body: body(p(run('uno'), hiddenMark) + p(run('due'), keptWithNext)) }, 'hiddenParagraphMarkBetween'],
+    ['a hidden mark at the end of a content control with nothing after it', { body: body(p(run('uno')) + control(p(run('due'), hiddenMark))) }, 'hiddenParagraphMarkEnd'],
+    ['a deleted mark at the end of a content control nested in another', { body: body(control(control(p(run('uno'), deletedMark))) + p(run('due'))) }, 'deletedParagraphMarkEnd'],
     ['a hidden section break of a paragraph that shows text', { body: p(run('uno'), hiddenMark + sectionBreak()) + p(run('due')) + page() }, 'hiddenSectionBreakParagraphText'],
     ['a hidden section break that shows nothing before an odd page section', { body: p(run('uno')) + p('', hiddenMark + sectionBreak()) + p(run('due')) + page(oddPage) }, 'hiddenSectionBreakParagraph'],
     ['a deleted section break of a paragraph that shows text before a table', {
@@ -164,6 +167,7 @@ describe('the reason each approximation records', () => {
     ['a VML picture in its line', p(vml(pictureType + picture('width:144pt;height:72pt')) + run('testo'))],
     ['a text frame in the flow, before the paragraph it is anchored to', p(run('riquadro'), inFlowFrame) + p(run('testo'))],
     ['a paragraph that shows nothing behind a hidden mark, before another', p('', hiddenMark) + p(run('testo'))],
+    ['a hidden mark at the end of a content control with a paragraph after it', control(p(run('uno'), hiddenMark)) + p(run('due'))],
   ])('records nothing for %s, laid out as Word does', (_, blocks) => {
     expect(reasonsOf({ body: body(blocks) })).toEqual([]);
   });

@@ -181,8 +181,18 @@ class Tokenizer {
   constructor(private readonly measurer: Measurer, private readonly ctx: LineContext, private readonly reasons: Set<ReasonId>,
     private readonly paragraph: Paragraph['properties'] = {}) {}
 
+  // Most of a paragraph's pieces are single spaces in a few fonts.
+  private readonly spaceWidths = new Map<FontRequest, number>();
+
+  private widthOf(text: string, request: FontRequest): number {
+    if (text !== ' ') return this.measurer.measureWidth(text, request);
+    let width = this.spaceWidths.get(request);
+    if (width === undefined) this.spaceWidths.set(request, (width = this.measurer.measureWidth(text, request)));
+    return width;
+  }
+
   private piece(text: string, request: FontRequest, raise = 0, extra = 0): Piece {
-    const piece: Piece = { text, request, raise, width: this.measurer.measureWidth(text, request) + extra };
+    const piece: Piece = { text, request, raise, width: this.widthOf(text, request) + extra };
     if (extra) piece.extra = extra;
     return piece;
   }

@@ -7,6 +7,8 @@ import { createPageEstimator, type PageEstimate } from '../../pagination/estimat
 import type { Paragraph } from '../../pagination/model/content';
 import { openPackage } from '../../pagination/model/package';
 import { readPackageModel, type DocumentModel } from '../../pagination/model/readModel';
+import type { DocNode, Project } from '../../document/project';
+import { REASON_TEXTS } from '../../pagination/reasons';
 import { packDocx } from './pack';
 import { preparedA, thesisA } from './testFixtures';
 
@@ -130,5 +132,25 @@ describe('the layout choices the Word export states', () => {
       const holdsText = carrier.content.some((item) => item.kind === 'text' && item.text.trim() !== '');
       expect(holdsText || carrier.properties.lineSpacing?.height === 1, JSON.stringify(carrier.properties)).toBe(true);
     }
+  });
+
+  it('a thesis in a font without the hollow bullet draws it in one that has it, whose width the layout knows', async () => {
+    const item = (value: string, ...nested: DocNode[]): DocNode => ({ type: 'listItem', content: [{ type: 'paragraph', content: [{ type: 'text', text: value }] }, ...nested] });
+    const bullets = (...items: DocNode[]): DocNode => ({ type: 'bulletList', content: items });
+    const base = thesisA();
+    const deep = bullets(item('Primo', bullets(item('Secondo', bullets(item('Terzo'))))));
+    // The video link's play sign is missing from the font as well: it is left out here.
+    const chapters = base.chapters.map((chapter, i) => ({
+      ...chapter,
+      content: { ...chapter.content, content: [...chapter.content.content!.filter((node) => node.type !== 'youtube'), ...(i === 0 ? [deep] : [])] },
+    }));
+    const project: Project = { ...base, meta: { ...base.meta, font: 'lora' }, chapters };
+    let estimate: PageEstimate | undefined;
+    const lora = await packDocx(project, preparedA(), { pageNumbers: (body, context) => (estimate = createPageEstimator({ guess: true })(body, context)) });
+    const numbering = selfClosed(await (await JSZip.loadAsync(lora)).file('word/numbering.xml')!.async('string'));
+    expect(numbering).toMatch(/<w:lvl w:ilvl="2"[^>]*>(?:(?!<\/w:lvl>).)*<w:lvlText w:val="◦"\/>(?:(?!<\/w:lvl>).)*<w:rFonts w:ascii="Times New Roman"/);
+    const hollow = (await readModel(lora)).blocks.filter((b): b is Paragraph => b.kind === 'paragraph' && b.list?.text === '◦');
+    expect(hollow.map((b) => b.list?.run.font)).toEqual(['Times New Roman']);
+    expect(estimate?.guesses?.map((g) => g.reason)).not.toContain(REASON_TEXTS.characterWidthFontIsnt);
   });
 });

@@ -65,15 +65,20 @@ export function documentStyles({ font, fontSize, lineHeight, textColor, rtl }: S
 }
 
 const LEVELS = 9;
-const BULLET_GLYPHS = ['•', '–', '◦'];
+// The hollow bullet is missing from several thesis fonts (Georgia and most web fonts), where each
+// reader would draw it in a fallback face of its own choosing: it is drawn in a font that has it,
+// which Word carries and LibreOffice draws in a face of the same widths.
+const BULLET_GLYPHS: readonly { text: string; font?: string }[] = [{ text: '•' }, { text: '–' }, { text: '◦', font: 'Times New Roman' }];
 const NUMBER_FORMATS = [LevelFormat.DECIMAL, LevelFormat.LOWER_LETTER, LevelFormat.LOWER_ROMAN];
 
 const levelIndent = (level: number) => ({ paragraph: { indent: { left: 720 + 360 * level, hanging: 360 } } });
 
 function bulletLevels(): ILevelsOptions[] {
-  return Array.from({ length: LEVELS }, (_, level) => ({
-    level, format: LevelFormat.BULLET, text: BULLET_GLYPHS[level % 3], alignment: AlignmentType.LEFT, style: levelIndent(level),
-  }));
+  return Array.from({ length: LEVELS }, (_, level) => {
+    const { text, font } = BULLET_GLYPHS[level % 3];
+    const style = font ? { ...levelIndent(level), run: { font } } : levelIndent(level);
+    return { level, format: LevelFormat.BULLET, text, alignment: AlignmentType.LEFT, style };
+  });
 }
 
 // Each ordered list is an instance of its own at one level, so every level starts where the list does.

@@ -64,6 +64,7 @@ export function nextTabStop(position: number): number {
 
 /** Measures text cut at tabs, each piece by `piece`, each tab moving on to the next default stop. */
 export function measureWithTabs(text: string, piece: (part: string) => number): number {
+  if (!text.includes('\t')) return text ? piece(text) : 0;
   let position = 0;
   text.split('\t').forEach((part, i) => {
     if (i > 0) position = nextTabStop(position);

@@ -19,6 +19,8 @@ interface TableFace {
   fallback: Int8Array;
   second?: { widths: Float64Array; faces: Int8Array };
   averageLetter: number;
+  /** Ascent and descent in thousandths of an em of texts drawn partly in other faces, null when none is. */
+  drawnHeights: Map<string, { ascent: number; descent: number } | null>;
 }
 
 /** A kerning table made ready: classes by character, pairs, ligature glyphs and lists. */
@@ -41,6 +43,8 @@ interface Unit {
 }
 
 const LIGATURE_WIDENING_FOR_BOLD = 20;
+/** Texts whose drawing faces a face remembers, at most: a long thesis has fewer different words. */
+const MAX_REMEMBERED_TEXTS = 50_000;
 const STYLE_INDEX: Record<FontStyle, number> = { regular: 0, bold: 1, italic: 2, boldItalic: 3 };
 
 function firstPresent<T>(chain: FontStyle[], pick: (style: FontStyle) => T | undefined): [FontStyle, T] | undefined {
@@ -85,15 +89,21 @@ function matchLigature(chars: string[], at: number, candidates: LigatureEntry[] 
 export function createTableMeasurer(tables: FontTables): Measurer {
   const resolve = createFontResolver(tables);
   const records = new Map(tables.widths.map((r) => [r.name.toLowerCase(), r]));
-  const faces = new Map<string, TableFace>();
-  const kerningFaces = new Map<string, KerningFace | null>();
+  // Faces and kerning tables by record or font name and style slot: a measurement asks for them
+  // for every piece of text, so their lookups build no keys.
+  const faces = new Map<WidthRecord, TableFace[]>();
+  const kerningFaces = new Map<string, (KerningFace | null)[]>();
   const kerningNames = new Map(Object.keys(tables.kerning).map((name) => [name.toLowerCase(), name]));
+  const styleSlot = (bold: boolean, italic: boolean) => (bold ? 1 : 0) + (italic ? 2 : 0);
 
   function faceOf(record: WidthRecord, bold: boolean, italic: boolean): TableFace {
+    let byStyle = faces.get(record);
+    if (!byStyle) faces.set(record, (byStyle = []));
+    return (byStyle[styleSlot(bold, italic)] ??= decodeFace(record, bold, italic));
+  }
+
+  function decodeFace(record: WidthRecord, bold: boolean, italic: boolean): TableFace {
     const chain = styleChain(bold, italic);
-    const key = `${record.name}\n${chain[0]}`;
-    let face = faces.get(key);
-    if (face) return face;
     const [, text] = firstPresent(chain, (s) => record[s]) ?? firstPresent(['regular', 'bold', 'italic', 'boldItalic'], (s) => record[s])!;
     const decoded = decodeWidths(text);
     const widths = Float64Array.from(decoded.widths);
@@ -104,40 +114,37 @@ export function createTableMeasurer(tables: FontTables): Measurer {
     });
     const secondStrings = firstPresent(chain, (s) => tables.secondRanges[record.name]?.[s])?.[1];
     const letters = [...'abcdefghijklmnopqrstuvwxyz'].map((ch) => widths[indexPosition(ch.codePointAt(0)!)]).filter((w) => !Number.isNaN(w));
-    face = {
+    return {
       widths,
       fallback: decoded.fallback,
       second: secondStrings && { widths: decodeTenths(secondStrings.widths), faces: decodeFaces(secondStrings.fonts) },
       averageLetter: letters.length ? letters.reduce((a, b) => a + b, 0) / letters.length : 500,
+      drawnHeights: new Map(),
     };
-    faces.set(key, face);
-    return face;
   }
 
   function kerningOf(request: FontRequest): KerningFace | undefined {
-    const name = kerningNames.get(requestFont(request).toLowerCase());
-    const bold = !!request.bold;
-    const chain = styleChain(bold, !!request.italic);
-    const key = `${name}\n${chain[0]}`;
-    if (!name) return undefined;
-    if (!kerningFaces.has(key)) {
-      const found = firstPresent(chain, (s) => tables.kerning[name][s]);
-      if (!found) kerningFaces.set(key, null);
-      else {
-        const [style, strings] = found;
-        const characters = [...(strings.characters ?? CP1252_CHARACTERS)];
-        kerningFaces.set(key, {
-          strings,
-          classIndex: new Map(characters.map((ch, i) => [ch, i])),
-          first: decodeClasses(strings.first),
-          second: decodeClasses(strings.second),
-          pairs: decodePairs(strings.pairs),
-          glyphWiden: bold && !style.startsWith('bold') ? LIGATURE_WIDENING_FOR_BOLD : 0,
-          byStart: new Map(),
-        });
-      }
-    }
-    return kerningFaces.get(key) ?? undefined;
+    const font = requestFont(request);
+    let byStyle = kerningFaces.get(font);
+    if (!byStyle) kerningFaces.set(font, (byStyle = []));
+    const slot = styleSlot(!!request.bold, !!request.italic);
+    return (byStyle[slot] ??= decodeKerning(kerningNames.get(font.toLowerCase()), !!request.bold, !!request.italic)) ?? undefined;
+  }
+
+  function decodeKerning(name: string | undefined, bold: boolean, italic: boolean): KerningFace | null {
+    const found = name === undefined ? undefined : firstPresent(styleChain(bold, italic), (s) => tables.kerning[name][s]);
+    if (!found) return null;
+    const [style, strings] = found;
+    const characters = [...(strings.characters ?? CP1252_CHARACTERS)];
+    return {
+      strings,
+      classIndex: new Map(characters.map((ch, i) => [ch, i])),
+      first: decodeClasses(strings.first),
+      second: decodeClasses(strings.second),
+      pairs: decodePairs(strings.pairs),
+      glyphWiden: bold && !style.startsWith('bold') ? LIGATURE_WIDENING_FOR_BOLD : 0,
+      byStart: new Map(),
+    };
   }
 
   function candidatesOf(kerning: KerningFace, setting: string): Map<string, LigatureEntry[]> | undefined {
@@ -215,6 +222,15 @@ export function createTableMeasurer(tables: FontTables): Measurer {
     const kern = kerningOn(request, kerning);
     const scale = pointsPerUnit(request);
     const spacing = request.characterSpacing ?? 0;
+    if (!kern && !isMonospacedEastAsian(font) && !ligaturesOn(request) && !arabicTable(font, request)) {
+      // Plain text: each character's own width.
+      const face = faceOf(font.record, !!request.bold, !!request.italic);
+      return measureWithTabs(text, (piece) => {
+        let total = 0;
+        for (const ch of piece) total += characterWidth(ch, face) * scale + spacing;
+        return total;
+      });
+    }
     return measureWithTabs(text, (piece) => {
       const units = unitsOf([...piece], request, font, kerning);
       let total = 0;
@@ -236,6 +252,19 @@ export function createTableMeasurer(tables: FontTables): Measurer {
     const font = fontOf(request);
     if (isMonospacedEastAsian(font) || request.lineSize !== undefined) return undefined;
     const face = faceOf(font.record, !!request.bold, !!request.italic);
+    // Words come back line after line: the faces they are drawn in are found once per face.
+    let drawn = face.drawnHeights.get(text);
+    if (drawn === undefined) {
+      if (face.drawnHeights.size >= MAX_REMEMBERED_TEXTS) face.drawnHeights.clear();
+      face.drawnHeights.set(text, (drawn = drawnHeight(text, face)));
+    }
+    if (!drawn) return undefined;
+    const size = requestSize(request) / 1000;
+    return { lineHeight: (drawn.ascent + drawn.descent) * size, descent: drawn.descent * size };
+  }
+
+  /** The tallest ascent and descent of the other faces a text is partly drawn in; null when it is drawn in its own. */
+  function drawnHeight(text: string, face: TableFace): { ascent: number; descent: number } | null {
     let ascent = -Infinity;
     let descent = -Infinity;
     for (const ch of text) {
@@ -255,9 +284,7 @@ export function createTableMeasurer(tables: FontTables): Measurer {
         descent = Math.max(descent, drawn.descent);
       }
     }
-    if (ascent === -Infinity) return undefined;
-    const size = requestSize(request) / 1000;
-    return { lineHeight: (ascent + descent) * size, descent: descent * size };
+    return ascent === -Infinity ? null : { ascent, descent };
   }
 
   function unknownCharacter(text: string, request: FontRequest): string | undefined {

@@ -464,10 +464,24 @@ export function readBlocks(elements: readonly XmlElement[], ctx: ReadContext): B
 
 const markDeleted = (p: XmlElement) => !!childNamed(childNamed(childNamed(p, 'w:pPr'), 'w:rPr'), 'w:del');
 
-function readElements(elements: readonly XmlElement[], ctx: ReadContext): MarkedBlock[] {
+// Elements that hold blocks of a story, and so are something after a content control.
+const BLOCK_ELEMENTS = new Set(['w:p', 'w:tbl', 'w:sdt', 'w:customXml', 'w:ins', 'w:moveTo', 'w:altChunk']);
+
+/**
+ * Word treats a hidden or deleted mark on a content control's last paragraph otherwise when
+ * nothing follows the control, when a control bound to custom XML follows, or when it is nested.
+ */
+function controlEndReason(entry: MarkedBlock | undefined, following: readonly XmlElement[], nested: boolean, ctx: ReadContext): ReasonId | undefined {
+  if (!entry || entry.block.kind !== 'paragraph' || (!entry.hidden && !entry.deleted)) return undefined;
+  const next = following.find((element) => BLOCK_ELEMENTS.has(nameOf(element)));
+  if (!nested && next && !(nameOf(next) === 'w:sdt' && ctx.boundControls.has(next))) return undefined;
+  return entry.deleted ? 'deletedParagraphMarkEnd' : 'hiddenParagraphMarkEnd';
+}
+
+function readElements(elements: readonly XmlElement[], ctx: ReadContext, inControl = false): MarkedBlock[] {
   const blocks: MarkedBlock[] = [];
   const plain = (block: Block): MarkedBlock => ({ block, hidden: false, deleted: false });
-  for (const element of elements) {
+  for (const [index, element] of elements.entries()) {
     if (ctx.recorder.stopped) break;
     switch (nameOf(element)) {
       case 'w:p': {
@@ -479,7 +493,10 @@ function readElements(elements: readonly XmlElement[], ctx: ReadContext): Marked
       }
       case 'w:tbl': blocks.push(plain(readTable(element, ctx))); break;
       case 'w:sdt': {
-        const inner = readElements(contentOf(childNamed(element, 'w:sdtContent')), ctx);
+        const inner = readElements(contentOf(childNamed(element, 'w:sdtContent')), ctx, true);
+        const last = inner[inner.length - 1];
+        const endReason = controlEndReason(last, elements.slice(index + 1), inControl, ctx);
+        if (endReason && last.block.kind === 'paragraph') inner[inner.length - 1] = { ...last, block: ctx.recorder.record(last.block, endReason) };
         const [first] = inner;
         if (ctx.boundControls.has(element) && first && first.block.kind !== 'unsupported') {
           blocks.push({ ...first, block: ctx.recorder.record(first.block, 'contentControlWordFills', { noGuess: true }) });
@@ -489,7 +506,7 @@ function readElements(elements: readonly XmlElement[], ctx: ReadContext): Marked
         break;
       }
       case 'w:customXml': case 'w:ins': case 'w:moveTo':
-        blocks.push(...readElements(contentOf(element), ctx));
+        blocks.push(...readElements(contentOf(element), ctx, inControl));
         break;
       case 'w:altChunk': {
         const marker: Paragraph = { kind: 'paragraph', section: ctx.section, properties: {}, mark: {}, content: [] };
