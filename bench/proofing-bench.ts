@@ -34,7 +34,7 @@ const { schemaExtensions } = await import('../web/editor/schema');
 const { DEFAULT_APP_SETTINGS, useAppSettings } = await import('../web/document/settings');
 const { docText } = await import('../web/document/text');
 const { checkWithDictionaries } = await import('../web/language/spelling/dictionaryCheck');
-const { repetitionMarks } = await import('../web/language/proofing/repetitions');
+const { repetitionAnalyser, repetitionMarks } = await import('../web/language/proofing/repetitions');
 const { documentTextMaps } = await import('../web/language/proofing/ui/textMap');
 const { ProofreadExtension, runProofreading } = await import('../web/language/proofing/ui/proofread');
 const { chapter } = await import('./typing-scenarios.mjs');
@@ -69,6 +69,17 @@ const text = docText(content);
 
 const baseline = timed(20, () => docText(content));
 const repetitions = timed(20, () => repetitionMarks(documentTextMaps(editor.state.doc), 'it'));
+// As while typing: one paragraph changed since the analyser's last pass.
+const analyse = repetitionAnalyser();
+analyse(documentTextMaps(editor.state.doc), 'it');
+const afterEditTimes: number[] = [];
+for (let i = 0; i < 20; i++) {
+  editor.commands.insertContentAt(200, 'parola ');
+  const started = performance.now();
+  analyse(documentTextMaps(editor.state.doc), 'it');
+  afterEditTimes.push(performance.now() - started);
+}
+const afterEdit = afterEditTimes.sort((a, b) => a - b)[10];
 // The first pass fills the cache (its requests answer at once, spaced 3.2 s apart); the timed passes find everything there.
 const realTimeout = globalThis.setTimeout;
 globalThis.setTimeout = ((run: () => void) => realTimeout(run, 0)) as typeof setTimeout;
@@ -83,7 +94,8 @@ const words = text.split(/\s+/).filter(Boolean).length;
 const row = (name: string, ms: number) => console.log(`${name.padEnd(44)} ${ms.toFixed(2).padStart(9)} ms   ${(ms / baseline).toFixed(1).padStart(8)} × docText`);
 console.log(`chapter: ${words} words, ${documentTextMaps(editor.state.doc).length} text blocks; ${sentBeforeCached} requests to fill the cache, ${issued - sentBeforeCached} after`);
 row('docText pass (baseline)', baseline);
-row('repetition analysis, one pass (aim ≤ 30 ms)', repetitions);
+row('repetition analysis, whole chapter', repetitions);
+row('repetition analysis after an edit (aim ≤ 30 ms)', afterEdit);
 row('proofreading pass, all cached (aim ≤ 10 ms)', cachedPass);
 row('checkWithDictionaries, it_IT, whole chapter', dictionaryCheck);
 process.exit(0);

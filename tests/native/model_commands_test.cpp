@@ -7,6 +7,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,7 +56,8 @@ class Events {
 };
 
 struct Hub {
-  explicit Hub(LoopbackHttpServer::Handler handler) : server(std::move(handler)) {}
+  explicit Hub(LoopbackHttpServer::Handler handler, std::optional<size_t> silent_after = std::nullopt)
+      : server(std::move(handler), 0ms, silent_after) {}
   LoopbackHttpServer server;
   TempDir dir;
   Events events;
@@ -181,6 +183,22 @@ TEST(ModelCommands, LeavesNoFileForAFailedDownload) {
     EXPECT_TRUE(answer.failure().message.starts_with(c.error_start)) << c.name << ": " << answer.failure().message;
     for (const auto& name : hub.files()) EXPECT_NE(name, "m_tokenizer.json") << c.name;
   }
+}
+
+TEST(ModelCommands, EndsADownloadWhoseBodyStallsAfterTheStallWindow) {
+  // The headers and the first bytes of the body at once, then an open connection that sends nothing.
+  const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + std::string(200, 'x');
+  Hub hub([&](const ReceivedRequest&) { return answer; }, answer.size());
+  FetchTarget target = hub.target();
+  target.stall_window = 1s;
+  const auto started = std::chrono::steady_clock::now();
+  auto result = settled(fetch_model(kHub + "m/encoder_model.onnx", target, hub.events.report()));
+  const auto waited = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.failure().message.starts_with("network error: ")) << result.failure().message;
+  EXPECT_GE(waited, 1s);
+  EXPECT_LT(waited, 10s);
+  for (const auto& name : hub.files()) EXPECT_NE(name, "m_encoder_model.onnx");
 }
 
 TEST(ModelCommands, FollowsTheHubToItsStorage) {

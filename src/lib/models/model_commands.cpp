@@ -150,22 +150,23 @@ std::string origin_of(std::string_view url) {
   return std::string(url.substr(0, path));
 }
 
-http::ClientSettings hub_client(const std::string& hub_base) {
+http::ClientSettings hub_client(const FetchTarget& target) {
   http::ClientSettings settings = http::download_client();
+  if (target.stall_window && settings.stall_guard) settings.stall_guard->window = *target.stall_window;
   settings.user_agent = "Scriptor (thesis writing app)";
   // The hub sends files on from its storage: follow only to encrypted addresses, or in test
   // runs to the stand-in's own origin.
-  settings.allow_redirect = [origin = origin_of(hub_base)](const std::string& target) {
-    return target.starts_with("https://") || origin_of(target) == origin;
+  settings.allow_redirect = [origin = origin_of(target.hub_base)](const std::string& location) {
+    return location.starts_with("https://") || origin_of(location) == origin;
   };
   return settings;
 }
 
-void download(std::shared_ptr<Download> state, const std::string& request_url, const std::string& hub_base,
+void download(std::shared_ptr<Download> state, const std::string& request_url, const FetchTarget& target,
               const Deferred<std::string>::Settle& settle) {
   http::Request request{.method = "GET", .url = request_url, .headers = {}, .body = std::nullopt};
   request.body_sink = [state](std::string_view piece, std::optional<std::uint64_t> length) { return state->take(piece, length); };
-  http::send(std::move(request), hub_client(hub_base)).then([state, settle](Outcome<http::Response> answer) {
+  http::send(std::move(request), hub_client(target)).then([state, settle](Outcome<http::Response> answer) {
     Outcome<std::string> result = [&]() -> Outcome<std::string> {
       if (state->write_failure) return *state->write_failure;
       if (!answer) return answer.failure();
@@ -212,7 +213,7 @@ Deferred<std::string> fetch_model(const std::string& url, FetchTarget target, Pr
     state->destination = destination;
     state->part = fs::path(destination.string() + std::string(kPartSuffix));
     state->report = report;
-    download(std::move(state), request_url, target.hub_base, settle);
+    download(std::move(state), request_url, target, settle);
   });
 }
 

@@ -2,6 +2,7 @@
 // Model files of the in-page speech recognition: downloaded once from the model hub into the
 // folder "models" under the application data directory, with progress events, and read back by
 // the page through the asset protocol.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,9 @@ struct FetchTarget {
   std::filesystem::path folder;
   // Where requests go: the hub itself, or in test runs a stand-in for it ("http://host:port/").
   std::string hub_base = std::string(kModelHubPrefix);
+  // How long a body may stay below the downloads' speed floor before the transfer ends; unset,
+  // the downloads' own limit (60 s).
+  std::optional<std::chrono::seconds> stall_window = std::nullopt;
 };
 
 // The local path of the URL's file, downloaded first unless a non-empty copy is there.

@@ -91,8 +91,11 @@ class LoopbackHttpServer {
  public:
   using Handler = std::function<std::string(const ReceivedRequest&)>;
 
-  explicit LoopbackHttpServer(Handler handler, std::chrono::milliseconds byte_interval = std::chrono::milliseconds(0))
-      : handler_(std::move(handler)), byte_interval_(byte_interval) {
+  // `silent_after`: that many bytes of each answer are sent, then the connection stays open and
+  // silent until the server stops (a peer that stalls in the middle of a body).
+  explicit LoopbackHttpServer(Handler handler, std::chrono::milliseconds byte_interval = std::chrono::milliseconds(0),
+                              std::optional<size_t> silent_after = std::nullopt)
+      : handler_(std::move(handler)), byte_interval_(byte_interval), silent_after_(silent_after) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -150,6 +153,7 @@ class LoopbackHttpServer {
         received_.push_back(*request);
       }
       std::string answer = handler_(*request);
+      if (silent_after_) answer.resize(std::min(answer.size(), *silent_after_));
       const bool trickles = byte_interval_.count() > 0;
       for (size_t sent = 0; sent < answer.size() && !stopping_;) {
         ssize_t n = ::send(connection, answer.data() + sent, trickles ? 1 : answer.size() - sent, MSG_NOSIGNAL);
@@ -157,6 +161,7 @@ class LoopbackHttpServer {
         sent += static_cast<size_t>(n);
         if (trickles) std::this_thread::sleep_for(byte_interval_);
       }
+      while (silent_after_ && !stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ::shutdown(connection, SHUT_WR);
     ::close(connection);
@@ -176,6 +181,7 @@ class LoopbackHttpServer {
 
   Handler handler_;
   std::chrono::milliseconds byte_interval_;
+  std::optional<size_t> silent_after_;
   std::atomic<bool> stopping_{false};
   int listener_ = -1;
   std::uint16_t port_ = 0;

@@ -2,15 +2,18 @@
 import { Editor } from '@tiptap/core';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AppSettings } from '../../document/settings';
 import { createProject } from '../../document/newProject';
 import { useAppStore } from '../../document/store';
 import { setActiveEditor } from '../../editor/activeEditor';
 import { schemaExtensions } from '../../editor/schema';
 import { INITIAL_ASSISTANT_STATE, useAssistant } from '../proofing/ui/useAssistant';
+import { installProxyShell } from '../testing/fakeShell';
+import { startLoopbackServer, type LoopbackServer } from '../testing/loopbackServer';
 import { useTestSettings } from '../testing/settings';
 import { AssistantPanel } from './AssistantPanel';
+import { realtimeSuggestion } from './ui/realtime';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -80,5 +83,75 @@ describe('the assistant panel', () => {
     useAssistant.setState({ proofError: 'LanguageTool 429' });
     render({});
     expect(host.querySelector('.assistant-status')?.textContent).toBe('Correttore non raggiungibile: riprova più tardi.');
+  });
+});
+
+describe('an AI answer in the panel', () => {
+  const FIRST = 'La ricerca raccoglie dati nelle scuole primarie della regione per tre anni consecutivi.';
+  let server: LoopbackServer;
+  let reply = '';
+
+  beforeAll(async () => {
+    server = await startLoopbackServer(() => ({ json: { choices: [{ message: { content: reply } }] } }));
+  });
+  afterAll(() => server.close());
+  afterEach(() => {
+    server.requests.length = 0;
+    vi.unstubAllGlobals();
+  });
+
+  function renderWithAi(answer: string) {
+    reply = answer;
+    installProxyShell();
+    render({ openaiBaseUrl: `${server.url}/v1`, openaiModel: 'locale', realtimeSuggestions: true });
+  }
+
+  async function until(found: () => boolean) {
+    for (let i = 0; i < 200 && !found(); i++) await act(() => new Promise((resolve) => setTimeout(resolve, 10)));
+    expect(found()).toBe(true);
+  }
+
+  const button = (label: string) => Array.from(host.querySelectorAll('button')).find((b) => b.textContent?.trim() === label) as HTMLButtonElement;
+  const cardTexts = () => Array.from(host.querySelectorAll('.assistant-card')).map((card) => card.textContent ?? '');
+
+  it.each([
+    [
+      'the sentence rewrites, from a fenced reply',
+      'Come migliorare la frase',
+      'Ecco le proposte:\n```json\n{"rewrites":[{"text":"La ricerca segue per tre anni <b>le scuole</b> della regione.","why":"Più diretta."},{"text":7}]}\n```',
+      ['La ricerca segue per tre anni <b>le scuole</b> della regione.', 'Più diretta.'],
+      'Sostituisci',
+      'La ricerca segue per tre anni <b>le scuole</b> della regione. Poi li confronta.',
+    ],
+    [
+      'the supervisor’s review of the paragraph',
+      'Come rafforzare il concetto del paragrafo',
+      '{"summary":"Il paragrafo annuncia la raccolta dei dati.","advice":["Indica quante scuole.","Spiega il confronto."],"rewrite":"La ricerca raccoglie per tre anni i dati di venti scuole primarie, poi li confronta."}',
+      ['Il paragrafo annuncia la raccolta dei dati.', 'Indica quante scuole.', 'Spiega il confronto.', 'Versione proposta', 'La ricerca raccoglie per tre anni i dati di venti scuole primarie, poi li confronta.'],
+      'Sostituisci il paragrafo',
+      'La ricerca raccoglie per tre anni i dati di venti scuole primarie, poi li confronta.',
+    ],
+  ])('%s is shown as text and its replacement reaches the chapter', async (_name, label, answer, shown, replaceLabel, after) => {
+    renderWithAi(answer);
+    await act(async () => button(label).click());
+    await until(() => host.querySelector('.assistant-card') !== null);
+    const card = host.querySelector('.assistant-card') as HTMLElement;
+    for (const text of shown) expect(card.textContent).toContain(text);
+    expect(card.querySelector('b')).toBeNull();
+    expect(server.requests).toHaveLength(1);
+    act(() => button(replaceLabel).click());
+    expect(editor.state.doc.textContent).toBe(after);
+  });
+
+  it('shows the quiet improvement of a finished sentence as a card that "Applica" carries into the chapter', async () => {
+    renderWithAi('{"ok":false,"suggestion":"La ricerca raccoglie per tre anni i dati delle scuole primarie della regione.","why":"L’ordine mette in rilievo la durata."}');
+    await act(() => realtimeSuggestion(editor.view, 1 + FIRST.length, 'pt'));
+    await until(() => cardTexts().some((text) => text.includes('Proposta')));
+    expect(cardTexts()).toEqual([
+      `Hai scritto${FIRST}PropostaLa ricerca raccoglie per tre anni i dati delle scuole primarie della regione.L’ordine mette in rilievo la durata.ApplicaIgnora`,
+    ]);
+    act(() => button('Applica').click());
+    expect(editor.state.doc.textContent).toBe('La ricerca raccoglie per tre anni i dati delle scuole primarie della regione. Poi li confronta.');
+    expect(cardTexts()).toEqual([]);
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { documentSentences, repetitionMarks, repetitionTokens, similarSentences, wordRepetitions } from './repetitions';
+import { documentSentences, repetitionAnalyser, repetitionMarks, repetitionTokens, similarSentences, wordRepetitions } from './repetitions';
 import type { TextMap } from './textSpan';
 
 /** A paragraph's map starting at a document position; "¤" stands for an inline node (a note, a citation). */
@@ -108,5 +108,46 @@ describe('similar sentences', () => {
       expect(() => repetitionMarks([paragraph(text)], 'it')).not.toThrow();
     }
     expect(() => repetitionMarks([paragraph('研究数据研究数据研究数据研究数据研究数据。')], 'zh')).not.toThrow();
+  });
+});
+
+describe('the analysis from one pass to the next', () => {
+  const study = 'La ricerca misura il tempo di risposta degli studenti universitari.';
+  const nearStudy = 'La ricerca misura il tempo di risposta degli studenti liceali.';
+  const survey = 'Il questionario raccoglie opinioni anonime sulle lezioni serali.';
+  const gap = fillers(30, 500).join(' ');
+
+  /** A document of paragraphs one after the other, as the editor lays them out. */
+  function blocks(texts: string[]): TextMap[] {
+    const maps: TextMap[] = [];
+    for (const text of texts) maps.push(paragraph(text, maps.length ? maps[maps.length - 1].to + 2 : 1));
+    return maps;
+  }
+
+  // Each step is the whole document after an edit, with the sentence marks and the marks of "analisi" a
+  // reader finds in it; the same analyser sees the steps in order.
+  const steps: [string, string[], string, number, number][] = [
+    ['the first pass', [study, `analisi ${gap}`, `analisi ${survey}`], 'it', 0, 2],
+    ['a word typed at the end of a paragraph', [study, `analisi ${gap}`, `analisi ${survey} analisi`], 'it', 0, 3],
+    ['a near-duplicate paragraph inserted first', [nearStudy, study, `analisi ${gap}`, `analisi ${survey} analisi`], 'it', 2, 3],
+    ['words typed between two occurrences', [nearStudy, study, `analisi ${gap} ${fillers(25, 900).join(' ')}`, `analisi ${survey} analisi`], 'it', 2, 2],
+    ['the first paragraph deleted', [study, `analisi ${gap}`, `analisi ${survey} analisi`], 'it', 0, 3],
+    ['a paragraph duplicated', [study, study, `analisi ${gap}`, `analisi ${survey} analisi`], 'it', 2, 3],
+    ['one of the twins no longer alike', [study, 'Il giardino botanico ospita piante rare provenienti da lontano.', `analisi ${gap}`, survey], 'it', 0, 0],
+    ['a note put where a space stood (same text)', [study.replace('tempo di', 'tempo¤di'), study, `analisi ${gap}`, survey], 'it', 1, 0],
+    ['an edit that brings a paragraph back', [study, study, `analisi ${gap}`, survey], 'it', 2, 0],
+    ['another language', [study, study, `analisi ${gap}`, survey], 'zh', 2, 0],
+    ['everything deleted', [''], 'it', 0, 0],
+    ['typing again', [study, nearStudy], 'it', 2, 0],
+  ];
+
+  it('gives after every edit the marks of a whole analysis', () => {
+    const analyse = repetitionAnalyser();
+    for (const [edit, texts, lang, phrases, analisi] of steps) {
+      const maps = blocks(texts);
+      const whole = repetitionMarks(maps, lang);
+      expect([whole.filter((m) => m.kind === 'phrase').length, whole.filter((m) => m.key === 'analisi').length], edit).toEqual([phrases, analisi]);
+      expect(analyse(maps, lang), edit).toEqual(whole);
+    }
   });
 });

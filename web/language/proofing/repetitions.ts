@@ -67,21 +67,88 @@ function isCountedRun(text: string, word: string, key: string, offset: number): 
   return !(word.length > 1 && word === word.toUpperCase() && word !== key);
 }
 
+/** One text block's counted words and sentences, with word indexes and ranges counted from the block's start. */
+interface BlockRepetitions {
+  tokenCount: number;
+  words: CountedWord[];
+  sentences: DocumentSentence[];
+}
+
+const fromBlockStart = (map: TextMap, range: { from: number; to: number } | null) =>
+  range && { from: range.from - map.from, to: range.to - map.from };
+
+function blockWords(map: TextMap, lang: string, segmented: boolean): Pick<BlockRepetitions, 'tokenCount' | 'words'> {
+  const tokens = dictionaryTokens(map.text, lang);
+  const words: CountedWord[] = [];
+  tokens.forEach(({ word, offset }, index) => {
+    const key = repetitionKey(word);
+    const counts = segmented ? word.length >= 2 : isCountedRun(map.text, word, key, offset);
+    const range = counts ? fromBlockStart(map, textRange(map, offset, word.length)) : null;
+    if (range) words.push({ key, index, ...range, surface: word });
+  });
+  return { tokenCount: tokens.length, words };
+}
+
+function sentenceWords(text: string, lang: string): Set<string> {
+  if (isSegmented(lang)) {
+    return new Set(dictionaryTokens(text, lang).map((t) => t.word).filter((word) => word.length >= 2));
+  }
+  return new Set(
+    dictionaryTokens(text, lang)
+      .map((t) => repetitionKey(t.word))
+      .filter((word) => word.length >= 3 && !REPETITION_STOP_WORDS.has(word)),
+  );
+}
+
+/** The block's sentences of five or more content words. */
+function blockSentences(map: TextMap, lang: string): DocumentSentence[] {
+  const sentences: DocumentSentence[] = [];
+  const cuts = [...map.text.matchAll(SENTENCE_CUT)].map((m) => m.index + m[0].length);
+  let start = 0;
+  for (const end of [...cuts, map.text.length]) {
+    const raw = map.text.slice(start, end);
+    const lead = raw.length - raw.trimStart().length;
+    const surface = raw.trim();
+    if (surface) {
+      const words = sentenceWords(surface, lang);
+      if (words.size >= MIN_SENTENCE_WORDS) sentences.push({ words, range: fromBlockStart(map, textRange(map, start + lead, surface.length)), surface });
+    }
+    start = end;
+  }
+  return sentences;
+}
+
+function blockRepetitions(map: TextMap, lang: string): BlockRepetitions {
+  return { ...blockWords(map, lang, isSegmented(lang)), sentences: blockSentences(map, lang) };
+}
+
+/** The blocks' words in document positions, with one running word index over all of them. */
+function placedWords(maps: TextMap[], blocks: BlockRepetitions[]): CountedWord[] {
+  const placed: CountedWord[] = [];
+  let first = 0;
+  blocks.forEach(({ tokenCount, words }, i) => {
+    const at = maps[i].from;
+    for (const { key, index, from, to, surface } of words) placed.push({ key, index: first + index, from: at + from, to: at + to, surface });
+    first += tokenCount;
+  });
+  return placed;
+}
+
+function placedSentences(maps: TextMap[], blocks: BlockRepetitions[]): DocumentSentence[] {
+  return blocks.flatMap(({ sentences }, i) => {
+    const at = maps[i].from;
+    return sentences.map(({ range, ...sentence }) => ({ ...sentence, range: range && { from: at + range.from, to: at + range.to } }));
+  });
+}
+
 /** The counted words of the document, with one running word index over all its paragraphs. */
 export function repetitionTokens(maps: TextMap[], lang: string): CountedWord[] {
-  const segmented = isSegmented(lang);
-  const counted: CountedWord[] = [];
-  let index = 0;
-  for (const map of maps) {
-    for (const { word, offset } of dictionaryTokens(map.text, lang)) {
-      const current = index++;
-      const key = repetitionKey(word);
-      const counts = segmented ? word.length >= 2 : isCountedRun(map.text, word, key, offset);
-      const range = counts ? textRange(map, offset, word.length) : null;
-      if (range) counted.push({ key, index: current, ...range, surface: word });
-    }
-  }
-  return counted;
+  return placedWords(maps, maps.map((map) => blockRepetitions(map, lang)));
+}
+
+/** The sentences of five or more content words, paragraph after paragraph. */
+export function documentSentences(maps: TextMap[], lang: string): DocumentSentence[] {
+  return placedSentences(maps, maps.map((map) => blockRepetitions(map, lang)));
 }
 
 /** Which occurrences of one key are flagged, by their word indexes in order. */
@@ -115,71 +182,134 @@ export function wordRepetitions(words: CountedWord[]): RepetitionMark[] {
   return marks.sort((a, b) => a.from - b.from);
 }
 
-function sentenceWords(text: string, lang: string): Set<string> {
-  if (isSegmented(lang)) {
-    return new Set(dictionaryTokens(text, lang).map((t) => t.word).filter((word) => word.length >= 2));
+/** A sentence of the latest pass: its words as small integers, and the sentences it nearly repeats. */
+interface SentenceSlot {
+  words: Int32Array;
+  similar: Set<number>;
+}
+
+/**
+ * The near-duplicate pairs among the sentences of the latest pass, known by their word sets: the
+ * analysis of an unchanged paragraph keeps its sets, so a pass compares only the sentences that
+ * are new, each against all the others.
+ */
+export class SimilarSentencePairs {
+  private readonly wordIds = new Map<string, number>();
+  private readonly slotIds = new Map<Set<string>, number>();
+  private readonly slots: (SentenceSlot | undefined)[] = [];
+  private readonly freeIds: number[] = [];
+  private marked = new Uint8Array(64);
+
+  /** Brings the pairs to these sentences, forgetting the ones that are gone; answers each one's slot. */
+  update(sentences: Set<string>[]): number[] {
+    const present = new Set(sentences);
+    for (const [words, id] of this.slotIds) {
+      if (present.has(words)) continue;
+      for (const other of this.slots[id]!.similar) this.slots[other]!.similar.delete(id);
+      this.slots[id] = undefined;
+      this.slotIds.delete(words);
+      this.freeIds.push(id);
+    }
+    return sentences.map((words) => this.slotIds.get(words) ?? this.add(words));
   }
-  return new Set(
-    dictionaryTokens(text, lang)
-      .map((t) => repetitionKey(t.word))
-      .filter((word) => word.length >= 3 && !REPETITION_STOP_WORDS.has(word)),
+
+  /** The sentences one of the latest pass nearly repeats, itself left out. */
+  similarTo(id: number): ReadonlySet<number> {
+    return this.slots[id]!.similar;
+  }
+
+  get size(): number {
+    return this.slots.length;
+  }
+
+  private add(words: Set<string>): number {
+    const ids = Int32Array.from(words, (word) => this.wordIds.get(word) ?? this.wordIds.set(word, this.wordIds.size).get(word)!);
+    if (this.marked.length < this.wordIds.size) this.marked = new Uint8Array(this.wordIds.size * 2);
+    const slot: SentenceSlot = { words: ids, similar: new Set() };
+    const id = this.freeIds.pop() ?? this.slots.length;
+    for (const word of ids) this.marked[word] = 1;
+    this.slots.forEach((other, otherId) => {
+      if (other && this.nearlyRepeats(ids.length, other.words)) {
+        slot.similar.add(otherId);
+        other.similar.add(id);
+      }
+    });
+    for (const word of ids) this.marked[word] = 0;
+    this.slots[id] = slot;
+    this.slotIds.set(words, id);
+    return id;
+  }
+
+  /** Whether the marked words and these share at least 60 % of their union. */
+  private nearlyRepeats(size: number, words: Int32Array): boolean {
+    // Past twice the other's size, the share cannot reach 60 %.
+    if (Math.max(size, words.length) > 2 * Math.min(size, words.length)) return false;
+    let shared = 0;
+    for (const word of words) shared += this.marked[word];
+    return shared / (size + words.length - shared) >= SIMILARITY;
+  }
+}
+
+export function similarSentences(sentences: DocumentSentence[], pairs = new SimilarSentencePairs()): RepetitionMark[] {
+  const compared = sentences.slice(0, MAX_SENTENCES);
+  const ids = pairs.update(compared.map((sentence) => sentence.words));
+  const place = new Int32Array(pairs.size);
+  ids.forEach((id, i) => (place[id] = i));
+  // A sentence joins the group of the first earlier sentence it nearly repeats, or starts a group of its own.
+  const group = new Int32Array(compared.length).fill(-1);
+  ids.forEach((id, i) => {
+    let earliest = i;
+    for (const other of pairs.similarTo(id)) earliest = Math.min(earliest, place[other]);
+    if (earliest < i) group[i] = group[earliest];
+    else if (pairs.similarTo(id).size > 0) group[i] = i;
+  });
+  const sizes = new Map<number, number>();
+  for (const g of group) if (g !== -1) sizes.set(g, (sizes.get(g) ?? 0) + 1);
+  return compared.flatMap(({ range, surface }, i) =>
+    range && group[i] !== -1 ? [{ ...range, kind: 'phrase' as const, key: `p${group[i]}`, surface, count: sizes.get(group[i]) as number }] : [],
   );
 }
 
-/** The sentences of five or more content words, paragraph after paragraph. */
-export function documentSentences(maps: TextMap[], lang: string): DocumentSentence[] {
-  const sentences: DocumentSentence[] = [];
-  for (const map of maps) {
-    const cuts = [...map.text.matchAll(SENTENCE_CUT)].map((m) => m.index + m[0].length);
-    let start = 0;
-    for (const end of [...cuts, map.text.length]) {
-      const raw = map.text.slice(start, end);
-      const lead = raw.length - raw.trimStart().length;
-      const surface = raw.trim();
-      if (surface) {
-        const words = sentenceWords(surface, lang);
-        if (words.size >= MIN_SENTENCE_WORDS) sentences.push({ words, range: textRange(map, start + lead, surface.length), surface });
-      }
-      start = end;
-    }
-  }
-  return sentences;
-}
-
-/** Each sentence's words as small integers, so that a pair is compared by array lookups. */
-function wordIds(sentences: DocumentSentence[]): number[][] {
-  const ids = new Map<string, number>();
-  return sentences.map(({ words }) => [...words].map((word) => ids.get(word) ?? ids.set(word, ids.size).get(word)!));
-}
-
-export function similarSentences(sentences: DocumentSentence[]): RepetitionMark[] {
-  const compared = sentences.slice(0, MAX_SENTENCES);
-  const ids = wordIds(compared);
-  const marked = new Uint8Array(ids.reduce((most, list) => Math.max(most, ...list, 0), 0) + 1);
-  const group = new Map<number, number>();
-  for (let i = 0; i < compared.length; i++) {
-    const a = ids[i];
-    for (const id of a) marked[id] = 1;
-    for (let j = i + 1; j < compared.length; j++) {
-      const b = ids[j];
-      if (Math.abs(a.length - b.length) > a.length) continue;
-      let shared = 0;
-      for (const id of b) shared += marked[id];
-      if (shared / (a.length + b.length - shared) < SIMILARITY) continue;
-      if (!group.has(i)) group.set(i, i);
-      if (!group.has(j)) group.set(j, group.get(i) as number);
-    }
-    for (const id of a) marked[id] = 0;
-  }
-  const sizes = new Map<number, number>();
-  for (const g of group.values()) sizes.set(g, (sizes.get(g) ?? 0) + 1);
-  return [...group].flatMap(([i, g]) => {
-    const { range, surface } = compared[i];
-    return range ? [{ ...range, kind: 'phrase' as const, key: `p${g}`, surface, count: sizes.get(g) as number }] : [];
-  });
+function marksOf(maps: TextMap[], blocks: BlockRepetitions[], pairs?: SimilarSentencePairs): RepetitionMark[] {
+  return [...wordRepetitions(placedWords(maps, blocks)), ...similarSentences(placedSentences(maps, blocks), pairs)];
 }
 
 /** Every repetition mark of a document, words and sentences. */
 export function repetitionMarks(maps: TextMap[], lang: string): RepetitionMark[] {
-  return [...wordRepetitions(repetitionTokens(maps, lang)), ...similarSentences(documentSentences(maps, lang))];
+  return marksOf(maps, maps.map((map) => blockRepetitions(map, lang)));
+}
+
+/** Where a block's characters stand relative to its start: its text alone does not tell where its inline nodes are. */
+function blockLayout(map: TextMap): string {
+  let layout = '';
+  let expected = map.from;
+  for (let i = 0; i < map.positions.length; i++) {
+    const at = map.positions[i];
+    if (at === null) layout += `${i}n`;
+    else if (at !== expected) layout += `${i}@${at - map.from}`;
+    if (at !== null) expected = at + 1;
+  }
+  return layout;
+}
+
+/**
+ * The repetition marks of a document that changes between passes: each pass analyses only the
+ * blocks whose text changed and compares only the new sentences, and gives the marks a whole
+ * analysis would.
+ */
+export function repetitionAnalyser(): (maps: TextMap[], lang: string) => RepetitionMark[] {
+  // By layout and text; a list, since a block that stands twice is analysed twice (its sentences are two sentences).
+  let known = new Map<string, BlockRepetitions[]>();
+  const pairs = new SimilarSentencePairs();
+  return (maps, lang) => {
+    const current = new Map<string, BlockRepetitions[]>();
+    const blocks = maps.map((map) => {
+      const key = `${lang}|${blockLayout(map)}|${map.text}`;
+      const block = known.get(key)?.pop() ?? blockRepetitions(map, lang);
+      (current.get(key) ?? current.set(key, []).get(key)!).push(block);
+      return block;
+    });
+    known = current;
+    return marksOf(maps, blocks, pairs);
+  };
 }

@@ -6,11 +6,13 @@ import { updateAppSettings, type AppSettings } from '../../../document/settings'
 import { languageToolAnswer } from '../../../tests/browser/languageToolFake.mjs';
 import { useTestSettings } from '../../testing/settings';
 import { LANGUAGETOOL_SPACING_MS } from '../languageTool';
+import { repetitionMarks } from '../repetitions';
 import { dictionaryShell, SMALL_ITALIAN, testDictionary } from '../testing/dictionaries';
 import {
   clearProofreadingCache, PROOF_AFTER_EDIT_MS, PROOF_AFTER_SETTINGS_MS, PROOF_FIRST_PASS_MS, ProofreadExtension, proofreadPluginKey, REPEAT_AFTER_EDIT_MS,
   REPEAT_AFTER_IGNORE_MS, REPEAT_AFTER_SWITCH_MS, REPEAT_FIRST_MS, RepetitionExtension, repetitionPluginKey, runProofreading,
 } from './proofread';
+import { documentTextMaps } from './textMap';
 import { ignoreIssue, ignoreRepetition, INITIAL_ASSISTANT_STATE, useAssistant } from './useAssistant';
 
 const editors: Editor[] = [];
@@ -238,6 +240,36 @@ describe('the repetition marks', () => {
     await step(1);
     expect(repeated(editor)).toEqual(['metodo', 'metodo', 'Analisi', 'analisi']);
     expect(useAssistant.getState().repeatCount).toBe(2);
+  });
+
+  it('keeps the marks of a whole analysis through edits that move, add, recount and remove them', async () => {
+    useTestSettings({});
+    const editor = repetitionEditor(
+      para('Il metodo è chiaro: il metodo funziona.'),
+      para('La ricerca misura il tempo di risposta degli studenti universitari.'),
+      para('Analisi e analisi.'),
+    );
+    const drawn = () =>
+      (repetitionPluginKey.getState(editor.state)?.find() ?? []).map((d) => ({ from: d.from, to: d.to, ...d.spec })).sort((a, b) => a.from - b.from || a.to - b.to);
+    const whole = () => repetitionMarks(documentTextMaps(editor.state.doc), 'it').sort((a, b) => a.from - b.from || a.to - b.to);
+    await step(REPEAT_FIRST_MS);
+    const paragraphEnd = (index: number) => {
+      let end = 0;
+      editor.state.doc.forEach((node, offset, i) => (i === index ? (end = offset + node.nodeSize - 1) : undefined));
+      return end;
+    };
+    const edits: [string, () => void][] = [
+      ['text typed before every mark', () => editor.commands.insertContentAt(1, 'Ora ')],
+      ['a third "analisi" (every count of it changes)', () => editor.commands.insertContentAt(paragraphEnd(2), ' Ancora analisi.')],
+      ['a near-duplicate sentence', () => editor.commands.insertContentAt(paragraphEnd(1), ' La ricerca misura il tempo di risposta degli studenti liceali.')],
+      ['a repeated word deleted', () => editor.commands.deleteRange({ from: 5, to: 12 })],
+    ];
+    for (const [edit, apply] of edits) {
+      apply();
+      await step(REPEAT_AFTER_EDIT_MS);
+      expect(drawn(), edit).toEqual(whole());
+    }
+    expect(drawn().map((mark) => mark.kind)).toContain('phrase');
   });
 
   it('clears within 150 ms of switching the highlighting off, and 100 ms after a key is no longer highlighted', async () => {

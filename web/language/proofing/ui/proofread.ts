@@ -11,7 +11,7 @@ import { hasHunspellDictionary, hasSpellingDictionaries, loadDictionaries } from
 import { isSentenceEnd } from '../../assistant/sentences';
 import { realtimeSuggestion } from '../../assistant/ui/realtime';
 import { languageToolCheck, proofreadMode } from '../languageTool';
-import { repetitionMarks, type RepetitionMark } from '../repetitions';
+import { repetitionAnalyser, type RepetitionMark } from '../repetitions';
 import { textRange } from '../textSpan';
 import { documentTextMaps } from './textMap';
 import { assistantState, ignoreKey, useAssistant } from './useAssistant';
@@ -256,16 +256,41 @@ export const ProofreadExtension = Extension.create<{ getLang: () => string }>({
   },
 });
 
-/** Draws the repetition marks of the document now; answers the marks drawn. */
-export function drawRepetitions(view: EditorView, lang: string): RepetitionMark[] {
+type RepetitionSpec = Omit<RepetitionMark, 'from' | 'to'>;
+
+const sameRepetition = (a: RepetitionSpec, b: RepetitionSpec) => a.kind === b.kind && a.key === b.key && a.surface === b.surface && a.count === b.count;
+
+/**
+ * Brings the view's repetition marks to these. Decorations that stand as they were are kept, so a
+ * pass after an edit changes the set, and the view, only where marks changed.
+ */
+function showRepetitions(view: EditorView, marks: RepetitionMark[]): void {
+  const current = repetitionPluginKey.getState(view.state) ?? DecorationSet.empty;
+  // By start and kind: a word and a sentence may start together, two words or two sentences never.
+  const place = (from: number, kind: RepetitionMark['kind']) => from * 2 + (kind === 'phrase' ? 1 : 0);
+  const standing = new Map<number, Decoration>();
+  for (const decoration of current.find()) standing.set(place(decoration.from, (decoration.spec as RepetitionSpec).kind), decoration);
+  const added: Decoration[] = [];
+  for (const mark of marks) {
+    const kept = standing.get(place(mark.from, mark.kind));
+    if (kept && kept.to === mark.to && sameRepetition(kept.spec as RepetitionSpec, mark)) {
+      standing.delete(place(mark.from, mark.kind));
+    } else {
+      const { from, to, ...repetition } = mark;
+      added.push(Decoration.inline(from, to, { class: `repeat repeat-${repetition.kind}` }, repetition));
+    }
+  }
+  if (added.length === 0 && standing.size === 0) return;
+  const next = current.remove([...standing.values()]).add(view.state.doc, added);
+  view.dispatch(view.state.tr.setMeta(repetitionPluginKey, next).setMeta('addToHistory', false));
+}
+
+/** Draws the repetition marks of the document now, through the view's own analyser; answers the marks drawn. */
+export function drawRepetitions(view: EditorView, lang: string, analyse = repetitionAnalyser()): RepetitionMark[] {
   if (view.isDestroyed) return [];
-  const { repeatIgnored } = assistantState();
-  const marks = getAppSettings().highlightRepetitions
-    ? repetitionMarks(documentTextMaps(view.state.doc), lang).filter((mark) => !repeatIgnored.has(`${lang}|${mark.key}`))
-    : [];
-  // Specs of plain values: a redraw that finds the same marks leaves their elements as they are.
-  const decorations = marks.map(({ from, to, ...repetition }) => Decoration.inline(from, to, { class: `repeat repeat-${repetition.kind}` }, repetition));
-  showDecorations(view, repetitionPluginKey, decorations);
+  const ignored = new Set([...assistantState().repeatIgnored].filter((entry) => entry.startsWith(`${lang}|`)).map((entry) => entry.slice(lang.length + 1)));
+  const marks = getAppSettings().highlightRepetitions ? analyse(documentTextMaps(view.state.doc), lang).filter((mark) => !ignored.has(mark.key)) : [];
+  showRepetitions(view, marks);
   useAssistant.setState({ repeatCount: new Set(marks.map((mark) => mark.key)).size });
   return marks;
 }
@@ -279,7 +304,8 @@ export const RepetitionExtension = Extension.create<{ getLang: () => string }>({
       decorationPlugin(repetitionPluginKey, {
         view(view) {
           const pass = restartable();
-          const run = () => void drawRepetitions(view, getLang());
+          const analyse = repetitionAnalyser();
+          const run = () => void drawRepetitions(view, getLang(), analyse);
           pass.start(REPEAT_FIRST_MS, run);
           const stopSettings = settingsChanged(['highlightRepetitions'], () => pass.start(REPEAT_AFTER_SWITCH_MS, run));
           const stopIgnored = useAssistant.subscribe((state, previous) => {
@@ -299,7 +325,7 @@ export const RepetitionExtension = Extension.create<{ getLang: () => string }>({
         props: {
           handleClick(view, pos, event) {
             const target = (event.target as Element | null)?.closest?.('.repeat');
-            const mark = target ? markAt<Omit<RepetitionMark, 'from' | 'to'>>(repetitionPluginKey, view.state, pos, 'surface') : null;
+            const mark = target ? markAt<RepetitionSpec>(repetitionPluginKey, view.state, pos, 'surface') : null;
             if (target && mark) {
               const { kind, key, surface, count } = mark.spec;
               useAssistant.setState({ repeatPopover: { ...anchorOf(target), from: mark.from, to: mark.to, kind, key, surface, count } });
