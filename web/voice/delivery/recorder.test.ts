@@ -8,7 +8,7 @@ import { SAMPLE_RATE } from '../transcription/pcm';
 import { parseMultipart } from '../transcription/testing/multipartFields';
 import { useSpeechServiceFake } from '../transcription/testing/speechServices';
 import { NO_RECOGNITION_NOTICE, recordSpokenAnswer, splitAtPauses } from './recorder';
-import { framesOf, sentence, silence, type Stretch } from './testing';
+import { framesOf, sentence, silence, type Stretch } from './testing/frameLists';
 
 vi.mock('../capture/microphone', () => ({ captureMicrophone: vi.fn() }));
 
