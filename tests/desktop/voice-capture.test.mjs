@@ -1,7 +1,8 @@
 // Real capture in the application's window: speech played into the test sound server's pipe
 // microphone reaches the page as 32 ms frames, speech told from silence; the segments it makes
-// are recognised in order by a transcription fake on the loopback interface through the shell's
-// proxy, and a spoken answer is recognised and measured.
+// are recognised in order by a transcription fake on the loopback interface, which the shell's
+// proxy puts in the place of the services' real addresses (SCRIPTOR_TEST_SPEECH_SERVICES), and
+// a spoken answer is recognised and measured.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -15,11 +16,10 @@ import { startSpeechServiceFake } from '../../web/tests/browser/speechServiceFak
 const FIXTURES = path.join(path.dirname(new URL(import.meta.url).pathname), 'fixtures/voice');
 const fixture = (name) => path.join(FIXTURES, name);
 
-// The page's copy of the modules talks to the fake with a Groq key.
+// The page's copy of the modules, with a Groq key.
 const SETUP = `
   window.ScriptorVoice = ScriptorVoice;
-  const { TRANSCRIPTION_ENDPOINTS, useAppSettings, DEFAULT_APP_SETTINGS } = ScriptorVoice;
-  TRANSCRIPTION_ENDPOINTS.groq = args[0];
+  const { useAppSettings, DEFAULT_APP_SETTINGS } = ScriptorVoice;
   useAppSettings.setState({ settings: { ...DEFAULT_APP_SETTINGS, groqKey: 'test-key' }, loaded: true });
 `;
 
@@ -75,8 +75,8 @@ before(async () => {
   sound = await startSoundServer();
   service = await startSpeechServiceFake(texts);
   const script = await bundleForPage('tests/browser/voice-entry.ts', 'ScriptorVoice');
-  app = await startApp({ env: { ...sound.env, SCRIPTOR_TEST_REAL_CAPTURE: '1' } });
-  await app.run(`${script}\n${SETUP}`, service.url);
+  app = await startApp({ env: { ...sound.env, SCRIPTOR_TEST_REAL_CAPTURE: '1', SCRIPTOR_TEST_SPEECH_SERVICES: service.url } });
+  await app.run(`${script}\n${SETUP}`);
 });
 
 after(async () => {

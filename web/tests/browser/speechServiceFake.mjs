@@ -2,7 +2,9 @@
 // a multipart form with model, language, response_format, temperature, an optional prompt and a
 // 16 kHz mono WAV file. A form that lacks any of them is answered 400 with the reason; a good one
 // {"text": …} with the text of the table entry whose length in seconds is nearest the upload's
-// spoken length: from its first to its last sample above 0.3 % of full scale.
+// spoken length: from its first to its last sample above 0.3 % of full scale. Unit tests point
+// TRANSCRIPTION_ENDPOINTS at it; a window test starts the app with SCRIPTOR_TEST_SPEECH_SERVICES
+// set to its url, and the shell's proxy sends the app's Groq and OpenAI requests here.
 import http from 'node:http';
 
 const MODELS = {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { SAMPLE_RATE } from '../transcription/pcm';
-import { createFramePipeline, createResampler, FRAME_SECONDS, meterLevel, type FrameOptions } from './frames';
+import { createFramePipeline, createResampler, FRAME_SECONDS, joinSamples, meterLevel, type FrameOptions } from './frames';
 
 const CONTEXT_RATE = 44100;
 const BUFFER = 4096;
@@ -13,15 +13,7 @@ function tone(seconds: number, db: number | null, hz = 160): Float32Array {
   return Float32Array.from({ length: Math.round(seconds * CONTEXT_RATE) }, (_, i) => amplitude * Math.sin((2 * Math.PI * hz * i) / CONTEXT_RATE));
 }
 
-function join(...parts: Float32Array[]): Float32Array {
-  const all = new Float32Array(parts.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    all.set(part, at);
-    at += part.length;
-  }
-  return all;
-}
+const join = (...parts: Float32Array[]) => joinSamples(parts);
 
 /** Feeds the audio in 4,096-sample buffers, as the script processor does. */
 function run(audio: Float32Array, options: FrameOptions = {}) {

@@ -1,34 +1,17 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { installProxyShell } from '../../language/testing/fakeShell';
-import { startLoopbackServer, type FakeReply, type FakeRequest, type LoopbackServer } from '../../language/testing/loopbackServer';
+import type { FakeReply, FakeRequest } from '../../language/testing/loopbackServer';
 import { useTestSettings } from '../../language/testing/settings';
 import { speechServiceAnswer } from '../../tests/browser/speechServiceFake.mjs';
-import { TRANSCRIPTION_ENDPOINTS } from '../transcription/endpoints';
 import { SAMPLE_RATE } from '../transcription/pcm';
 import { parseMultipart } from '../transcription/testing/multipartFields';
+import { useSpeechServiceFake } from '../transcription/testing/speechServices';
 import { transcribeSegment } from './transcribeSegment';
 
 const TEXTS = { 1: 'Una frase.', 3: 'La tesi studia le città italiane.' };
-const original = { ...TRANSCRIPTION_ENDPOINTS };
-let server: LoopbackServer;
 let reply: (request: FakeRequest) => FakeReply;
 const asService = (request: FakeRequest): FakeReply => speechServiceAnswer(request, TEXTS, 'k');
-
-beforeAll(async () => {
-  server = await startLoopbackServer((request) => reply(request));
-  TRANSCRIPTION_ENDPOINTS.groq = server.url;
-  TRANSCRIPTION_ENDPOINTS.openai = server.url;
-});
-
-afterAll(async () => {
-  Object.assign(TRANSCRIPTION_ENDPOINTS, original);
-  await server.close();
-});
-
-afterEach(() => {
-  vi.unstubAllGlobals();
-  server.requests.length = 0;
-});
+const server = useSpeechServiceFake((request) => reply(request));
 
 const seconds = (s: number) => new Float32Array(s * SAMPLE_RATE).fill(0.01);
 

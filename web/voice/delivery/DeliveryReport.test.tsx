@@ -3,7 +3,7 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import { describe, expect, it } from 'vitest';
 import { analyseDelivery } from './analysis';
 import { DeliveryReport } from './DeliveryReport';
-import { framesOf, sentence, silence } from './testing';
+import { framesOf, sentence, silence } from './testing/frameLists';
 
 const parse = (markup: string) => {
   const host = document.createElement('div');

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { analyseDelivery, speechRuns, uncertaintyBand, type DeliveryMetrics } from './analysis';
-import { framesOf, sentence, silence } from './testing';
+import { framesOf, sentence, silence } from './testing/frameLists';
 
 const words = (n: number) => Array.from({ length: n }, (_, i) => `parola${String.fromCharCode(97 + (i % 26))}`).join(' ');
 

@@ -1,15 +1,14 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { installProxyShell } from '../../language/testing/fakeShell';
-import { startLoopbackServer, type LoopbackServer } from '../../language/testing/loopbackServer';
 import { useTestSettings } from '../../language/testing/settings';
 import { speechServiceAnswer } from '../../tests/browser/speechServiceFake.mjs';
 import { FRAME_SAMPLES, type AudioFrame, type FrameOptions } from '../capture/frames';
 import { captureMicrophone, type MicrophoneCapture } from '../capture/microphone';
-import { TRANSCRIPTION_ENDPOINTS } from '../transcription/endpoints';
 import { SAMPLE_RATE } from '../transcription/pcm';
 import { parseMultipart } from '../transcription/testing/multipartFields';
+import { useSpeechServiceFake } from '../transcription/testing/speechServices';
 import { NO_RECOGNITION_NOTICE, recordSpokenAnswer, splitAtPauses } from './recorder';
-import { framesOf, sentence, silence, type Stretch } from './testing';
+import { framesOf, sentence, silence, type Stretch } from './testing/frameLists';
 
 vi.mock('../capture/microphone', () => ({ captureMicrophone: vi.fn() }));
 
@@ -36,23 +35,7 @@ describe('splitAtPauses', () => {
 });
 
 describe('recordSpokenAnswer', () => {
-  const original = { ...TRANSCRIPTION_ENDPOINTS };
-  let server: LoopbackServer;
-
-  beforeAll(async () => {
-    server = await startLoopbackServer((request) => speechServiceAnswer(request, { 90: 'Prima parte.', 10: 'Seconda parte.' }, 'k'));
-    TRANSCRIPTION_ENDPOINTS.groq = server.url;
-  });
-
-  afterAll(async () => {
-    Object.assign(TRANSCRIPTION_ENDPOINTS, original);
-    await server.close();
-  });
-
-  afterEach(() => {
-    vi.unstubAllGlobals();
-    server.requests.length = 0;
-  });
+  const server = useSpeechServiceFake((request) => speechServiceAnswer(request, { 90: 'Prima parte.', 10: 'Seconda parte.' }, 'k'));
 
   // A capture that has already heard `frames` when it is stopped.
   function heard(frames: AudioFrame[]) {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { analyseDelivery, type DeliveryMetrics } from './analysis';
-import { framesOf, silence } from './testing';
+import { framesOf, silence } from './testing/frameLists';
 import { deliveryTips } from './tips';
 
 // A short answer that earns no advice at all: the cases change one figure at a time.

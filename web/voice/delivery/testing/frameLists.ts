@@ -1,5 +1,5 @@
 // Frame lists built from stretches of speech and silence, for the delivery tests.
-import { FRAME_SECONDS, type AudioFrame } from '../capture/frames';
+import { FRAME_SECONDS, type AudioFrame } from '../../capture/frames';
 
 export interface Stretch {
   seconds: number;
