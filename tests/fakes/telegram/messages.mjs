@@ -157,7 +157,7 @@ export function createMessages(state) {
     const newest = (store.saved[0]?.id || 0) + 1;
     const media = document(90000 + newest, 'application/octet-stream', line.document.size, [{ name: `grande-${newest}.bin` }]);
     store.saved.unshift({ id: newest, media });
-    return { id: newest, sha256: crypto.createHash('sha256').update(fileBytes(media.id, media.size)).digest('hex') };
+    return { id: newest, fileId: Number(media.id), sha256: crypto.createHash('sha256').update(fileBytes(media.id, media.size)).digest('hex') };
   }
 
   // Answers one API call, or returns false for methods this part does not speak.
