@@ -15,7 +15,7 @@ const C = {
   mediaPhoto: 0x695150d7, mediaDocument: 0x9cb070d7, mediaWebPage: 0xa32dd600, mediaContact: 0x70322949,
   photo: 0xfb197a65, photoSize: 0x75c78e60, document: 0x8fd4c4d8, webPage: 0xe89c45b2, attrFilename: 0x15590068,
   attrAudio: 0x9852f9c6, attrVideo: 0xd38ff1c2, messagesSlice: 0x3a54685e, messages: 0x8c718e87, dialogs: 0x15ba6c40,
-  dialog: 0xd58a08c6, notifySettings: 0xa83b0426, chat: 0x41cbf256, channel: 0x83259464, chatPhotoEmpty: 0x37c1011c,
+  dialog: 0xd58a08c6, dialogsSlice: 0x71e094f3, notifySettings: 0xa83b0426, chat: 0x41cbf256, channel: 0x83259464, chatPhotoEmpty: 0x37c1011c,
   user: 0x8f97c628, uploadFile: 0x096a18d5, filePartial: 0x40bc6f52, exported: 0xb434e2b8, updatesTooLong: 0xe317af7e,
   inputPeerEmpty: 0x7f3b18ea, inputPeerSelf: 0x7da07ec9, inputPeerChat: 0x35a95cb9, inputPeerUser: 0xdde8a54c,
   inputPeerChannel: 0x27bcbbfc, inputDocumentFileLocation: 0xbad07584, inputPhotoFileLocation: 0x40181ffe,
@@ -68,7 +68,8 @@ function defaultSaved() {
 }
 
 export function createMessages(state) {
-  const store = { saved: defaultSaved().reverse(), uploads: new Map(), exports: new Map() };  // newest first
+  // Saved Messages newest first; `people` are more chats, for paging dialogs.
+  const store = { saved: defaultSaved().reverse(), uploads: new Map(), exports: new Map(), people: [] };
   const files = () => new Map(store.saved.filter((m) => m.media?.id).map((m) => [m.media.id, m.media]));
 
   function writePeer(w, self) { return w.u32(C.peerUser).i64(self.id); }
@@ -148,8 +149,13 @@ export function createMessages(state) {
   }
 
   // Test and bench set-ups: {saved: {count}} replaces Saved Messages with that many texts;
-  // {document: {size}} adds a newest message with a document of that many bytes.
+  // {document: {size}} adds a newest message with a document of that many bytes;
+  // {people: {count}} adds that many chats with people after the others.
   function command(line) {
+    if (line.people) {
+      store.people = [...Array(line.people.count).keys()].map((i) => ({ id: 10000n + BigInt(i), hash: 0x7ffffffffff00000n + BigInt(i), first: `Persona ${i}` }));
+      return {};
+    }
     if (line.saved) {
       store.saved = [...Array(line.saved.count).keys()].map((i) => ({ id: line.saved.count - i, text: `nota ${line.saved.count - i}` }));
       return { newest: line.saved.count };
@@ -157,7 +163,7 @@ export function createMessages(state) {
     const newest = (store.saved[0]?.id || 0) + 1;
     const media = document(90000 + newest, 'application/octet-stream', line.document.size, [{ name: `grande-${newest}.bin` }]);
     store.saved.unshift({ id: newest, media });
-    return { id: newest, sha256: crypto.createHash('sha256').update(fileBytes(media.id, media.size)).digest('hex') };
+    return { id: newest, fileId: Number(media.id), sha256: crypto.createHash('sha256').update(fileBytes(media.id, media.size)).digest('hex') };
   }
 
   // Answers one API call, or returns false for methods this part does not speak.
@@ -206,18 +212,35 @@ export function createMessages(state) {
     if (id === ID.getDialogs) {
       const flags = r.i32();
       if (flags & 2) r.i32();
-      r.i32(); r.i32(); readInputPeer(r); r.i32();
-      const dialogs = [{ peer: [C.peerUser, self.id] }, ...contacts.map((c) => ({ peer: [C.peerUser, c.id] })),
-        ...groups.map((g) => ({ peer: g.kind === 'chat' ? [C.peerChat, g.id] : [C.peerChannel, g.id] }))];
-      const w = new Writer().u32(C.dialogs).vector(dialogs, (v, d) => v.u32(C.dialog).i32(0).u32(d.peer[0]).i64(d.peer[1])
-        .i32(0).i32(0).i32(0).i32(0).i32(0).i32(0).u32(C.notifySettings).i32(0));
-      w.vector([], () => {});
-      w.vector(groups, (v, g) => {
+      r.i32();
+      const offsetId = r.i32(), offsetPeer = readInputPeer(r), limit = r.i32();
+      const people = [self, ...contacts, ...store.people];
+      const all = [...people.map((u) => ({ peer: [C.peerUser, u.id], user: u })),
+        ...groups.map((g) => ({ peer: g.kind === 'chat' ? [C.peerChat, g.id] : [C.peerChannel, g.id], group: g }))]
+        .map((d, i) => ({ ...d, top: 100000 - i }));
+      // A page starts after the dialog of offset_peer, whose top message is offset_id.
+      const offsetKey = offsetPeer.user ?? offsetPeer.chat ?? offsetPeer.channel;
+      let start = 0;
+      if (!offsetPeer.empty) {
+        const at = all.findIndex((d) => d.peer[1] === offsetKey && d.top === offsetId);
+        if (at < 0 || (offsetPeer.hash !== undefined && offsetPeer.hash !== (d => d.user?.hash ?? d.group?.hash)(all[at])))
+          return conn.rpcError(msgId, 400, 'OFFSET_PEER_ID_INVALID'), true;
+        start = at + 1;
+      }
+      const page = all.slice(start, start + limit);
+      state.log.push({ event: 'dialogs', start, limit });
+      const w = new Writer();
+      if (start + limit < all.length) w.u32(C.dialogsSlice).i32(all.length); else w.u32(C.dialogs);
+      w.vector(page, (v, d) => v.u32(C.dialog).i32(0).u32(d.peer[0]).i64(d.peer[1])
+        .i32(d.top).i32(0).i32(0).i32(0).i32(0).i32(0).u32(C.notifySettings).i32(0));
+      w.vector(page, (v, d) => v.u32(C.message).i32(0).i32(d.top).u32(C.peerUser).i64(self.id).i32(1600000000 + d.top).string(''));
+      const pageGroups = page.filter((d) => d.group).map((d) => d.group);
+      w.vector(pageGroups, (v, g) => {
         if (g.kind === 'chat') return v.u32(C.chat).i32(0).i64(g.id).string(g.title).u32(C.chatPhotoEmpty).i32(3).i32(0).i32(1);
         const flags = (1 << 13) | (g.kind === 'broadcast' ? 1 << 5 : 1 << 8);
         return v.u32(C.channel).i32(flags).i32(0).i64(g.id).i64(g.hash).string(g.title).u32(C.chatPhotoEmpty).i32(0);
       });
-      w.vector([self, ...contacts], (v, u) => writeUser(v, u, u === self));
+      w.vector(page.filter((d) => d.user).map((d) => d.user), (v, u) => writeUser(v, u, u === self));
       conn.rpcResult(msgId, w.done());
       return true;
     }

@@ -296,6 +296,20 @@ TEST_F(TelegramMessagesTest, DialogsSkipBotsAndBroadcastsAndTheirPeersReachTheFi
   EXPECT_TRUE(stored) << peers.dump();
 }
 
+TEST_F(TelegramMessagesTest, DialogsPageOnFromTheLastDialogUpToThreeHundred) {
+  fake_.set_up({{"people", {{"count", 400}}}});
+  const auto dialogs = wait(telegram_->dialogs(0, 1000));
+  ASSERT_TRUE(dialogs.ok()) << dialogs.error();
+  ASSERT_EQ(dialogs.value().size(), 300u);
+  EXPECT_EQ(dialogs.value()[1].name, "Bruno");
+  EXPECT_EQ(dialogs.value()[2].name, "Persona 0");  // the bot between them is left out
+  EXPECT_EQ(dialogs.value().back().name, "Persona 297");
+  EXPECT_EQ(dialogs.value().back().auth, 0x7ffffffffff00000 + 297);
+  std::vector<std::int32_t> starts;
+  for (const auto& page : events(fake_, "dialogs")) starts.push_back(page["start"]);
+  EXPECT_EQ(starts, (std::vector<std::int32_t>{0, 100, 200, 300}));
+}
+
 TEST_F(TelegramMessagesTest, SendsArriveAsSent) {
   ASSERT_TRUE(wait(telegram_->dialogs(0, 10)).ok());
   const std::int64_t bruno_hash = 0x7ffffffffffff001;

@@ -1,0 +1,42 @@
+// The shapes the page reads from the Telegram message commands.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "lib/telegram/tg_commands.hpp"
+
+namespace scriptor::telegram {
+namespace {
+
+using nlohmann::json;
+
+TEST(TelegramJson, MessagesMediaPeersAndDownloads) {
+  TgMessage text;
+  text.id = 405;
+  text.date = 1700000405;
+  text.text = "un appunto";
+  EXPECT_EQ(json(text), json::parse(R"({"id":405,"date":1700000405,"text":"un appunto","album":null,"media":null,
+                                        "forwarded":false})"));
+
+  TgMessage voice;
+  voice.id = 420;
+  voice.date = 1700000420;
+  voice.album = 0x7000000000000001;
+  voice.forwarded = true;
+  voice.media.emplace();
+  voice.media->kind = "audio";
+  voice.media->mime = "audio/ogg";
+  voice.media->size = 6000;
+  voice.media->duration = 4.5;
+  EXPECT_EQ(json(voice), json::parse(R"({"id":420,"date":1700000420,"text":"","album":8070450532247928833,
+      "media":{"kind":"audio","name":null,"mime":"audio/ogg","size":6000.0,"duration":4.5,"url":null,"title":null},
+      "forwarded":true})"));
+
+  EXPECT_EQ(json(TgPeer{-1000000004001, 9223372036854772737, "Laureandi", "group"}),
+            json::parse(R"({"id":-1000000004001,"auth":9223372036854772737,"name":"Laureandi","kind":"group"})"));
+  EXPECT_EQ(json(TgDownloadResult{"/d/files/417/telegram-foto-417.jpg", "telegram-foto-417.jpg"}),
+            json::parse(R"({"path":"/d/files/417/telegram-foto-417.jpg","name":"telegram-foto-417.jpg"})"));
+}
+
+}  // namespace
+}  // namespace scriptor::telegram
