@@ -14,7 +14,7 @@ import { figureHtmlData, pdfPageHtmlData, httpUrlOrNull, type RenderContext } fr
 import { walkWith, type NodeMapping, type Walk } from '../walk';
 import type { BookmarkNames } from './bookmarks';
 import { PIXELS_PER_CM, type PageGeometry } from './geometry';
-import { BULLETS, STYLE, numbersReference } from './styles';
+import { BULLETS, SIGN_FONT, STYLE, numbersReference } from './styles';
 import { safeText, textRuns } from './text';
 import { betweenWith } from '../inlineGaps';
 
@@ -43,6 +43,8 @@ const ALIGNMENTS: Readonly<Record<string, (typeof AlignmentType)[keyof typeof Al
 };
 
 const QR_MARK_COLOR = '6B7280';
+/** The play sign before a video's address: one the sign font has, as few thesis fonts have one. */
+const VIDEO_SIGN = '►';
 const NOTICE_COLOR = '555555';
 const BROKEN_COLOR = 'B91C1C';
 const MAX_LIST_LEVEL = 8;
@@ -254,7 +256,8 @@ export class DocxContentWriter {
     const shown = textRuns(src.trim(), target ? { style: 'Hyperlink' } : {});
     return [...this.startBlock(), new Paragraph({
       children: [
-        ...textRuns(`▶ ${docLabel(this.context.lang, 'video')}: `, { italics: true }),
+        new TextRun({ text: VIDEO_SIGN, font: SIGN_FONT, italics: true }),
+        ...textRuns(` ${docLabel(this.context.lang, 'video')}: `, { italics: true }),
         ...(target ? [new ExternalHyperlink({ link: target, children: shown })] : shown),
         ...this.qrMark(src),
       ],

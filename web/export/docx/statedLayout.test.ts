@@ -134,16 +134,12 @@ describe('the layout choices the Word export states', () => {
     }
   });
 
-  it('a thesis in a font without the hollow bullet draws it in one that has it, whose width the layout knows', async () => {
+  it('a thesis in a font without the hollow bullet or the play sign draws them in one that has them, whose widths the layout knows', async () => {
     const item = (value: string, ...nested: DocNode[]): DocNode => ({ type: 'listItem', content: [{ type: 'paragraph', content: [{ type: 'text', text: value }] }, ...nested] });
     const bullets = (...items: DocNode[]): DocNode => ({ type: 'bulletList', content: items });
     const base = thesisA();
     const deep = bullets(item('Primo', bullets(item('Secondo', bullets(item('Terzo'))))));
-    // The video link's play sign is missing from the font as well: it is left out here.
-    const chapters = base.chapters.map((chapter, i) => ({
-      ...chapter,
-      content: { ...chapter.content, content: [...chapter.content.content!.filter((node) => node.type !== 'youtube'), ...(i === 0 ? [deep] : [])] },
-    }));
+    const chapters = base.chapters.map((chapter, i) => (i === 0 ? { ...chapter, content: { ...chapter.content, content: [...chapter.content.content!, deep] } } : chapter));
     const project: Project = { ...base, meta: { ...base.meta, font: 'lora' }, chapters };
     let estimate: PageEstimate | undefined;
     const lora = await packDocx(project, preparedA(), { pageNumbers: (body, context) => (estimate = createPageEstimator({ guess: true })(body, context)) });

@@ -64,11 +64,15 @@ export function documentStyles({ font, fontSize, lineHeight, textColor, rtl }: S
   };
 }
 
+/**
+ * The font of the signs several thesis fonts lack (Georgia and most web fonts), where each reader
+ * would draw them in a fallback face of its own choosing: Word carries it, and LibreOffice draws it
+ * in a face of the same widths.
+ */
+export const SIGN_FONT = 'Times New Roman';
+
 const LEVELS = 9;
-// The hollow bullet is missing from several thesis fonts (Georgia and most web fonts), where each
-// reader would draw it in a fallback face of its own choosing: it is drawn in a font that has it,
-// which Word carries and LibreOffice draws in a face of the same widths.
-const BULLET_GLYPHS: readonly { text: string; font?: string }[] = [{ text: '•' }, { text: '–' }, { text: '◦', font: 'Times New Roman' }];
+const BULLET_GLYPHS: readonly { text: string; font?: string }[] = [{ text: '•' }, { text: '–' }, { text: '◦', font: SIGN_FONT }];
 const NUMBER_FORMATS = [LevelFormat.DECIMAL, LevelFormat.LOWER_LETTER, LevelFormat.LOWER_ROMAN];
 
 const levelIndent = (level: number) => ({ paragraph: { indent: { left: 720 + 360 * level, hanging: 360 } } });

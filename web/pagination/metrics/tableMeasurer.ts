@@ -21,7 +21,14 @@ interface TableFace {
   averageLetter: number;
   /** Ascent and descent in thousandths of an em of texts drawn partly in other faces, null when none is. */
   drawnHeights: Map<string, { ascent: number; descent: number } | null>;
+  /** Per character of the basic plane, whether its width is known: 0 not yet looked up, else KNOWN, UNKNOWN or JOINED. */
+  characterStatus: Uint8Array;
 }
+
+const KNOWN = 1;
+const UNKNOWN = 2;
+/** a character of joined forms, known where the face has its joined-form table */
+const JOINED = 3;
 
 /** A kerning table made ready: classes by character, pairs, ligature glyphs and lists. */
 interface KerningFace {
@@ -120,6 +127,7 @@ export function createTableMeasurer(tables: FontTables): Measurer {
       second: secondStrings && { widths: decodeTenths(secondStrings.widths), faces: decodeFaces(secondStrings.fonts) },
       averageLetter: letters.length ? letters.reduce((a, b) => a + b, 0) / letters.length : 500,
       drawnHeights: new Map(),
+      characterStatus: new Uint8Array(0x10000),
     };
   }
 
@@ -287,6 +295,20 @@ export function createTableMeasurer(tables: FontTables): Measurer {
     return ascent === -Infinity ? null : { ascent, descent };
   }
 
+  /** Whether a character that has no joined forms is missing from the face (or, without a face, from every table). */
+  function missing(ch: string, c: number, face: TableFace | undefined): boolean {
+    const at = indexPosition(c);
+    const second = secondPosition(c);
+    if (at < 0 && second < 0) return isPrivateUse(c) || (!!face && (isArabic(c) || isDevanagari(c)) && !isMark(ch));
+    if (face && at >= 0 && Number.isNaN(face.widths[at])) return true;
+    return !!face && second >= 0 && (!face.second || Number.isNaN(face.second.widths[second]));
+  }
+
+  function statusOf(ch: string, c: number, face: TableFace): number {
+    if (hasJoinedWidth(ch)) return JOINED;
+    return missing(ch, c, face) ? UNKNOWN : KNOWN;
+  }
+
   function unknownCharacter(text: string, request: FontRequest): string | undefined {
     const font = fontOf(request);
     const monospaced = isMonospacedEastAsian(font);
@@ -295,16 +317,17 @@ export function createTableMeasurer(tables: FontTables): Measurer {
     for (const ch of text) {
       if (ch === '\t') continue;
       const c = ch.codePointAt(0)!;
-      if (face && hasJoinedWidth(ch)) {
-        if (!joinedForms) return ch;
+      if (!face) {
+        if (missing(ch, c, face)) return ch;
         continue;
       }
-      const at = indexPosition(c);
-      const second = secondPosition(c);
-      if (at < 0 && second < 0) {
-        if (isPrivateUse(c) || (face && (isArabic(c) || isDevanagari(c)) && !isMark(ch))) return ch;
-      } else if (face && at >= 0 && Number.isNaN(face.widths[at])) return ch;
-      else if (face && second >= 0 && (!face.second || Number.isNaN(face.second.widths[second]))) return ch;
+      // Each character of a face is looked up once: the same letters come back in every run.
+      let status = c < 0x10000 ? face.characterStatus[c] : 0;
+      if (!status) {
+        status = statusOf(ch, c, face);
+        if (c < 0x10000) face.characterStatus[c] = status;
+      }
+      if (status === UNKNOWN || (status === JOINED && !joinedForms)) return ch;
     }
     return undefined;
   }
