@@ -70,10 +70,13 @@ Status setup_handler(framework::App& app) {
   return success();
 }
 
-// Test runs only: HTTPS servers of the test suite carry certificates of a throwaway authority.
+// Test runs only: HTTPS servers of the test suite carry certificates of a throwaway authority,
+// and may stand in for a service's own host.
 void trust_test_authority(bool automation) {
   const char* file = automation ? std::getenv("SCRIPTOR_TEST_CA_FILE") : nullptr;
   if (file && *file) http::use_ca_file(file);
+  const char* connect_to = automation ? std::getenv("SCRIPTOR_TEST_CONNECT_TO") : nullptr;
+  if (connect_to && *connect_to) http::use_connect_to(connect_to);
 }
 
 void run(int argc, char** argv) {

@@ -2,25 +2,14 @@
 // listener answers a browser's requests, and a local file goes byte for byte to an HTTPS server
 // of a throwaway authority the test run trusts (SCRIPTOR_TEST_CA_FILE, honoured with --automation).
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:https';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
+import { makeAuthority } from './authority.mjs';
 import { startApp } from './harness.mjs';
-
-async function makeAuthority() {
-  const dir = await mkdtemp(path.join(tmpdir(), 'scriptor-ca-'));
-  const openssl = (...args) => execFileSync('openssl', args, { cwd: dir, stdio: 'ignore' });
-  openssl('req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '2', '-subj', '/CN=Scriptor test CA', '-keyout', 'ca.key', '-out', 'ca.pem');
-  openssl('req', '-newkey', 'rsa:2048', '-nodes', '-subj', '/CN=127.0.0.1', '-keyout', 'leaf.key', '-out', 'leaf.csr');
-  await writeFile(path.join(dir, 'leaf.ext'), 'subjectAltName=IP:127.0.0.1\n');
-  openssl('x509', '-req', '-in', 'leaf.csr', '-CA', 'ca.pem', '-CAkey', 'ca.key', '-CAcreateserial', '-days', '2', '-extfile', 'leaf.ext', '-out', 'leaf.pem');
-  return { dir, ca: path.join(dir, 'ca.pem'), key: await readFile(path.join(dir, 'leaf.key')), cert: await readFile(path.join(dir, 'leaf.pem')) };
-}
 
 // Digests what arrives rather than keeping it.
 function startSink({ key, cert }) {

@@ -4,10 +4,12 @@
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
+import { createServer as createHttpsServer } from 'node:https';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
+import { makeAuthority } from './authority.mjs';
 import { startApp } from './harness.mjs';
 
 const HUB = 'https://huggingface.co/';
@@ -232,6 +234,29 @@ test('the in-app Whisper model downloads once through the shell and transcribes 
     await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Elimina i modelli').click();`);
     assert.ok(await app.waitFor(async () => !(await pageText(app)).includes('Spazio usato')), 'the space used is still shown');
     assert.equal(await app.invoke('models_size'), 0);
+
+    // Saved with the thesis: each piece's scripted segment, 0.00–2.00 s, from the piece's start, the
+    // second piece cut in the recording's pause; the window showed the same minute and second.
+    await app.run(`window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));`);
+    assert.ok(await app.waitFor(() => app.run(`return !document.querySelector('[role="dialog"]');`)), 'the dialog stays open');
+    const editor = await app.element('.thesis-body');
+    await app.webdriver('POST', `/element/${editor}/click`, {});
+    await app.webdriver('POST', `/element/${editor}/value`, { text: '\uE009s\uE000' });
+    const file = path.join(folder, 'Tesi.scriptor');
+    const stored = await app.waitFor(async () => JSON.parse(await readFile(file, 'utf8')).transcripts?.length === 2 && JSON.parse(await readFile(file, 'utf8')), 5000);
+    assert.ok(stored, 'the thesis file was not saved with its transcripts');
+    const [pauseStart, pauseEnd] = await silentStretch(path.join(FIXTURES, 'intervista.wav'));
+    for (const transcript of stored.transcripts) {
+      assert.ok(Math.abs(transcript.durationSec - 40.07) < 0.1, `duration ${transcript.durationSec}`);
+      const segments = transcript.segments.map(({ start, end, text }) => ({ start, end, text }));
+      const cut = segments[1]?.start;
+      assert.ok(cut > pauseStart && cut < pauseEnd, `the second piece starts at ${cut}, outside the pause ${pauseStart}–${pauseEnd}`);
+      assert.deepEqual(segments, [
+        { start: 0, end: 2, text: 'Buongiorno. Parliamo del lavoro.' },
+        { start: cut, end: cut + 2, text: 'Buongiorno. Parliamo del lavoro.' },
+      ]);
+      assert.equal(offset, Math.floor(cut), 'the shown clock is not the stored start');
+    }
   } finally {
     await app.close();
     server.close();
@@ -239,56 +264,113 @@ test('the in-app Whisper model downloads once through the shell and transcribes 
   }
 });
 
-// An OpenAI-style transcription server on the loopback interface, reached through the shell's proxy.
-function startTranscriptionServer() {
+/** The longest run of near-silent samples of a 16-bit PCM WAV file, in seconds from its start. */
+async function silentStretch(file) {
+  const bytes = await readFile(file);
+  let rate = 0;
+  let data = null;
+  for (let at = 12; at + 8 <= bytes.length; at += 8 + bytes.readUInt32LE(at + 4) + (bytes.readUInt32LE(at + 4) % 2)) {
+    const id = bytes.toString('latin1', at, at + 4);
+    if (id === 'fmt ') rate = bytes.readUInt32LE(at + 12);
+    if (id === 'data') data = bytes.subarray(at + 8, at + 8 + bytes.readUInt32LE(at + 4));
+  }
+  let best = [0, 0];
+  let runStart = 0;
+  for (let i = 0; i <= data.length / 2; i++) {
+    const quiet = i < data.length / 2 && Math.abs(data.readInt16LE(2 * i)) < 100;
+    if (quiet) continue;
+    if (i - runStart > best[1] - best[0]) best = [runStart, i];
+    runStart = i + 1;
+  }
+  return best.map((sample) => sample / rate);
+}
+
+// A Whisper-style transcription service on the loopback interface, reached through the shell's
+// proxy: it answers verbose_json as Groq and OpenAI document it, and keeps the form's fields.
+function startTranscriptionServer(tls) {
   const requests = [];
-  const server = createServer((req, res) => {
+  const answer = (req, res) => {
     const chunks = [];
     req.on('data', (chunk) => chunks.push(chunk));
     req.on('end', () => {
-      requests.push({ url: req.url, type: req.headers['content-type'], authorization: req.headers.authorization, size: Buffer.concat(chunks).length });
+      const body = Buffer.concat(chunks);
+      const fields = Object.fromEntries([...body.toString('latin1').matchAll(/name="([^"]+)"\r\n\r\n([^\r]*)\r\n/g)].map((m) => [m[1], m[2]]));
+      requests.push({ url: req.url, host: req.headers.host, type: req.headers['content-type'], authorization: req.headers.authorization, size: body.length, fields });
       res.writeHead(200, { 'Content-Type': 'application/json' });
-      res.end(JSON.stringify({ text: 'Le biblioteche sono cambiate. Molto.', segments: [
-        { start: 0.4, end: 3.1, text: ' Le biblioteche sono cambiate.' }, { start: 3.3, end: 4, text: 'Molto.' },
-      ] }));
+      res.end(JSON.stringify({
+        task: 'transcribe', language: 'italian', duration: 40.07, text: 'Le biblioteche sono cambiate. Molto.',
+        segments: [
+          { id: 0, seek: 0, start: 0.4, end: 3.1, text: ' Le biblioteche sono cambiate.', tokens: [50365, 1456], temperature: 0, avg_logprob: -0.2, compression_ratio: 1.1, no_speech_prob: 0.01 },
+          { id: 1, seek: 0, start: 3.3, end: 4, text: 'Molto.', tokens: [50530], temperature: 0, avg_logprob: -0.3, compression_ratio: 1, no_speech_prob: 0.02 },
+        ],
+        x_groq: { id: 'req_test' },
+      }));
     });
-  });
+  };
+  const server = tls ? createHttpsServer(tls, answer) : createServer(answer);
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, requests })));
 }
 
-test('a transcription server job runs through the proxy and a passage is quoted into the chapter', async () => {
-  const { server, requests } = await startTranscriptionServer();
-  const { app, folder } = await startOnThesis({
-    id: 'tesi000003',
-    title: 'Biblioteche',
-    text: 'Come disse la bibliotecaria:',
-    settings: { transcribeEngine: 'server', sttServerUrl: `http://127.0.0.1:${server.address().port}/v1/`, sttServerKey: 'sk-local' },
-    env: { SCRIPTOR_TEST_OPEN_DIALOG: path.join(FIXTURES, 'intervista.wav') },
-  });
-  try {
-    await waitForText(app, 'Come disse la bibliotecaria:');
-    const editor = await app.element('.thesis-body');
-    await app.webdriver('POST', `/element/${editor}/click`, {});
-    await app.webdriver('POST', `/element/${editor}/value`, { text: '\uE010' });
-    await app.run(`[...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Sbobinature')).click();`);
-    await waitForText(app, 'Trascrivi uno o più file audio');
-    await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Scegli i file e trascrivi').click();`);
-    await waitForText(app, '[00:00] Le biblioteche sono cambiate. Molto.', 20_000);
-    assert.equal(requests.length, 1);
-    assert.deepEqual([requests[0].url, requests[0].authorization], ['/v1/audio/transcriptions', 'Bearer sk-local']);
-    assert.match(requests[0].type, /^multipart\/form-data; boundary=----scriptor[0-9a-z]+$/);
-    // 40 s decoded at 16 kHz travel as one WAV piece of about 1.28 MB.
-    assert.ok(Math.abs(requests[0].size - 1_282_000) < 20_000, `body of ${requests[0].size} bytes`);
+const TRANSCRIPTION_SERVICES = [
+  {
+    name: 'transcription server',
+    start: () => startTranscriptionServer(),
+    settings: (port) => ({ transcribeEngine: 'server', sttServerUrl: `http://127.0.0.1:${port}/v1/`, sttServerKey: 'sk-local' }),
+    env: () => ({}),
+    request: (port) => ({ url: '/v1/audio/transcriptions', host: `127.0.0.1:${port}`, authorization: 'Bearer sk-local', model: 'whisper-1' }),
+  },
+  {
+    // The page asks Groq's own address; the shell's connection goes to the stand-in, whose certificate names that host.
+    name: 'Groq',
+    authority: () => makeAuthority('DNS:api.groq.com'),
+    start: (authority) => startTranscriptionServer({ key: authority.key, cert: authority.cert }),
+    settings: () => ({ transcribeEngine: 'groq', groqKey: 'gsk_test' }),
+    env: (port, authority) => ({ SCRIPTOR_TEST_CA_FILE: authority.ca, SCRIPTOR_TEST_CONNECT_TO: `api.groq.com:443:127.0.0.1:${port}` }),
+    request: () => ({ url: '/openai/v1/audio/transcriptions', host: 'api.groq.com', authorization: 'Bearer gsk_test', model: 'whisper-large-v3-turbo' }),
+  },
+];
 
-    await app.run(`const editor = document.querySelector('.transcript-text').editor;
-      editor.commands.setTextSelection({ from: 1, to: editor.state.doc.content.size - 1 });`);
-    await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Inserisci la selezione nella tesi').click();`);
-    await waitForText(app, 'Brano inserito nella tesi al cursore.');
-    const quote = await app.run(`return [...document.querySelectorAll('.thesis-body blockquote p')].map((p) => p.textContent);`);
-    assert.deepEqual(quote, ['Le biblioteche sono cambiate. Molto.', '(intervista, 00:00)']);
-  } finally {
-    await app.close();
-    server.close();
-    await rm(folder, { recursive: true, force: true });
-  }
-});
+for (const service of TRANSCRIPTION_SERVICES) {
+  test(`a ${service.name} job runs through the proxy and a passage is quoted into the chapter`, async () => {
+    const authority = await service.authority?.();
+    const { server, requests } = await service.start(authority);
+    const port = server.address().port;
+    const { app, folder } = await startOnThesis({
+      id: 'tesi000003',
+      title: 'Biblioteche',
+      text: 'Come disse la bibliotecaria:',
+      settings: service.settings(port),
+      env: { SCRIPTOR_TEST_OPEN_DIALOG: path.join(FIXTURES, 'intervista.wav'), ...service.env(port, authority) },
+    });
+    try {
+      await waitForText(app, 'Come disse la bibliotecaria:');
+      const editor = await app.element('.thesis-body');
+      await app.webdriver('POST', `/element/${editor}/click`, {});
+      await app.webdriver('POST', `/element/${editor}/value`, { text: '\uE010' });
+      await app.run(`[...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith('Sbobinature')).click();`);
+      await waitForText(app, 'Trascrivi uno o più file audio');
+      await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Scegli i file e trascrivi').click();`);
+      await waitForText(app, '[00:00] Le biblioteche sono cambiate. Molto.', 20_000);
+      assert.equal(requests.length, 1);
+      const expected = service.request(port);
+      const [request] = requests;
+      assert.deepEqual([request.url, request.host, request.authorization], [expected.url, expected.host, expected.authorization]);
+      assert.match(request.type, /^multipart\/form-data; boundary=----scriptor[0-9a-z]+$/);
+      assert.deepEqual([request.fields.model, request.fields.response_format, request.fields.language], [expected.model, 'verbose_json', 'it']);
+      // 40 s decoded at 16 kHz travel as one WAV piece of about 1.28 MB.
+      assert.ok(Math.abs(request.size - 1_282_000) < 20_000, `body of ${request.size} bytes`);
+
+      await app.run(`const editor = document.querySelector('.transcript-text').editor;
+        editor.commands.setTextSelection({ from: 1, to: editor.state.doc.content.size - 1 });`);
+      await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Inserisci la selezione nella tesi').click();`);
+      await waitForText(app, 'Brano inserito nella tesi al cursore.');
+      const quote = await app.run(`return [...document.querySelectorAll('.thesis-body blockquote p')].map((p) => p.textContent);`);
+      assert.deepEqual(quote, ['Le biblioteche sono cambiate. Molto.', '(intervista, 00:00)']);
+    } finally {
+      await app.close();
+      server.close();
+      await rm(folder, { recursive: true, force: true });
+      if (authority) await rm(authority.dir, { recursive: true, force: true });
+    }
+  });
+}

@@ -58,17 +58,19 @@ std::string origin_of(const std::string& url) {
   return origin;
 }
 
+bool append_line(std::unique_ptr<curl_slist, SlistDeleter>& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (grown) {
+    static_cast<void>(list.release());
+    list.reset(grown);
+  }
+  return grown != nullptr;
+}
+
 // Sends "Name;" for an empty value: curl reads "Name:" as "remove this header".
 Outcome<std::unique_ptr<curl_slist, SlistDeleter>> header_list(const HeaderList& headers) {
   std::unique_ptr<curl_slist, SlistDeleter> list;
-  auto append = [&](const std::string& line) {
-    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-    if (grown) {
-      list.release();
-      list.reset(grown);
-    }
-    return grown != nullptr;
-  };
+  auto append = [&](const std::string& line) { return append_line(list, line); };
   for (const auto& [name, value] : headers) {
     if (!is_token(name)) return fail("invalid HTTP header name");
     if (!is_sendable_header_value(value)) return fail("invalid HTTP header value for " + name);
@@ -194,6 +196,11 @@ std::string& test_ca_file() {
   return path;
 }
 
+std::unique_ptr<curl_slist, SlistDeleter>& test_connect_to() {
+  static std::unique_ptr<curl_slist, SlistDeleter> list;
+  return list;
+}
+
 Outcome<std::unique_ptr<Hop>> prepare(const Request& request, const ClientSettings& settings,
                                       std::optional<std::chrono::milliseconds> timeout) {
   auto hop = std::make_unique<Hop>();
@@ -211,6 +218,7 @@ Outcome<std::unique_ptr<Hop>> prepare(const Request& request, const ClientSettin
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, settings.https_only ? "https" : "http,https");
   if (!test_ca_file().empty()) curl_easy_setopt(h, CURLOPT_CAINFO, test_ca_file().c_str());
+  if (test_connect_to()) curl_easy_setopt(h, CURLOPT_CONNECT_TO, test_connect_to().get());
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_USERAGENT, settings.user_agent.c_str());
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, hop->headers.get());
@@ -285,6 +293,17 @@ Request follow(const Request& previous, unsigned status, const std::string& targ
 }  // namespace
 
 void use_ca_file(std::string path) { test_ca_file() = std::move(path); }
+
+void use_connect_to(std::string_view entries) {
+  std::unique_ptr<curl_slist, SlistDeleter> list;
+  for (size_t start = 0; start < entries.size();) {
+    const size_t end = std::min(entries.find(',', start), entries.size());
+    const std::string entry(entries.substr(start, end - start));
+    if (!entry.empty() && !append_line(list, entry)) return;
+    start = end + 1;
+  }
+  test_connect_to() = std::move(list);
+}
 
 std::optional<std::string> Response::header(std::string_view name) const {
   auto found = std::find_if(headers.begin(), headers.end(), [&](const auto& h) { return iequals(h.first, name); });

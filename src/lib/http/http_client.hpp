@@ -58,6 +58,9 @@ struct ClientSettings {
 
 // Test runs only: the certificate authorities every HTTPS client trusts instead of the system's.
 void use_ca_file(std::string path);
+// Test runs only: connections for these "host:port:connect-host:connect-port" entries (comma
+// separated) go to the stand-in instead, the URL and the certificate check unchanged.
+void use_connect_to(std::string_view entries);
 
 struct Response {
   unsigned status = 0;

@@ -164,22 +164,24 @@ function flaggedOccurrences(indexes: number[]): Set<number> {
   return flagged;
 }
 
+/** The marks of the words used too often or too close together, in document order. */
 export function wordRepetitions(words: CountedWord[]): RepetitionMark[] {
-  const byKey = new Map<string, CountedWord[]>();
-  for (const word of words) {
-    const occurrences = byKey.get(word.key);
-    if (occurrences) occurrences.push(word);
-    else byKey.set(word.key, [word]);
+  const byKey = new Map<string, number[]>();
+  words.forEach((word, i) => {
+    const places = byKey.get(word.key);
+    if (places) places.push(i);
+    else byKey.set(word.key, [i]);
+  });
+  const counts = new Int32Array(words.length);
+  for (const places of byKey.values()) {
+    if (places.length < 2) continue;
+    for (const k of flaggedOccurrences(places.map((i) => words[i].index))) counts[places[k]] = places.length;
   }
   const marks: RepetitionMark[] = [];
-  for (const [key, occurrences] of byKey) {
-    if (occurrences.length < 2) continue;
-    for (const i of flaggedOccurrences(occurrences.map((o) => o.index))) {
-      const { from, to, surface } = occurrences[i];
-      marks.push({ from, to, kind: 'word', key, surface, count: occurrences.length });
-    }
-  }
-  return marks.sort((a, b) => a.from - b.from);
+  words.forEach(({ from, to, key, surface }, i) => {
+    if (counts[i] > 0) marks.push({ from, to, kind: 'word', key, surface, count: counts[i] });
+  });
+  return marks;
 }
 
 /** A sentence of the latest pass: its words as small integers, and the sentences it nearly repeats. */
