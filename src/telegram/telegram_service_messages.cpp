@@ -174,6 +174,7 @@ void download_next_part(const std::shared_ptr<Download>& download) {
 struct DialogWalk {
   std::shared_ptr<MtprotoClient> client;
   std::int32_t cap = 0;
+  std::int32_t walked = 0;  // dialogs seen, against the count Telegram gives
   std::vector<TgPeer> peers;
   tl::messages_getDialogs next;
   std::function<void(Outcome<std::vector<TgPeer>>)> done;
@@ -200,7 +201,8 @@ void next_dialog_page(const std::shared_ptr<DialogWalk>& walk) {
       if (auto peer = tg_peer_of(dialog->peer, users, chats)) walk->peers.push_back(std::move(*peer));
       if (static_cast<std::int32_t>(walk->peers.size()) == walk->cap) return walk->done(std::move(walk->peers));
     }
-    if (all || !last || static_cast<std::int32_t>(dialogs.size()) < kDialogPage) return walk->done(std::move(walk->peers));
+    walk->walked += static_cast<std::int32_t>(dialogs.size());
+    if (all || !last || walk->walked >= slice->count) return walk->done(std::move(walk->peers));
     // The next page starts after the last dialog's top message.
     walk->next.offset_id = last->top_message;
     for (const auto& message : messages)

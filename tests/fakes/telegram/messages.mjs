@@ -13,6 +13,8 @@ const C = {
   vector: 0x1cb5c415, boolTrue: 0x997275b5, message: 0x38116ee0, messageService: 0x2b085862, messageEmpty: 0x90a6ca84,
   peerUser: 0x59511722, peerChat: 0x36c6019a, peerChannel: 0xa2a5371e, fwdHeader: 0x5f777dce, actionPin: 0x94bd38ed,
   mediaPhoto: 0x695150d7, mediaDocument: 0x9cb070d7, mediaWebPage: 0xa32dd600, mediaContact: 0x70322949,
+  poll: 0x86e18161, pollAnswer: 0x6ca9c2e9, pollResults: 0xdcb82ea3, mediaPoll: 0x4bd6e798, attrSticker: 0x6319d612,
+  inputStickerSetID: 0x9de7a269, replyInlineMarkup: 0x48a30254, keyboardButtonRow: 0x77608b83, keyboardButtonUrl: 0x258aff05,
   photo: 0xfb197a65, photoSize: 0x75c78e60, document: 0x8fd4c4d8, webPage: 0xe89c45b2, attrFilename: 0x15590068,
   attrAudio: 0x9852f9c6, attrVideo: 0xd38ff1c2, messagesSlice: 0x3a54685e, messages: 0x8c718e87, dialogs: 0x15ba6c40,
   dialog: 0xd58a08c6, dialogsSlice: 0x71e094f3, notifySettings: 0xa83b0426, chat: 0x41cbf256, channel: 0x83259464, chatPhotoEmpty: 0x37c1011c,
@@ -57,6 +59,9 @@ function defaultSaved() {
     { id: 411, media: document(9411, '', 100) },
     { id: 412, media: { kind: 'contact' } },
     { id: 413, media: document(9413, 'application/zip', 100, [{ name: ' .nascosto ' }]) },
+    { id: 414, media: { kind: 'poll' } },
+    { id: 415, media: document(9415, 'image/webp', 500, [{ sticker: '🙂' }]) },
+    { id: 416, text: 'dal canale', forwarded: true, keyboard: [['Apri', 'https://example.org/post']] },
     { id: 417, media: photo(9417, 2, 1200000) },
     { id: 418, media: document(9418, 'audio/ogg', 6000, [{ audio: 4, voice: true }]) },
     { id: 419, media: document(9419, 'AUDIO/OGG', 6000, [{ audio: 2 }]) },
@@ -86,6 +91,7 @@ export function createMessages(state) {
         .i32(1700000000).string(media.mime).i64(media.size).i32(media.dc);
       return w.vector(media.attributes, (v, a) => {
         if (a.name !== undefined) v.u32(C.attrFilename).string(a.name);
+        else if (a.sticker !== undefined) v.u32(C.attrSticker).i32(0).string(a.sticker).u32(C.inputStickerSetID).i64(5n).i64(6n);
         else if (a.video !== undefined) v.u32(C.attrVideo).i32(0).f64(a.video).i32(640).i32(480);
         else v.u32(C.attrAudio).i32(a.voice ? 1 << 10 : 0).i32(a.audio);
       });
@@ -93,6 +99,11 @@ export function createMessages(state) {
     if (media.kind === 'web') {
       return w.u32(C.mediaWebPage).u32(C.webPage).i32(1 << 2).i64(77n).string(media.url).string('example.org').i32(0)
         .string(media.title);
+    }
+    if (media.kind === 'poll') {
+      return w.u32(C.mediaPoll).u32(C.poll).i64(88n).i32(0).string('Quale capitolo?')
+        .vector(['Primo', 'Secondo'], (v, text) => v.u32(C.pollAnswer).string(text).bytes(Buffer.from(text.slice(0, 1))))
+        .u32(C.pollResults).i32(0);
     }
     return w.u32(C.mediaContact).string('390000').string('Carla').string('').string('').i64(0n);
   }
@@ -102,11 +113,16 @@ export function createMessages(state) {
     let flags = 1 << 1;
     if (m.forwarded) flags |= 1 << 2;
     if (m.media) flags |= 1 << 9;
+    if (m.keyboard) flags |= 1 << 6;
     if (m.album) flags |= 1 << 17;
     writePeer(w.u32(C.message).i32(flags).i32(m.id), self);
     if (m.forwarded) w.u32(C.fwdHeader).i32(0).i32(1600000000);
     w.i32(1700000000 + m.id).string(m.text || '');
     if (m.media) writeMedia(w, m.media);
+    if (m.keyboard) {
+      w.u32(C.replyInlineMarkup).vector(m.keyboard, (rows, row) => rows.u32(C.keyboardButtonRow)
+        .vector([row], (buttons, [text, url]) => buttons.u32(C.keyboardButtonUrl).string(text).string(url)));
+    }
     if (m.album) w.i64(m.album);
     return w;
   }

@@ -141,6 +141,9 @@ TEST_F(TelegramMessagesTest, SavedMessagesWithEveryKindOfMedia) {
       {411, "file", std::nullopt, std::nullopt, 100},
       {412, "other"},
       {413, "file", " .nascosto ", "application/zip", 100},
+      {414, "other"},
+      {415, "image", std::nullopt, "image/webp", 500},
+      {416, ""},
       {417, "photo", std::nullopt, "image/jpeg", 1200000},
       {418, "audio", std::nullopt, "audio/ogg", 6000, 4},
       {419, "audio", std::nullopt, "audio/ogg", 6000, 2},
@@ -172,9 +175,10 @@ TEST_F(TelegramMessagesTest, SavedMessagesWithEveryKindOfMedia) {
   EXPECT_EQ(link.title, "Un articolo");
   EXPECT_EQ(saved.value()[1].text, "guarda");
   const std::int64_t album = 0x7000000000000001;
-  for (std::size_t i : {11, 12, 13}) EXPECT_EQ(saved.value()[i].album, album);
-  EXPECT_EQ(saved.value()[10].album, std::nullopt);
-  EXPECT_EQ(saved.value()[13].text, "tre foto");
+  for (std::size_t i : {14, 15, 16}) EXPECT_EQ(saved.value()[i].album, album);
+  EXPECT_EQ(saved.value()[13].album, std::nullopt);
+  EXPECT_EQ(saved.value()[16].text, "tre foto");
+  EXPECT_TRUE(saved.value()[10].forwarded);  // a channel's post with its buttons
   EXPECT_TRUE(saved.value().back().forwarded);
   EXPECT_FALSE(saved.value()[0].forwarded);
 }
@@ -203,7 +207,7 @@ TEST_F(TelegramMessagesTest, WalksStopAtTheHandledIdTheCapOrTheOldest) {
       {0, 2, 408, {405, 407}, 2},           // below 408; the service message does not count
       {0, 2, 410, {408, 409}, 1},
       {0, 1, 407, {405}, 2},
-      {0, 18, 0, {405, 407, 408, 409, 410, 411, 412, 413, 417, 418, 419, 420, 421, 422, 423}, 1},
+      {0, 30, 0, {405, 407, 408, 409, 410, 411, 412, 413, 414, 415, 416, 417, 418, 419, 420, 421, 422, 423}, 1},
   };
   for (const auto& c : cases) {
     const auto before = events(fake_, "history").size();

@@ -1,6 +1,8 @@
-// The shapes the page reads from the Telegram message commands.
+// The Telegram message commands' own part: the shapes the page reads, and the arguments
+// refused before the client is asked.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <nlohmann/json.hpp>
 
 #include "lib/telegram/tg_commands.hpp"
@@ -36,6 +38,20 @@ TEST(TelegramJson, MessagesMediaPeersAndDownloads) {
             json::parse(R"({"id":-1000000004001,"auth":9223372036854772737,"name":"Laureandi","kind":"group"})"));
   EXPECT_EQ(json(TgDownloadResult{"/d/files/417/telegram-foto-417.jpg", "telegram-foto-417.jpg"}),
             json::parse(R"({"path":"/d/files/417/telegram-foto-417.jpg","name":"telegram-foto-417.jpg"})"));
+}
+
+// Bad Base64 is refused before the service, the Telegram folder or the outbox are touched
+// (no application is needed to get there).
+TEST(TelegramCommands, BytesThatAreNotBase64AreRefusedBeforeAnyWrite) {
+  const std::vector<std::pair<std::string, std::string>> cases = {{"QUJ", "Invalid padding."},
+                                                                  {"Q", "Invalid input length."}};
+  for (const auto& [text, error] : cases) {
+    std::promise<std::string> answer;
+    tg::tg_send_bytes(nullptr, 0, {1, 0, "", "self"}, "", "x.txt", text).then([&answer](Outcome<Unit> sent) {
+      answer.set_value(sent ? "" : sent.error());
+    });
+    EXPECT_EQ(answer.get_future().get(), error) << text;
+  }
 }
 
 }  // namespace
