@@ -91,19 +91,34 @@ describe('an AI answer in the panel', () => {
   let server: LoopbackServer;
   let reply = '';
 
+  // The Claude fake and the OpenAI-compatible one on one server, as the assistant's own tests have them.
   beforeAll(async () => {
-    server = await startLoopbackServer(() => ({ json: { choices: [{ message: { content: reply } }] } }));
+    server = await startLoopbackServer((request) => {
+      if (request.path === '/v1/messages') {
+        return { json: { id: 'm', type: 'message', role: 'assistant', model: 'x', usage: {}, stop_reason: 'end_turn', content: [{ type: 'text', text: reply }] } };
+      }
+      return { json: { choices: [{ message: { content: reply } }] } };
+    });
+    vi.stubEnv('ANTHROPIC_BASE_URL', server.url);
   });
-  afterAll(() => server.close());
+  afterAll(async () => {
+    vi.unstubAllEnvs();
+    await server.close();
+  });
   afterEach(() => {
     server.requests.length = 0;
     vi.unstubAllGlobals();
   });
 
-  function renderWithAi(answer: string) {
+  const SERVICES: Record<'claude' | 'local', () => Partial<AppSettings>> = {
+    claude: () => ({ anthropicKey: 'k' }),
+    local: () => ({ openaiBaseUrl: `${server.url}/v1`, openaiModel: 'locale' }),
+  };
+
+  function renderWithAi(answer: string, service: 'claude' | 'local' = 'local') {
     reply = answer;
     installProxyShell();
-    render({ openaiBaseUrl: `${server.url}/v1`, openaiModel: 'locale', realtimeSuggestions: true });
+    render({ ...SERVICES[service](), realtimeSuggestions: true });
   }
 
   async function until(found: () => boolean) {
@@ -117,6 +132,7 @@ describe('an AI answer in the panel', () => {
   it.each([
     [
       'the sentence rewrites, from a fenced reply',
+      'local' as const,
       'Come migliorare la frase',
       'Ecco le proposte:\n```json\n{"rewrites":[{"text":"La ricerca segue per tre anni <b>le scuole</b> della regione.","why":"Più diretta."},{"text":7}]}\n```',
       ['La ricerca segue per tre anni <b>le scuole</b> della regione.', 'Più diretta.'],
@@ -124,21 +140,22 @@ describe('an AI answer in the panel', () => {
       'La ricerca segue per tre anni <b>le scuole</b> della regione. Poi li confronta.',
     ],
     [
-      'the supervisor’s review of the paragraph',
+      'the supervisor’s review of the paragraph, by Claude',
+      'claude' as const,
       'Come rafforzare il concetto del paragrafo',
       '{"summary":"Il paragrafo annuncia la raccolta dei dati.","advice":["Indica quante scuole.","Spiega il confronto."],"rewrite":"La ricerca raccoglie per tre anni i dati di venti scuole primarie, poi li confronta."}',
       ['Il paragrafo annuncia la raccolta dei dati.', 'Indica quante scuole.', 'Spiega il confronto.', 'Versione proposta', 'La ricerca raccoglie per tre anni i dati di venti scuole primarie, poi li confronta.'],
       'Sostituisci il paragrafo',
       'La ricerca raccoglie per tre anni i dati di venti scuole primarie, poi li confronta.',
     ],
-  ])('%s is shown as text and its replacement reaches the chapter', async (_name, label, answer, shown, replaceLabel, after) => {
-    renderWithAi(answer);
+  ])('%s (%s) is shown as text and its replacement reaches the chapter', async (_name, service, label, answer, shown, replaceLabel, after) => {
+    renderWithAi(answer, service);
     await act(async () => button(label).click());
     await until(() => host.querySelector('.assistant-card') !== null);
     const card = host.querySelector('.assistant-card') as HTMLElement;
     for (const text of shown) expect(card.textContent).toContain(text);
     expect(card.querySelector('b')).toBeNull();
-    expect(server.requests).toHaveLength(1);
+    expect(server.requests.map((request) => request.path)).toEqual([service === 'claude' ? '/v1/messages' : '/v1/chat/completions']);
     act(() => button(replaceLabel).click());
     expect(editor.state.doc.textContent).toBe(after);
   });
