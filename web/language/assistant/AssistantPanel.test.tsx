@@ -2,7 +2,7 @@
 import { Editor } from '@tiptap/core';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { AppSettings } from '../../document/settings';
 import { createProject } from '../../document/newProject';
 import { useAppStore } from '../../document/store';
@@ -10,7 +10,7 @@ import { setActiveEditor } from '../../editor/activeEditor';
 import { schemaExtensions } from '../../editor/schema';
 import { INITIAL_ASSISTANT_STATE, useAssistant } from '../proofing/ui/useAssistant';
 import { installProxyShell } from '../testing/fakeShell';
-import { startLoopbackServer, type LoopbackServer } from '../testing/loopbackServer';
+import { answerWith, installAiFakes } from '../testing/aiFakes';
 import { useTestSettings } from '../testing/settings';
 import { AssistantPanel } from './AssistantPanel';
 import { realtimeSuggestion } from './ui/realtime';
@@ -88,35 +88,15 @@ describe('the assistant panel', () => {
 
 describe('an AI answer in the panel', () => {
   const FIRST = 'La ricerca raccoglie dati nelle scuole primarie della regione per tre anni consecutivi.';
-  let server: LoopbackServer;
-  let reply = '';
-
-  // The Claude fake and the OpenAI-compatible one on one server, as the assistant's own tests have them.
-  beforeAll(async () => {
-    server = await startLoopbackServer((request) => {
-      if (request.path === '/v1/messages') {
-        return { json: { id: 'm', type: 'message', role: 'assistant', model: 'x', usage: {}, stop_reason: 'end_turn', content: [{ type: 'text', text: reply }] } };
-      }
-      return { json: { choices: [{ message: { content: reply } }] } };
-    });
-    vi.stubEnv('ANTHROPIC_BASE_URL', server.url);
-  });
-  afterAll(async () => {
-    vi.unstubAllEnvs();
-    await server.close();
-  });
-  afterEach(() => {
-    server.requests.length = 0;
-    vi.unstubAllGlobals();
-  });
+  const fakes = installAiFakes();
 
   const SERVICES: Record<'claude' | 'local', () => Partial<AppSettings>> = {
     claude: () => ({ anthropicKey: 'k' }),
-    local: () => ({ openaiBaseUrl: `${server.url}/v1`, openaiModel: 'locale' }),
+    local: () => ({ openaiBaseUrl: `${fakes.server.url}/v1`, openaiModel: 'locale' }),
   };
 
   function renderWithAi(answer: string, service: 'claude' | 'local' = 'local') {
-    reply = answer;
+    answerWith(fakes, answer);
     installProxyShell();
     render({ ...SERVICES[service](), realtimeSuggestions: true });
   }
@@ -155,7 +135,7 @@ describe('an AI answer in the panel', () => {
     const card = host.querySelector('.assistant-card') as HTMLElement;
     for (const text of shown) expect(card.textContent).toContain(text);
     expect(card.querySelector('b')).toBeNull();
-    expect(server.requests.map((request) => request.path)).toEqual([service === 'claude' ? '/v1/messages' : '/v1/chat/completions']);
+    expect(fakes.server.requests.map((request) => request.path)).toEqual([service === 'claude' ? '/v1/messages' : '/v1/chat/completions']);
     act(() => button(replaceLabel).click());
     expect(editor.state.doc.textContent).toBe(after);
   });
