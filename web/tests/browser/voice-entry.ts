@@ -1,0 +1,7 @@
+// What the real-capture window tests run in the page: capture, recognition of segments and of a
+// spoken answer, and its delivery analysis, with the settings the test gives them.
+export { captureMicrophone } from '../../voice/capture/microphone';
+export { transcribeSegment } from '../../voice/capture/transcribeSegment';
+export { recordSpokenAnswer } from '../../voice/delivery/recorder';
+export { analyseDelivery } from '../../voice/delivery/analysis';
+export { useAppSettings, DEFAULT_APP_SETTINGS } from '../../document/settings';
