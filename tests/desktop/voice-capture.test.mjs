@@ -16,11 +16,11 @@ import { speechServiceFake } from '../../web/tests/browser/speechServiceFake.mjs
 const FIXTURES = path.join(path.dirname(new URL(import.meta.url).pathname), 'fixtures/voice');
 const fixture = (name) => path.join(FIXTURES, name);
 
-// The page's copy of the modules, with a Groq key.
+// The page's copy of the modules, with a Groq and an OpenAI key.
 const SETUP = `
   window.ScriptorVoice = ScriptorVoice;
   const { useAppSettings, DEFAULT_APP_SETTINGS } = ScriptorVoice;
-  useAppSettings.setState({ settings: { ...DEFAULT_APP_SETTINGS, groqKey: 'test-key' }, loaded: true });
+  useAppSettings.setState({ settings: { ...DEFAULT_APP_SETTINGS, groqKey: 'test-key', openaiAudioKey: 'test-key' }, loaded: true });
 `;
 
 const START_CAPTURE = `
@@ -101,6 +101,10 @@ test('speech from the pipe microphone becomes frames told speech from silence, a
   assert.ok(result.quietest < -90, `quietest silence ${result.quietest} dB`);
   assert.ok(result.pitched > 10, `frames with a pitch: ${result.pitched}`);
   assert.deepEqual(result.texts, [speech['microfono.wav'][0].text]);
+  // The same segment through the other service, whose host the stand-in answers as well.
+  const openai = await app.run(`return window.ScriptorVoice.transcribeSegment(window.voiceRun.segments[0], 'it', '', 'openai');`);
+  assert.equal(openai, speech['microfono.wav'][0].text);
+  assert.deepEqual(service.requests.map((r) => [r.path, r.status]), [['/openai/v1/audio/transcriptions', 200], ['/v1/audio/transcriptions', 200]]);
 });
 
 test('two sentences with a pause between them make two segments, recognised in order', async () => {
