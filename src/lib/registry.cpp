@@ -48,7 +48,7 @@ const CommandTable& command_table() {
       sync("dict_delete", dict_delete, "id"),
       async("fetch_url", http::fetch_url, "url", "maxBytes"),
       async("http_request", http::http_request, "method", "url", "headers", "body"),
-      async("http_binary", http::http_binary_command, "method", "url", "headers", "bodyBase64"),
+      async("http_binary", http::http_binary, "method", "url", "headers", "bodyBase64"),
       async("http_upload_file", http::http_upload_file, "method", "url", "headers", "path"),
       async("model_fetch", models::model_fetch, "url"),
       sync("models_size", models::models_size),

@@ -4,13 +4,12 @@
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
-import { createServer as createHttpsServer } from 'node:https';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { makeAuthority } from './authority.mjs';
 import { startApp } from './harness.mjs';
+import { startServiceStandIn } from './serviceStandIn.mjs';
 
 const HUB = 'https://huggingface.co/';
 const BIG = 4_500_000;
@@ -285,11 +284,11 @@ async function silentStretch(file) {
   return best.map((sample) => sample / rate);
 }
 
-// A Whisper-style transcription service on the loopback interface, reached through the shell's
-// proxy: it answers verbose_json as Groq and OpenAI document it, and keeps the form's fields.
-function startTranscriptionServer(tls) {
+// A Whisper-style transcription service, reached through the shell's proxy: it answers
+// verbose_json as Groq and OpenAI document it, and keeps the form's fields.
+function transcriptionService() {
   const requests = [];
-  const answer = (req, res) => {
+  const handle = (req, res) => {
     const chunks = [];
     req.on('data', (chunk) => chunks.push(chunk));
     req.on('end', () => {
@@ -307,40 +306,43 @@ function startTranscriptionServer(tls) {
       }));
     });
   };
-  const server = tls ? createHttpsServer(tls, answer) : createServer(answer);
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({ server, requests })));
+  return { requests, handle };
+}
+
+// A server the student runs themselves, at a plain loopback address.
+async function startLocalServer(handle) {
+  const server = createServer(handle);
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { port: server.address().port, env: {}, close: () => new Promise((done) => server.close(() => done())) };
 }
 
 const TRANSCRIPTION_SERVICES = [
   {
     name: 'transcription server',
-    start: () => startTranscriptionServer(),
+    start: startLocalServer,
     settings: (port) => ({ transcribeEngine: 'server', sttServerUrl: `http://127.0.0.1:${port}/v1/`, sttServerKey: 'sk-local' }),
-    env: () => ({}),
     request: (port) => ({ url: '/v1/audio/transcriptions', host: `127.0.0.1:${port}`, authorization: 'Bearer sk-local', model: 'whisper-1' }),
   },
   {
     // The page asks Groq's own address; the shell's connection goes to the stand-in, whose certificate names that host.
     name: 'Groq',
-    authority: () => makeAuthority('DNS:api.groq.com'),
-    start: (authority) => startTranscriptionServer({ key: authority.key, cert: authority.cert }),
+    start: (handle) => startServiceStandIn(['api.groq.com'], handle),
     settings: () => ({ transcribeEngine: 'groq', groqKey: 'gsk_test' }),
-    env: (port, authority) => ({ SCRIPTOR_TEST_CA_FILE: authority.ca, SCRIPTOR_TEST_CONNECT_TO: `api.groq.com:443:127.0.0.1:${port}` }),
     request: () => ({ url: '/openai/v1/audio/transcriptions', host: 'api.groq.com', authorization: 'Bearer gsk_test', model: 'whisper-large-v3-turbo' }),
   },
 ];
 
 for (const service of TRANSCRIPTION_SERVICES) {
   test(`a ${service.name} job runs through the proxy and a passage is quoted into the chapter`, async () => {
-    const authority = await service.authority?.();
-    const { server, requests } = await service.start(authority);
-    const port = server.address().port;
+    const { requests, handle } = transcriptionService();
+    const server = await service.start(handle);
+    const { port } = server;
     const { app, folder } = await startOnThesis({
       id: 'tesi000003',
       title: 'Biblioteche',
       text: 'Come disse la bibliotecaria:',
       settings: service.settings(port),
-      env: { SCRIPTOR_TEST_OPEN_DIALOG: path.join(FIXTURES, 'intervista.wav'), ...service.env(port, authority) },
+      env: { SCRIPTOR_TEST_OPEN_DIALOG: path.join(FIXTURES, 'intervista.wav'), ...server.env },
     });
     try {
       await waitForText(app, 'Come disse la bibliotecaria:');
@@ -368,9 +370,8 @@ for (const service of TRANSCRIPTION_SERVICES) {
       assert.deepEqual(quote, ['Le biblioteche sono cambiate. Molto.', '(intervista, 00:00)']);
     } finally {
       await app.close();
-      server.close();
+      await server.close();
       await rm(folder, { recursive: true, force: true });
-      if (authority) await rm(authority.dir, { recursive: true, force: true });
     }
   });
 }

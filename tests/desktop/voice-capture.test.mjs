@@ -1,26 +1,26 @@
 // Real capture in the application's window: speech played into the test sound server's pipe
 // microphone reaches the page as 32 ms frames, speech told from silence; the segments it makes
-// are recognised in order by a transcription fake on the loopback interface, which the shell's
-// proxy puts in the place of the services' real addresses (SCRIPTOR_TEST_SPEECH_SERVICES), and
-// a spoken answer is recognised and measured.
+// are recognised in order by a transcription fake that stands in, over HTTPS, for the services'
+// own hosts, and a spoken answer is recognised and measured.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { startApp } from './harness.mjs';
+import { startServiceStandIn } from './serviceStandIn.mjs';
 import { startSoundServer } from './soundServer.mjs';
 import { bundleForPage } from '../../web/tests/browser/page-bundle.mjs';
-import { startSpeechServiceFake } from '../../web/tests/browser/speechServiceFake.mjs';
+import { speechServiceFake } from '../../web/tests/browser/speechServiceFake.mjs';
 
 const FIXTURES = path.join(path.dirname(new URL(import.meta.url).pathname), 'fixtures/voice');
 const fixture = (name) => path.join(FIXTURES, name);
 
-// The page's copy of the modules, with a Groq key.
+// The page's copy of the modules, with a Groq and an OpenAI key.
 const SETUP = `
   window.ScriptorVoice = ScriptorVoice;
   const { useAppSettings, DEFAULT_APP_SETTINGS } = ScriptorVoice;
-  useAppSettings.setState({ settings: { ...DEFAULT_APP_SETTINGS, groqKey: 'test-key' }, loaded: true });
+  useAppSettings.setState({ settings: { ...DEFAULT_APP_SETTINGS, groqKey: 'test-key', openaiAudioKey: 'test-key' }, loaded: true });
 `;
 
 const START_CAPTURE = `
@@ -63,6 +63,7 @@ const ANSWER_RESULT = `
 
 let sound;
 let service;
+let standIn;
 let app;
 let speech;
 
@@ -73,15 +74,16 @@ before(async () => {
   // A whole recorded answer: both sentences and the 1.6 s between them.
   texts[first.seconds + 1.6 + second.seconds] = `${first.text} ${second.text}`;
   sound = await startSoundServer();
-  service = await startSpeechServiceFake(texts);
+  service = speechServiceFake(texts);
+  standIn = await startServiceStandIn(['api.groq.com', 'api.openai.com'], service.handle);
   const script = await bundleForPage('tests/browser/voice-entry.ts', 'ScriptorVoice');
-  app = await startApp({ env: { ...sound.env, SCRIPTOR_TEST_REAL_CAPTURE: '1', SCRIPTOR_TEST_SPEECH_SERVICES: service.url } });
+  app = await startApp({ env: { ...sound.env, ...standIn.env, SCRIPTOR_TEST_REAL_CAPTURE: '1' } });
   await app.run(`${script}\n${SETUP}`);
 });
 
 after(async () => {
   await app?.close();
-  await service?.close();
+  await standIn?.close();
   await sound?.close();
 });
 
@@ -99,6 +101,10 @@ test('speech from the pipe microphone becomes frames told speech from silence, a
   assert.ok(result.quietest < -90, `quietest silence ${result.quietest} dB`);
   assert.ok(result.pitched > 10, `frames with a pitch: ${result.pitched}`);
   assert.deepEqual(result.texts, [speech['microfono.wav'][0].text]);
+  // The same segment through the other service, whose host the stand-in answers as well.
+  const openai = await app.run(`return window.ScriptorVoice.transcribeSegment(window.voiceRun.segments[0], 'it', '', 'openai');`);
+  assert.equal(openai, speech['microfono.wav'][0].text);
+  assert.deepEqual(service.requests.map((r) => [r.path, r.status]), [['/openai/v1/audio/transcriptions', 200], ['/v1/audio/transcriptions', 200]]);
 });
 
 test('two sentences with a pause between them make two segments, recognised in order', async () => {

@@ -57,20 +57,6 @@ TEST(HttpCommands, BadMethodsAndUrlsAreRefusedBeforeSending) {
   EXPECT_TRUE(server.requests().empty());
 }
 
-TEST(HttpCommands, SpeechServicesGoToTheirTestStandInOnly) {
-  struct Case { std::string url; const char* stand_in; std::string sent; };
-  for (const Case& c : std::vector<Case>{
-           {"https://api.groq.com/openai/v1/audio/transcriptions", "http://127.0.0.1:4000", "http://127.0.0.1:4000/openai/v1/audio/transcriptions"},
-           {"https://api.openai.com/v1/audio/speech", "http://127.0.0.1:4000/", "http://127.0.0.1:4000/v1/audio/speech"},
-           {"https://api.openai.com/v1/audio/speech", nullptr, "https://api.openai.com/v1/audio/speech"},
-           {"https://api.deepl.com/v2/translate", "http://127.0.0.1:4000", "https://api.deepl.com/v2/translate"},
-           {"https://api.groq.com.example.org/x", "http://127.0.0.1:4000", "https://api.groq.com.example.org/x"},
-           {"https://api.groq.com/openai/v1/audio/transcriptions", "https://example.org", "https://api.groq.com/openai/v1/audio/transcriptions"},
-       }) {
-    EXPECT_EQ(speech_service_url(c.url, c.stand_in), c.sent) << c.url << " " << (c.stand_in ? c.stand_in : "(none)");
-  }
-}
-
 TEST(HttpCommands, BareSchemePassesThePrefixTestAndFailsInTheClient) {
   auto result = settled(http_request("GET", "http://", {}, std::nullopt));
   ASSERT_FALSE(result);

@@ -4,14 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <string_view>
 
-#include "framework/app.hpp"
 #include "lib/base64.hpp"
 #include "lib/storage/os_error.hpp"
 #include "lib/utf8.hpp"
@@ -136,25 +132,6 @@ Deferred<HttpBinaryResult> http_binary(const std::string& method, const std::str
     return HttpBinaryResult{.status = static_cast<std::uint16_t>(r.status), .content_type = content_type_of(r),
                             .base64 = base64_encode(r.body)};
   });
-}
-
-std::string speech_service_url(const std::string& url, const char* stand_in) {
-  constexpr std::string_view kLoopback = "http://127.0.0.1:";
-  constexpr std::array<std::string_view, 2> kServices = {"https://api.groq.com/", "https://api.openai.com/"};
-  if (!stand_in || !std::string_view(stand_in).starts_with(kLoopback)) return url;
-  for (std::string_view service : kServices) {
-    if (!url.starts_with(service)) continue;
-    std::string base(stand_in);
-    while (base.ends_with('/')) base.pop_back();
-    return base + url.substr(service.size() - 1);
-  }
-  return url;
-}
-
-Deferred<HttpBinaryResult> http_binary_command(framework::App* app, const std::string& method, const std::string& url,
-                                               const HeaderList& headers, const std::optional<std::string>& body_base64) {
-  const char* stand_in = app && app->automation() ? std::getenv("SCRIPTOR_TEST_SPEECH_SERVICES") : nullptr;
-  return http_binary(method, speech_service_url(url, stand_in), headers, body_base64);
 }
 
 void write_http_status(nlohmann::json& out, std::uint16_t status) { out["status"] = status; }

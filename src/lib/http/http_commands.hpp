@@ -10,10 +10,6 @@
 #include "lib/deferred.hpp"
 #include "http_client.hpp"
 
-namespace scriptor::framework {
-class App;
-}
-
 namespace scriptor::http {
 
 struct FetchUrlResult {
@@ -46,16 +42,6 @@ Deferred<HttpTextResult> http_request(const std::string& method, const std::stri
                                       const std::optional<std::string>& body);
 Deferred<HttpBinaryResult> http_binary(const std::string& method, const std::string& url, const HeaderList& headers,
                                        const std::optional<std::string>& body_base64);
-
-// The address a request to the speech services (Groq, OpenAI) really goes to: under test, a
-// stand-in on the loopback interface ("http://127.0.0.1:PORT") takes the path; any other
-// address, or no stand-in, leaves the URL as it is.
-std::string speech_service_url(const std::string& url, const char* stand_in);
-
-// http_binary as the page calls it: test runs (--automation) may name the speech services'
-// stand-in in SCRIPTOR_TEST_SPEECH_SERVICES.
-Deferred<HttpBinaryResult> http_binary_command(framework::App* app, const std::string& method, const std::string& url,
-                                               const HeaderList& headers, const std::optional<std::string>& body_base64);
 
 // The text result of a response, shared with the file-upload command.
 HttpTextResult text_result(Response&& response);

@@ -2,7 +2,7 @@
 import { Editor } from '@tiptap/core';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { AppSettings } from '../../document/settings';
 import { createProject } from '../../document/newProject';
 import { useAppStore } from '../../document/store';
@@ -10,7 +10,7 @@ import { setActiveEditor } from '../../editor/activeEditor';
 import { schemaExtensions } from '../../editor/schema';
 import { INITIAL_ASSISTANT_STATE, useAssistant } from '../proofing/ui/useAssistant';
 import { installProxyShell } from '../testing/fakeShell';
-import { startLoopbackServer, type LoopbackServer } from '../testing/loopbackServer';
+import { answerWith, installAiFakes } from '../testing/aiFakes';
 import { useTestSettings } from '../testing/settings';
 import { AssistantPanel } from './AssistantPanel';
 import { realtimeSuggestion } from './ui/realtime';
@@ -88,22 +88,17 @@ describe('the assistant panel', () => {
 
 describe('an AI answer in the panel', () => {
   const FIRST = 'La ricerca raccoglie dati nelle scuole primarie della regione per tre anni consecutivi.';
-  let server: LoopbackServer;
-  let reply = '';
+  const fakes = installAiFakes();
 
-  beforeAll(async () => {
-    server = await startLoopbackServer(() => ({ json: { choices: [{ message: { content: reply } }] } }));
-  });
-  afterAll(() => server.close());
-  afterEach(() => {
-    server.requests.length = 0;
-    vi.unstubAllGlobals();
-  });
+  const SERVICES: Record<'claude' | 'local', () => Partial<AppSettings>> = {
+    claude: () => ({ anthropicKey: 'k' }),
+    local: () => ({ openaiBaseUrl: `${fakes.server.url}/v1`, openaiModel: 'locale' }),
+  };
 
-  function renderWithAi(answer: string) {
-    reply = answer;
+  function renderWithAi(answer: string, service: 'claude' | 'local' = 'local') {
+    answerWith(fakes, answer);
     installProxyShell();
-    render({ openaiBaseUrl: `${server.url}/v1`, openaiModel: 'locale', realtimeSuggestions: true });
+    render({ ...SERVICES[service](), realtimeSuggestions: true });
   }
 
   async function until(found: () => boolean) {
@@ -117,6 +112,7 @@ describe('an AI answer in the panel', () => {
   it.each([
     [
       'the sentence rewrites, from a fenced reply',
+      'local' as const,
       'Come migliorare la frase',
       'Ecco le proposte:\n```json\n{"rewrites":[{"text":"La ricerca segue per tre anni <b>le scuole</b> della regione.","why":"Più diretta."},{"text":7}]}\n```',
       ['La ricerca segue per tre anni <b>le scuole</b> della regione.', 'Più diretta.'],
@@ -124,21 +120,22 @@ describe('an AI answer in the panel', () => {
       'La ricerca segue per tre anni <b>le scuole</b> della regione. Poi li confronta.',
     ],
     [
-      'the supervisor’s review of the paragraph',
+      'the supervisor’s review of the paragraph, by Claude',
+      'claude' as const,
       'Come rafforzare il concetto del paragrafo',
       '{"summary":"Il paragrafo annuncia la raccolta dei dati.","advice":["Indica quante scuole.","Spiega il confronto."],"rewrite":"La ricerca raccoglie per tre anni i dati di venti scuole primarie, poi li confronta."}',
       ['Il paragrafo annuncia la raccolta dei dati.', 'Indica quante scuole.', 'Spiega il confronto.', 'Versione proposta', 'La ricerca raccoglie per tre anni i dati di venti scuole primarie, poi li confronta.'],
       'Sostituisci il paragrafo',
       'La ricerca raccoglie per tre anni i dati di venti scuole primarie, poi li confronta.',
     ],
-  ])('%s is shown as text and its replacement reaches the chapter', async (_name, label, answer, shown, replaceLabel, after) => {
-    renderWithAi(answer);
+  ])('%s (%s) is shown as text and its replacement reaches the chapter', async (_name, service, label, answer, shown, replaceLabel, after) => {
+    renderWithAi(answer, service);
     await act(async () => button(label).click());
     await until(() => host.querySelector('.assistant-card') !== null);
     const card = host.querySelector('.assistant-card') as HTMLElement;
     for (const text of shown) expect(card.textContent).toContain(text);
     expect(card.querySelector('b')).toBeNull();
-    expect(server.requests).toHaveLength(1);
+    expect(fakes.server.requests.map((request) => request.path)).toEqual([service === 'claude' ? '/v1/messages' : '/v1/chat/completions']);
     act(() => button(replaceLabel).click());
     expect(editor.state.doc.textContent).toBe(after);
   });

@@ -1,5 +1,5 @@
 // Types of the transcription services' fake, for the unit tests that drive it.
-import type { IncomingHttpHeaders } from 'node:http';
+import type { IncomingHttpHeaders, RequestListener } from 'node:http';
 
 export interface SpeechServiceRequest {
   method: string;
@@ -9,10 +9,9 @@ export interface SpeechServiceRequest {
 }
 
 export interface SpeechServiceFake {
-  url: string;
   requests: { path: string; status: number; json: unknown }[];
-  close(): Promise<void>;
+  handle: RequestListener;
 }
 
 export function speechServiceAnswer(request: SpeechServiceRequest, texts: Record<number, string>, key?: string): { status: number; json: unknown };
-export function startSpeechServiceFake(texts: Record<number, string>, key?: string): Promise<SpeechServiceFake>;
+export function speechServiceFake(texts: Record<number, string>, key?: string): SpeechServiceFake;

@@ -2,10 +2,9 @@
 // a multipart form with model, language, response_format, temperature, an optional prompt and a
 // 16 kHz mono WAV file. A form that lacks any of them is answered 400 with the reason; a good one
 // {"text": …} with the text of the table entry whose length in seconds is nearest the upload's
-// spoken length: from its first to its last sample above 0.3 % of full scale. Unit tests point
-// TRANSCRIPTION_ENDPOINTS at it; a window test starts the app with SCRIPTOR_TEST_SPEECH_SERVICES
-// set to its url, and the shell's proxy sends the app's Groq and OpenAI requests here.
-import http from 'node:http';
+// spoken length: from its first to its last sample above 0.3 % of full scale. Unit tests answer
+// their loopback server's requests with speechServiceAnswer; a window test serves the fake's
+// handler as the services' own hosts with startServiceStandIn (tests/desktop/serviceStandIn.mjs).
 
 const MODELS = {
   '/openai/v1/audio/transcriptions': 'whisper-large-v3-turbo',
@@ -71,10 +70,10 @@ export function speechServiceAnswer(request, texts, key = 'test-key') {
   return { status: 200, json: { text: nearest === undefined ? '' : texts[nearest] } };
 }
 
-/** Both services on one loopback port; `requests` holds each request's path, fields' seconds and answer. */
-export function startSpeechServiceFake(texts, key = 'test-key') {
+/** A request listener of node:http for both services; `requests` holds each request's path and answer. */
+export function speechServiceFake(texts, key = 'test-key') {
   const requests = [];
-  const server = http.createServer((req, res) => {
+  const handle = (req, res) => {
     const chunks = [];
     req.on('data', (chunk) => chunks.push(chunk));
     req.on('end', () => {
@@ -84,10 +83,6 @@ export function startSpeechServiceFake(texts, key = 'test-key') {
       res.writeHead(answer.status, { 'Content-Type': 'application/json' });
       res.end(JSON.stringify(answer.json));
     });
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
-    url: `http://127.0.0.1:${server.address().port}`,
-    requests,
-    close: () => new Promise((done) => server.close(() => done())),
-  })));
+  };
+  return { requests, handle };
 }
