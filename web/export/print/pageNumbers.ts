@@ -19,14 +19,21 @@ export function numberPage(page: Element): void {
   (page as HTMLElement).style.setProperty(PAGE_NUMBER_PROPERTY, asCssString((page as HTMLElement).dataset.pageNumber ?? ''));
 }
 
-/** Every page under the host shows the count of pages. */
-export function showPageCount(host: HTMLElement, pages: number): void {
-  host.style.setProperty(PAGE_COUNT_PROPERTY, asCssString(pages));
+/**
+ * Every page under the host shows the count of pages. It is set on the margin boxes, whose
+ * content shows it: set higher up, it would restyle every element of every page at once.
+ */
+export function showPageCount(host: ParentNode, pages: number): void {
+  const count = asCssString(pages);
+  for (const box of host.querySelectorAll<HTMLElement>('.pagedjs_margin-content')) box.style.setProperty(PAGE_COUNT_PROPERTY, count);
 }
 
 // The paginator takes every counter-increment of the stylesheets it reads as its own, so these
 // rules stand in a sheet of the document's, after the paginator's.
 const COUNTERS_OFF = [
+  // The paginator sets the count of pages on the pages' container when it is done. Only the
+  // container reads it; inherited, it would restyle every element of every page at that moment.
+  '@property --pagedjs-page-count { syntax: "<integer>"; inherits: false; initial-value: 0; }',
   '.pagedjs_pages .pagedjs_page { counter-increment: none; }',
   '.pagedjs_pages .pagedjs_area [data-footnote-call] { counter-increment: none; }',
   // A note is a block: as a list item it would count in the list-item counter, and show a marker.

@@ -5,7 +5,12 @@ declare module 'pagedjs' {
   }
   export class Previewer {
     polisher: { destroy(): void };
-    chunker: { total: number; hooks: { afterPageLayout: Hook } };
+    chunker: {
+      total: number;
+      hooks: { afterPageLayout: Hook; beforeParsed: Hook; afterParsed: Hook };
+      /** the queue the pages are laid out through, one task after another; `tick` schedules the next */
+      q: { tick: (task: () => void) => void };
+    };
     preview(content: DocumentFragment, stylesheets: Record<string, string>[], renderTo: HTMLElement): Promise<{ total: number }>;
   }
 }

@@ -4,7 +4,7 @@
 // and every break is wrong; the paginator itself waits for the pictures of each page before
 // measuring it.
 
-import { numberPage, showPageCount, switchCountersOff } from './pageNumbers';
+import { numberPage, PAGE_COUNT_CONTENT, showPageCount, switchCountersOff } from './pageNumbers';
 import { pageReferenceResolver } from './pageRefs';
 
 export interface Pagination {
@@ -30,6 +30,29 @@ export class PaginationCancelled extends Error {
 /** Resolves in a task after the next frame, so that what came before is on screen. */
 export function afterNextPaint(): Promise<void> {
   return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+}
+
+/** Pages are laid out one after another for this long before the window gets a frame. */
+const SLICE_MS = 50;
+
+/**
+ * When the paginator's queue runs its next task. The paginator waits for a frame before each
+ * page; in the window every such frame paints the pages on screen again, which made the preview
+ * cost about half as much again as the pagination alone. Pages follow each other within a slice,
+ * and a frame comes between slices, so the window still answers and shows the pages as they come.
+ */
+export function slicedTick(sliceMs = SLICE_MS): (task: () => void) => void {
+  let sliceStart = performance.now();
+  return (task) => {
+    if (performance.now() - sliceStart < sliceMs) {
+      queueMicrotask(task);
+      return;
+    }
+    void afterNextPaint().then(() => {
+      sliceStart = performance.now();
+      task();
+    });
+  };
 }
 
 /** Every family the stylesheet names, so that their faces load before measuring. */
@@ -68,9 +91,14 @@ export function paginate(html: string, css: string, host: HTMLElement, options: 
     const [{ Previewer }] = await Promise.all([import('pagedjs'), fontsReady(css), afterNextPaint()]);
     checkpoint();
     previewer = new Previewer();
+    const { chunker } = previewer;
+    chunker.q.tick = slicedTick();
+    // Reading the stylesheets, reading the content and the first page are long enough to be frames apart.
+    chunker.hooks.beforeParsed.register(afterNextPaint);
+    chunker.hooks.afterParsed.register(afterNextPaint);
     countersOn = switchCountersOff();
     let pages = 0;
-    const hooks = previewer.chunker.hooks.afterPageLayout;
+    const hooks = chunker.hooks.afterPageLayout;
     // The paginator has no cancel of its own: a cancelled run fails at its next page.
     hooks.register(checkpoint);
     hooks.register(numberPage as (page: unknown) => void);
@@ -78,7 +106,7 @@ export function paginate(html: string, css: string, host: HTMLElement, options: 
     hooks.register(() => options.onPage?.(++pages));
     const flow = await previewer.preview(template.content, [{ [STYLESHEET_NAME]: css }], host);
     checkpoint();
-    showPageCount(host, flow.total);
+    if (css.includes(PAGE_COUNT_CONTENT)) showPageCount(host, flow.total);
     return flow.total;
   };
   const done = run().catch((error: unknown) => {
