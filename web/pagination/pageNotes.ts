@@ -1,7 +1,7 @@
 // Footnote numbers of sections that number their footnotes afresh on each page: a reference shows
 // its section's start number plus the count of such footnotes placed before it on its page in the
 // pass before. The first pass knows no pages and shows none.
-import type { PassResult } from './layout';
+import type { PassResult } from './pass/types';
 import type { NoteReference } from './model/content';
 import { itemsOf, type DocumentModel } from './model/readModel';
 import { NUMBER_FORMATS, writeNumber } from './numberFormats';
