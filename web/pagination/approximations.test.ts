@@ -60,6 +60,17 @@ describe('footnotes numbered afresh on each page', () => {
     expect(numbers(layOut(document, { previous: first }))).toEqual([['1', '2'], ['1']]);
   });
 
+  it('after a section on the same page numbered otherwise, say Word counts them in a way not followed', () => {
+    const reason = REASON_TEXTS.footnotesNumberedAfreshEach;
+    const second = (fixture: Fixture) => layOut(fixture, { previous: layOut(fixture) }).pages.flatMap((record) => record.guesses);
+    const mixed: Fixture = {
+      body: p(run('a') + footnote(1), exact + page()) + p(run('b') + footnote(2)) + page('<w:type w:val="continuous"/><w:footnotePr><w:numRestart w:val="eachPage"/></w:footnotePr>'),
+      footnotes: notesPart('footnote'),
+    };
+    expect(second(mixed)).toContain(reason);
+    expect(second(document)).not.toContain(reason);
+  });
+
   it('start at the section\'s own number, in its format', () => {
     const lettered = withFootnotes('<w:numRestart w:val="eachPage"/><w:numFmt w:val="lowerLetter"/><w:numStart w:val="2"/>', p(run('a') + footnote(1)) + p(run('b') + footnote(2)));
     expect(numbers(layOut(lettered, { previous: layOut(lettered) }))).toEqual([['b', 'c']]);
@@ -104,6 +115,7 @@ describe('hidden and deleted paragraph marks', () => {
 describe('the reason each approximation records', () => {
   it.each<[string, Fixture, ReasonId]>([
     ['footnotes at the end of the document', withFootnotes('<w:pos w:val="docEnd"/>', p(run('a') + footnote(1))), 'footnotesPutElsewhereBottom'],
+    ['footnotes below the text after space below the last paragraph', withFootnotes('<w:pos w:val="beneathText"/>', p(run('a') + footnote(1), '<w:spacing w:line="400" w:lineRule="exact" w:before="0" w:after="240"/>')), 'footnotesBelowTextAfter'],
     ['footnotes below the text of two columns', {
       body: p(run('a') + footnote(1)) + page('<w:footnotePr><w:pos w:val="beneathText"/></w:footnotePr><w:cols w:num="2" w:space="720"/>'), footnotes: notesPart('footnote'),
     }, 'footnotesBelowTextColumns'],
@@ -161,6 +173,10 @@ describe('the reason each approximation records', () => {
     ['an embedded object in compatibility mode 12', { body: body(p(object(pictureType + picture('width:20pt;height:20pt')))), settings: compat(12) }, 'vmlShapeTextFlows'],
   ])('%s', (_, fixture, id) => {
     expect(reasonsOf(fixture)).toContain(REASON_TEXTS[id]);
+  });
+
+  it('records nothing for footnotes below the text of a last paragraph without space below it', () => {
+    expect(reasonsOf(withFootnotes('<w:pos w:val="beneathText"/>', p(run('a') + footnote(1))))).toEqual([]);
   });
 
   it.each<[string, string]>([

@@ -102,6 +102,20 @@ describe('a table in a note', () => {
     // The separator and two rows of 20 points take three of the page's ten lines.
     expect(lineYs(first)).toHaveLength(7);
   });
+
+  it('splits a row that may split line by line, and goes on with it under the continuation separator', () => {
+    const tall = `<w:tr><w:tc><w:tcPr><w:tcW w:w="4000" w:type="dxa"/></w:tcPr>${p(lines(4))}</w:tc></w:tr>`;
+    const result = layOut({
+      body: filler(6) + p(bookmark('ref') + run('rimando') + '<w:r><w:footnoteReference w:id="1"/></w:r>') + filler(6) + page(),
+      footnotes: `<w:footnote w:type="separator" w:id="-1">${p(run('—'))}</w:footnote><w:footnote w:type="continuationSeparator" w:id="0">${p(run('——'))}</w:footnote>`
+        + `<w:footnote w:id="1">${table.replace(/<w:tr>.*<\/w:tr>/, tall)}</w:footnote>`,
+    });
+    const [first, second] = result.pages;
+    // Seven lines of text and the separator leave room for two of the row's four lines.
+    expect(result.places.get('ref')?.page).toBe(1);
+    expect(first.footnotes).toEqual([{ noteNumber: '1', content: 'riga 0 riga 1' }]);
+    expect(second.footnotes).toEqual([{ noteNumber: '1', content: 'riga 2 riga 3' }]);
+  });
 });
 
 describe('restarts', () => {

@@ -4,13 +4,14 @@
 // This is the pass's driver; each concern has a module of its own in `pass/`.
 import type { DocumentModel } from './model/readModel';
 import { chainProperties, styleChain } from './model/styles';
-import { createPageNoteNumbers } from './pageNotes';
+import { createPageNoteCheck, createPageNoteNumbers } from './pageNotes';
 import { placeParagraph } from './pass/bodyFlow';
 import { enterSection, type RunItems } from './pass/columns';
 import { lineContext } from './pass/context';
 import { flowItems } from './pass/flowItems';
 import { chainEnd, checkKeptChain } from './pass/keepChains';
 import { relativePosition } from './pass/markers';
+import { checkNotesBelowText } from './pass/noteArea';
 import { nextColumn, startPage } from './pass/pageFrame';
 import {
   currentPage, initialFlow, position, recordItemReason, recordReason, Restart, restore, StopPass, takeSnapshot, type FlowItem, type Pass,
@@ -34,6 +35,7 @@ export function layOutPass(model: DocumentModel, options: PassOptions): PassResu
     }
     run(0, p.items.length);
     if (flow.page === 0) startPage(p, true);
+    checkNotesBelowText(p);
     // Notes still going on get pages of their own.
     while (flow.continuesToNext || flow.held.length) startPage(p, false);
     result.pageCount = flow.page;
@@ -57,6 +59,7 @@ function createPass(model: DocumentModel, options: PassOptions): Pass {
     sectionFirstPage: [], sectionLastPage: [], sharedPage: new Set(), reservedNotes: new Map(), earliest: new Map(),
     restarts: 0, noteLabel: '', storyHeights: new Map(), noteLineCache: new Map(),
     pageNoteNumber: createPageNoteNumbers(model, options.previous),
+    pageNoteCheck: createPageNoteCheck(model, options.previous),
     defaultSize: chainProperties(styleChain(model.styles, model.styles.defaultParagraphStyle)).run.size ?? model.styles.runDefaults.size ?? 10,
     rows: {
       measurer: options.measurer, styles: model.styles,

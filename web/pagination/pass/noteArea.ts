@@ -2,7 +2,7 @@
 // refers to them, split across pages, held back for the next page, or carried over to it.
 import { breakLines, type Line } from '../lines';
 import type { NoteReference, Table } from '../model/content';
-import { cellContents, rowHeights } from '../tableRows';
+import { cellContents, contentHeight, rowHeights } from '../tableRows';
 import { labelOf, lineContext, tableModel } from './context';
 import { columnWidth, noteArea, room } from './geometry';
 import { storyHeight } from './headersFooters';
@@ -39,7 +39,7 @@ function breakNote(p: Pass, ref: NoteReference): NoteLine[] {
   let after = 0;
   blocks.forEach((block, b) => {
     if (block.kind === 'table') {
-      // A table in a note takes the note area row by row, each row whole.
+      // A table in a note takes the note area row by row, rows that may split line by line.
       noteTableRows(p, block).forEach((line, r) => lines.push({
         line, label, opens: b === 0 && r === 0, minimum: b === 0 && r === 0 ? 1 : 0,
         gap: r === 0 && b > 0 ? after : 0, spaceBefore: 0, spaceAfter: 0,
@@ -57,19 +57,35 @@ function breakNote(p: Pass, ref: NoteReference): NoteLine[] {
     }));
     after = block.properties.spaceAfter ?? 0;
   });
+  const [first] = lines;
+  if (first && p.pageNoteCheck(ref)) lines[0] = { ...first, line: { ...first.line, reasons: [...first.line.reasons, 'footnotesNumberedAfreshEach'] } };
   return lines;
 }
 
-/** Each row of a table in a note as one line of the note: its height, and the markers and text of its cells. */
+/**
+ * Each row of a table in a note as lines of the note, with the markers and text of its cells: a
+ * row that may split gives a line for each line of its cells, as tall as it takes the row down
+ * (the last one taking the bottom margins and whatever else makes the row taller); any other row
+ * is one line.
+ */
 function noteTableRows(p: Pass, block: Table): Line[] {
   const table = tableModel(p, block);
   const cells = cellContents(table, columnWidth(p), p.rows);
-  return rowHeights(table, cells).map((height, r) => {
-    const cellLines = cells[r].flatMap((cell) => cell.lines.map((l) => l.line));
-    return {
-      height, markers: cellLines.flatMap((l) => l.markers), notes: [], text: cellLines.map((l) => l.text).join(' '),
-      textWidth: 0, start: 0, reasons: cellLines.flatMap((l) => l.reasons),
-    };
+  return rowHeights(table, cells).flatMap((height, r) => {
+    const row = table.rows[r];
+    const splits = !row.cantSplit && row.height?.rule !== 'exact' && row.cells.every((cell) => cell.verticalMerge === undefined);
+    const count = splits ? Math.max(1, ...cells[r].map((cell) => cell.lines.length)) : 1;
+    // How far down the row its cells reach with their first k lines.
+    const reach = (k: number) => Math.max(0, ...cells[r].map((cell) => contentHeight(cell, 0, Math.min(k, cell.lines.length)) - cell.margins.bottom));
+    return Array.from({ length: count }, (_, j): Line => {
+      const part = cells[r].flatMap((cell) => (count === 1 ? cell.lines : cell.lines.slice(j, j + 1)));
+      const top = j === 0 ? 0 : reach(j);
+      return {
+        height: (j === count - 1 ? height : reach(j + 1)) - top,
+        markers: part.flatMap((l) => l.line.markers), notes: [], text: part.map((l) => l.line.text).join(' '),
+        textWidth: 0, start: 0, reasons: part.flatMap((l) => l.line.reasons),
+      };
+    });
   });
 }
 
@@ -216,4 +232,15 @@ export function placeNotes(p: Pass, line: Line, plan: NotePlan | undefined) {
     p.reservedNotes.set(flow.page, noteArea(p));
     restartAt(p, p.pageFirstItem[flow.page] ?? flow.item);
   }
+}
+
+/**
+ * Footnotes below the text follow the page's last paragraph; where that paragraph has space below
+ * it, Word's place for them is not followed. `current` is the item being placed, when one is.
+ */
+export function checkNotesBelowText(p: Pass, current?: number) {
+  const page = currentPage(p);
+  if (!page?.footnotes.length || !p.model.sections[page.section]?.footnotesBeneathText) return;
+  const last = page.body[page.body.length - 1];
+  if (last?.kind === 'line' && last.block !== current && p.flow.pendingSpaceAfter > 0) recordReason(p, 'footnotesBelowTextAfter');
 }

@@ -4,7 +4,7 @@ import type { PageRecord } from './types';
 import { columnWidth } from './geometry';
 import { headerKind, storyHeight } from './headersFooters';
 import { pageText } from './markers';
-import { placeCarriedNotes } from './noteArea';
+import { checkNotesBelowText, placeCarriedNotes } from './noteArea';
 import { ColumnsOverflow, section, type Pass } from './state';
 
 /** Word numbers no page past this; a count beyond it means the layout is not making progress. */
@@ -13,6 +13,7 @@ const MAX_PAGES = 100_000;
 export function startPage(p: Pass, firstOfSection: boolean, blank = false) {
   const { flow, model } = p;
   if (p.evenColumns && flow.page >= p.evenColumns.page) throw new ColumnsOverflow();
+  if (flow.page > 0) checkNotesBelowText(p, flow.item);
   const s = section(p);
   const first = firstOfSection || (!flow.sectionPlaced && !blank);
   const restart = first && s.firstNumber !== undefined;

@@ -137,6 +137,8 @@ export interface Pass {
   readonly storyHeights: Map<string, number>;
   readonly noteLineCache: Map<NoteReference, { width: number; lines: NoteLine[] }>;
   readonly pageNoteNumber: (ref: NoteReference) => string | undefined;
+  /** whether a reference numbered on its page follows a footnote of a section numbered otherwise there */
+  readonly pageNoteCheck: (ref: NoteReference) => boolean;
   /** the size of the document's default paragraph text, that a character grid's cells are sized from */
   readonly defaultSize: number;
   /** what the table rows are measured with, their reasons recorded on the page */
