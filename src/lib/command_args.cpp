@@ -1,5 +1,6 @@
 #include "lib/command_args.hpp"
 
+#include <array>
 #include <utility>
 
 #include "lib/staged_text.hpp"
@@ -81,6 +82,33 @@ std::string missing_key(std::string_view command, std::string_view key) {
 
 std::string invalid_arg(std::string_view command, std::string_view key, std::string_view description) {
   return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(description);
+}
+
+Outcome<telegram::TgPeer> read_tg_peer(const json& value) {
+  static constexpr std::array<const char*, 4> kKeys{"id", "auth", "name", "kind"};
+  std::array<const json*, 4> fields{};
+  if (value.is_array()) {
+    if (value.size() != 4) return fail("invalid length " + std::to_string(value.size()) + ", expected struct TgPeer with 4 elements");
+    for (std::size_t i = 0; i < 4; ++i) fields[i] = &value[i];
+  } else if (value.is_object()) {
+    // A parsed object holds each key once: nlohmann keeps only the last of repeated ones.
+    for (std::size_t i = 0; i < 4; ++i) {
+      const auto found = value.find(kKeys[i]);
+      if (found == value.end()) return fail(std::string("missing field `") + kKeys[i] + "`");
+      fields[i] = &*found;
+    }
+  } else {
+    return fail(invalid_type(value, "struct TgPeer"));
+  }
+  auto id = read_integer<std::int64_t>(*fields[0], "i64");
+  if (!id) return id.failure();
+  auto auth = read_integer<std::int64_t>(*fields[1], "i64");
+  if (!auth) return auth.failure();
+  auto name = read_json(*fields[2], ArgType<std::string>{});
+  if (!name) return name.failure();
+  auto kind = read_json(*fields[3], ArgType<std::string>{});
+  if (!kind) return kind.failure();
+  return telegram::TgPeer{id.value(), auth.value(), std::move(name.value()), std::move(kind.value())};
 }
 
 Outcome<std::string> read_json(const json& value, ArgType<std::string>) {

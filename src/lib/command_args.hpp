@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/outcome.hpp"
+#include "telegram/tg_messages.hpp"
 
 namespace scriptor {
 
@@ -30,6 +31,13 @@ Outcome<double> read_json(const nlohmann::json& value, ArgType<double>);
 Outcome<std::vector<std::string>> read_json(const nlohmann::json& value, ArgType<std::vector<std::string>>);
 Outcome<std::vector<std::pair<std::string, std::string>>> read_json(
     const nlohmann::json& value, ArgType<std::vector<std::pair<std::string, std::string>>>);
+
+// A chat named by the page: an object with "id", "auth", "name" and "kind" (other keys
+// ignored, each at most once), or an array of the four in that order.
+Outcome<telegram::TgPeer> read_tg_peer(const nlohmann::json& value);
+inline Outcome<telegram::TgPeer> read_json(const nlohmann::json& value, ArgType<telegram::TgPeer>) {
+  return read_tg_peer(value);
+}
 
 // "invalid type: integer `5`, expected a string" and the like.
 std::string invalid_type(const nlohmann::json& found, std::string_view expected);

@@ -61,6 +61,11 @@ const CommandTable& command_table() {
       async("tg_sign_in", tg::tg_sign_in, "apiId", "code"),
       async("tg_check_password", tg::tg_check_password, "apiId", "password"),
       async("tg_logout", tg::tg_logout),
+      async("tg_dialogs", tg::tg_dialogs, "apiId", "limit"),
+      async("tg_saved_messages", tg::tg_saved_messages, "apiId", "afterId", "limit", "beforeId"),
+      async("tg_download", tg::tg_download, "apiId", "messageId"),
+      async("tg_send", tg::tg_send, "apiId", "peer", "text", "filePath"),
+      async("tg_send_bytes", tg::tg_send_bytes, "apiId", "peer", "text", "name", "base64"),
       async("share_whatsapp", share::share_whatsapp, "text", "path"),
   };
   return table;

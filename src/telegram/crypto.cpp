@@ -7,6 +7,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -101,22 +102,25 @@ std::string aes_ige(std::string_view data, std::string_view key, std::string_vie
         "AES init");
   EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
   // Encrypting, the mask before the cipher is the previous cipher block and the one after
-  // it the previous plain block; decrypting, the other way round.
-  unsigned char before[kBlock], after[kBlock];
-  std::copy_n(iv.data() + (encrypt ? 0 : kBlock), kBlock, before);
-  std::copy_n(iv.data() + (encrypt ? kBlock : 0), kBlock, after);
+  // it the previous plain block; decrypting, the other way round. Blocks go through
+  // EVP_Cipher, the context's direct call: EVP_CipherUpdate's bookkeeping per block cost
+  // more than the block itself.
+  std::uint64_t before[2], after[2];
+  std::memcpy(before, iv.data() + (encrypt ? 0 : kBlock), kBlock);
+  std::memcpy(after, iv.data() + (encrypt ? kBlock : 0), kBlock);
   std::string out(data.size(), '\0');
   for (std::size_t at = 0; at < data.size(); at += kBlock) {
-    unsigned char block[kBlock], done[kBlock];
-    for (std::size_t i = 0; i < kBlock; ++i) block[i] = static_cast<unsigned char>(data[at + i]) ^ before[i];
-    int length = 0;
-    check(EVP_CipherUpdate(ctx.get(), done, &length, block, kBlock), "AES block");
-    for (std::size_t i = 0; i < kBlock; ++i) {
-      done[i] ^= after[i];
-      out[at + i] = static_cast<char>(done[i]);
-      after[i] = static_cast<unsigned char>(data[at + i]);
-      before[i] = done[i];
-    }
+    std::uint64_t block[2], done[2];
+    std::memcpy(block, data.data() + at, kBlock);
+    const std::uint64_t masked[2] = {block[0] ^ before[0], block[1] ^ before[1]};
+    if (EVP_Cipher(ctx.get(), reinterpret_cast<unsigned char*>(done), reinterpret_cast<const unsigned char*>(masked),
+                   kBlock) <= 0)
+      throw CryptoError("AES block failed");
+    done[0] ^= after[0];
+    done[1] ^= after[1];
+    std::memcpy(out.data() + at, done, kBlock);
+    after[0] = block[0], after[1] = block[1];
+    before[0] = done[0], before[1] = done[1];
   }
   return out;
 }

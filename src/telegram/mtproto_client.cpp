@@ -33,6 +33,11 @@ std::optional<std::int32_t> migrate_target(const std::string& message) {
   return number_after(message, pattern);
 }
 
+std::optional<std::int32_t> file_migrate_target(const std::string& message) {
+  static const std::regex pattern("rpc error 303: FILE_MIGRATE_(\\d+)");
+  return number_after(message, pattern);
+}
+
 MtprotoClient::MtprotoClient(std::shared_ptr<TgStore> store, ServerTable servers, ClientInfo info, ClientLimits limits)
     : store_(std::move(store)),
       servers_(std::move(servers)),
@@ -76,11 +81,11 @@ bool MtprotoClient::has_home_key() {
   return option && option->auth_key;
 }
 
-void MtprotoClient::invoke(std::string query, Done done) {
+void MtprotoClient::invoke_on(std::int32_t dc, std::string query, Done done) {
   {
     std::lock_guard lock(jobs_mutex_);
     if (!closed_) {
-      jobs_.push_back({std::move(query), std::move(done)});
+      jobs_.push_back({std::move(query), std::move(done), dc});
       if (draining_) return;
       draining_ = true;
       asio::co_spawn(io_, drain(), asio::detached);
@@ -107,7 +112,7 @@ asio::awaitable<void> MtprotoClient::drain() {
     current_ = job.done;
     std::optional<Outcome<std::string>> outcome;
     try {
-      std::string answer = co_await with_policy(std::move(job.query));
+      std::string answer = co_await with_policy(std::move(job.query), job.dc);
       outcome.emplace(std::move(answer));
     } catch (const std::exception& error) {
       outcome.emplace(fail(error.what()));
@@ -117,23 +122,30 @@ asio::awaitable<void> MtprotoClient::drain() {
   }
 }
 
-void MtprotoClient::drop_connection() {
-  if (home_) home_->close();
-  home_.reset();
+void MtprotoClient::drop_connection(std::int32_t dc) {
+  auto& connection = dc == 0 ? home_ : others_[dc];
+  if (connection) connection->close();
+  connection.reset();
 }
 
-asio::awaitable<std::string> MtprotoClient::with_policy(std::string query) {
+asio::awaitable<std::string> MtprotoClient::with_policy(std::string query, std::int32_t dc) {
+  if (dc == store_->get_home_dc()) dc = 0;
   bool flood_waited = false, io_retried = false;
   for (int migrations = 0;;) {
     std::chrono::milliseconds pause{0};
     try {
+      // Two statements: GCC 12 miscompiles a co_await inside a conditional expression.
+      if (dc != 0) {
+        std::string answer = co_await on_other(dc, query);
+        co_return answer;
+      }
       std::string answer = co_await on_home(query);
       co_return answer;
     } catch (const RpcError& error) {
-      if (const auto dc = migrate_target(error.message); dc && error.code == 303 && migrations < kMaxMigrations) {
+      if (const auto home = migrate_target(error.message); home && error.code == 303 && migrations < kMaxMigrations) {
         ++migrations;
-        drop_connection();
-        (void)store_->set_home_dc(*dc);  // saved with the session; the move goes on if the save fails
+        drop_connection(0);
+        (void)store_->set_home_dc(*home);  // saved with the session; the move goes on if the save fails
         continue;
       }
       const auto wait = flood_wait_seconds(error.message);
@@ -141,7 +153,7 @@ asio::awaitable<std::string> MtprotoClient::with_policy(std::string query) {
       flood_waited = true;
       pause = limits_.flood_second * *wait;
     } catch (const std::exception&) {
-      drop_connection();
+      drop_connection(dc);
       if (io_retried) throw;
       io_retried = true;
       pause = limits_.io_retry;
@@ -150,25 +162,42 @@ asio::awaitable<std::string> MtprotoClient::with_policy(std::string query) {
   }
 }
 
-asio::awaitable<std::string> MtprotoClient::on_home(std::string query) {
-  if (!home_) {
-    const std::int32_t home = store_->get_home_dc();
-    auto option = store_->get_dc_option(home);
-    if (!option) throw ProtocolError("no address for data centre " + std::to_string(home));
-    auto connection = std::make_unique<Connection>(io_.get_executor(), DcEndpoint{home, option->ipv4}, servers_.keys,
-                                                   limits_.transport, info_);
-    connection->on_update = [this](const std::string&) {
-      if (updates_) updates_->update();
-    };
-    const bool had_key = option->auth_key.has_value();
-    co_await connection->open(option->auth_key);
-    if (!had_key) {
-      option->auth_key = connection->auth_key();
-      (void)store_->set_dc_option(*option);  // a key that cannot be saved still serves this run
-    }
-    home_ = std::move(connection);
+asio::awaitable<std::unique_ptr<Connection>> MtprotoClient::connect(std::int32_t dc) {
+  auto option = store_->get_dc_option(dc);
+  if (!option) throw ProtocolError("no address for data centre " + std::to_string(dc));
+  auto connection = std::make_unique<Connection>(io_.get_executor(), DcEndpoint{dc, option->ipv4}, servers_.keys,
+                                                 limits_.transport, info_);
+  connection->on_update = [this](const std::string&) {
+    if (updates_) updates_->update();
+  };
+  const bool had_key = option->auth_key.has_value();
+  co_await connection->open(option->auth_key);
+  if (!had_key) {
+    option->auth_key = connection->auth_key();
+    (void)store_->set_dc_option(*option);  // a key that cannot be saved still serves this run
   }
+  co_return connection;
+}
+
+asio::awaitable<std::string> MtprotoClient::on_home(std::string query) {
+  if (!home_) home_ = co_await connect(store_->get_home_dc());
   std::string answer = co_await home_->invoke(std::move(query));
+  co_return answer;
+}
+
+asio::awaitable<std::string> MtprotoClient::on_other(std::int32_t dc, std::string query) {
+  auto& other = others_[dc];
+  if (!other) {
+    auto connection = co_await connect(dc);
+    // Named values only around co_await: GCC 12 destroys a temporary argument twice.
+    std::string export_query = tl::encode(tl::auth_exportAuthorization{dc});
+    std::string exported = co_await on_home(std::move(export_query));
+    const auto grant = std::get<tl::auth_exportedAuthorization>(tl::decode<tl::auth_ExportedAuthorization>(exported).value);
+    std::string import_query = tl::encode(tl::auth_importAuthorization{grant.id, grant.bytes});
+    std::string imported = co_await connection->invoke(std::move(import_query));
+    other = std::move(connection);
+  }
+  std::string answer = co_await other->invoke(std::move(query));
   co_return answer;
 }
 

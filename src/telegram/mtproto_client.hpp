@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,11 +45,18 @@ class MtprotoClient {
 
   // A serialised request; `done` runs on the I/O thread with the result's bytes or the
   // error text, or at once (or on the quitting thread) when the client has quit.
-  void invoke(std::string query, Done done);
+  void invoke(std::string query, Done done) { invoke_on(0, std::move(query), std::move(done)); }
+  // The same on data centre `dc` (0: the home one). Another data centre's connection is
+  // authorised once with an authorisation the home one exports, and kept.
+  void invoke_on(std::int32_t dc, std::string query, Done done);
 
   template <class Method>
   void call(Method method, std::function<void(Outcome<typename Method::Result>)> done) {
-    invoke(tl::encode(method), [done = std::move(done)](Outcome<std::string> raw) {
+    call_on(0, std::move(method), std::move(done));
+  }
+  template <class Method>
+  void call_on(std::int32_t dc, Method method, std::function<void(Outcome<typename Method::Result>)> done) {
+    invoke_on(dc, tl::encode(method), [done = std::move(done)](Outcome<std::string> raw) {
       if (!raw) return done(raw.failure());
       try {
         done(tl::decode<typename Method::Result>(raw.value()));
@@ -72,12 +80,15 @@ class MtprotoClient {
   struct Job {
     std::string query;
     Done done;
+    std::int32_t dc = 0;
   };
   std::optional<Job> next_job();
   asio::awaitable<void> drain();
-  asio::awaitable<std::string> with_policy(std::string query);
+  asio::awaitable<std::string> with_policy(std::string query, std::int32_t dc);
   asio::awaitable<std::string> on_home(std::string query);
-  void drop_connection();
+  asio::awaitable<std::string> on_other(std::int32_t dc, std::string query);
+  asio::awaitable<std::unique_ptr<Connection>> connect(std::int32_t dc);
+  void drop_connection(std::int32_t dc);
 
   std::shared_ptr<TgStore> store_;
   ServerTable servers_;
@@ -86,6 +97,7 @@ class MtprotoClient {
   asio::io_context io_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::unique_ptr<Connection> home_;
+  std::map<std::int32_t, std::unique_ptr<Connection>> others_;  // authorised file connections
   std::mutex jobs_mutex_;  // over jobs_, draining_ and closed_; never held while a job runs
   std::deque<Job> jobs_;
   bool draining_ = false;
@@ -98,5 +110,8 @@ class MtprotoClient {
 // "FLOOD_WAIT_75" -> 75; "PHONE_MIGRATE_2" -> 2; none for other messages.
 std::optional<std::int32_t> flood_wait_seconds(const std::string& message);
 std::optional<std::int32_t> migrate_target(const std::string& message);
+// "rpc error 303: FILE_MIGRATE_4", a request's failure text, -> 4: the file lives on that
+// data centre.
+std::optional<std::int32_t> file_migrate_target(const std::string& message);
 
 }  // namespace scriptor::telegram

@@ -21,6 +21,7 @@
 #include "lib/deferred.hpp"
 #include "lib/outcome.hpp"
 #include "telegram/mtproto_client.hpp"
+#include "telegram/tg_messages.hpp"
 
 namespace scriptor::telegram {
 
@@ -62,6 +63,17 @@ class TelegramService {
   Deferred<Unit> check_password(std::int32_t api_id, const std::string& password);
   Deferred<Unit> logout();
 
+  // The message commands. `before_id` above 0 starts the walk below that id, and then
+  // only kept messages count toward the cap.
+  Deferred<std::vector<TgPeer>> dialogs(std::int32_t api_id, std::uint64_t limit);
+  Deferred<std::vector<TgMessage>> saved_messages(std::int32_t api_id, std::int32_t after_id, std::uint64_t limit,
+                                                  std::int32_t before_id = 0);
+  Deferred<TgDownloadResult> download(std::int32_t api_id, std::int32_t message_id);
+  // A file only when the user chose it in a file dialog this run.
+  Deferred<Unit> send(std::int32_t api_id, TgPeer peer, std::string text, std::optional<std::string> file_path);
+  // `bytes` sent as a file named after `name`, from an outbox folder of its own.
+  Deferred<Unit> send_bytes(std::int32_t api_id, TgPeer peer, std::string text, std::string name, std::string bytes);
+
   std::int32_t effective_api_id(std::int32_t api_id) const;
 
  private:
@@ -79,6 +91,9 @@ class TelegramService {
   void next_login_step();
   std::optional<PendingLogin> pending_login();
   void retire(std::unique_ptr<Connected> connected);
+  enum class FileOrigin { chosen_by_user, outbox };
+  Deferred<Unit> send_to_peer(std::int32_t api_id, TgPeer peer, std::string text, std::optional<std::string> file_path,
+                              FileOrigin origin);
   void fetch_password_params(std::shared_ptr<MtprotoClient> client, std::function<void(Outcome<tl::account_password>)> done);
 
   // Continuations that take TgState or TgLogin run here, never on a client's I/O thread.

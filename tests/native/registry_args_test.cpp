@@ -56,5 +56,32 @@ TEST(RegistryArgs, PairsAreTwoStrings) {
   EXPECT_EQ(refusal<Pairs>(json::object()), "invalid args `k` for command `cmd`: invalid type: map, expected a sequence");
 }
 
+TEST(RegistryArgs, TgPeerIsAnObjectOrAFourElementArray) {
+  // Hashes above 2^53 arrive whole as JSON integers.
+  const auto object = read_arg<telegram::TgPeer>(
+      json::parse(R"({"p":{"kind":"user","name":"Bruno","auth":9223372036854771713,"id":2001,"extra":1}})"), "cmd", "p");
+  ASSERT_TRUE(object) << object.error();
+  EXPECT_EQ(object.value().id, 2001);
+  EXPECT_EQ(object.value().auth, 9223372036854771713);
+  EXPECT_EQ(object.value().name, "Bruno");
+  EXPECT_EQ(object.value().kind, "user");
+  const auto array = read_arg<telegram::TgPeer>(json::parse(R"({"p":[-3001,0,"Seminario","group"]})"), "cmd", "p");
+  ASSERT_TRUE(array) << array.error();
+  EXPECT_EQ(array.value().id, -3001);
+  EXPECT_EQ(array.value().kind, "group");
+
+  const std::string prefix = "invalid args `k` for command `cmd`: ";
+  const std::vector<std::pair<const char*, std::string>> refused = {
+      {R"({"id":1,"auth":0,"name":""})", "missing field `kind`"},
+      {R"({"auth":0,"name":"","kind":"self"})", "missing field `id`"},
+      {R"([1,0,""])", "invalid length 3, expected struct TgPeer with 4 elements"},
+      {R"([1.5,0,"","self"])", "invalid type: floating point `1.5`, expected i64"},
+      {R"({"id":1,"auth":"0","name":"","kind":"self"})", "invalid type: string \"0\", expected i64"},
+      {R"({"id":1,"auth":0,"name":null,"kind":"self"})", "invalid type: null, expected a string"},
+      {R"("self")", "invalid type: string \"self\", expected struct TgPeer"},
+  };
+  for (const auto& [value, description] : refused) EXPECT_EQ(refusal<telegram::TgPeer>(json::parse(value)), prefix + description);
+}
+
 }  // namespace
 }  // namespace scriptor

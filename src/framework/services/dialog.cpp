@@ -5,6 +5,7 @@
 #include "framework/app.hpp"
 #include "framework/services/core.hpp"
 #include "framework/services/message_box.hpp"
+#include "lib/storage/user_chosen_files.hpp"
 
 namespace scriptor::framework {
 namespace {
@@ -72,7 +73,10 @@ struct ChooserJob {
 json chosen(GtkFileChooser* chooser, bool multiple) {
   GSList* files = gtk_file_chooser_get_filenames(chooser);
   json paths = json::array();
-  for (GSList* item = files; item; item = item->next) paths.push_back(static_cast<char*>(item->data));
+  for (GSList* item = files; item; item = item->next) {
+    paths.push_back(static_cast<char*>(item->data));
+    storage::user_chosen_files().remember(static_cast<char*>(item->data));
+  }
   g_slist_free_full(files, g_free);
   if (multiple) return paths;
   return paths.empty() ? json(nullptr) : paths.front();

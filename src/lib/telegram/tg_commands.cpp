@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "lib/base64.hpp"
 #include "lib/storage/app_data_dir.hpp"
 #include "lib/storage/file_io.hpp"
 #include "telegram/builtin_pair.hpp"
@@ -18,6 +19,36 @@ void to_json(nlohmann::json& out, const TgStatus& status) {
           {"phone", status.me->phone ? nlohmann::json(*status.me->phone) : nlohmann::json(nullptr)}};
   }
   out = {{"state", status.ready ? "ready" : "login"}, {"me", me}};
+}
+
+namespace {
+template <class T>
+nlohmann::json or_null(const std::optional<T>& value) {
+  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+}
+}  // namespace
+
+void to_json(nlohmann::json& out, const TgPeer& peer) {
+  out = {{"id", peer.id}, {"auth", peer.auth}, {"name", peer.name}, {"kind", peer.kind}};
+}
+
+void to_json(nlohmann::json& out, const TgMedia& media) {
+  out = {{"kind", media.kind},         {"name", or_null(media.name)},         {"mime", or_null(media.mime)},
+         {"size", or_null(media.size)}, {"duration", or_null(media.duration)}, {"url", or_null(media.url)},
+         {"title", or_null(media.title)}};
+}
+
+void to_json(nlohmann::json& out, const TgMessage& message) {
+  out = {{"id", message.id},
+         {"date", message.date},
+         {"text", message.text},
+         {"album", or_null(message.album)},
+         {"media", or_null(message.media)},
+         {"forwarded", message.forwarded}};
+}
+
+void to_json(nlohmann::json& out, const TgDownloadResult& result) {
+  out = {{"path", result.path}, {"name", result.name}};
 }
 
 }  // namespace scriptor::telegram
@@ -81,5 +112,32 @@ Deferred<Unit> tg_check_password(framework::App* app, std::int32_t api_id, const
 }
 
 Deferred<Unit> tg_logout(framework::App* app) { return service(app).logout(); }
+
+Deferred<std::vector<telegram::TgPeer>> tg_dialogs(framework::App* app, std::int32_t api_id, std::uint64_t limit) {
+  return service(app).dialogs(api_id, limit);
+}
+
+Deferred<std::vector<telegram::TgMessage>> tg_saved_messages(framework::App* app, std::int32_t api_id,
+                                                             std::int32_t after_id, std::uint64_t limit,
+                                                             std::optional<std::int32_t> before_id) {
+  return service(app).saved_messages(api_id, after_id, limit, before_id.value_or(0));
+}
+
+Deferred<telegram::TgDownloadResult> tg_download(framework::App* app, std::int32_t api_id, std::int32_t message_id) {
+  return service(app).download(api_id, message_id);
+}
+
+Deferred<Unit> tg_send(framework::App* app, std::int32_t api_id, const telegram::TgPeer& peer, const std::string& text,
+                       const std::optional<std::string>& file_path) {
+  return service(app).send(api_id, peer, text, file_path);
+}
+
+Deferred<Unit> tg_send_bytes(framework::App* app, std::int32_t api_id, const telegram::TgPeer& peer,
+                             const std::string& text, const std::string& name, const std::string& base64) {
+  // Checked before anything is written.
+  auto bytes = base64_decode(base64);
+  if (!bytes) return bytes.failure();
+  return service(app).send_bytes(api_id, peer, text, name, std::move(bytes.value()));
+}
 
 }  // namespace scriptor::tg

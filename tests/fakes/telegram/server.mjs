@@ -2,13 +2,15 @@
 // MTProto 2.0 messages and the API methods the client uses. It prints one JSON line,
 // {"dcs":[{"id","ipv4"}],"rsaPublicKeys":[PEM]}, then reads commands from standard input,
 // one JSON object a line, each answered with a line: {"inject": NAME} makes the next
-// matching answer misbehave, {"log": true} answers with what the fake saw.
+// matching answer misbehave, {"log": true} answers with what the fake saw; messages.mjs
+// adds set-ups of Saved Messages.
 import crypto from 'node:crypto';
 import net from 'node:net';
 import readline from 'node:readline';
 import zlib from 'node:zlib';
 import { Reader, Writer } from './tl.mjs';
 import * as c from './crypto.mjs';
+import { createMessages, fileBytes } from './messages.mjs';
 
 const ID = {
   reqPqMulti: 0xbe7e8ef1, resPQ: 0x05162463, reqDHParams: 0xd712e4be, pqInnerDataDc: 0xa9f55f95,
@@ -63,6 +65,7 @@ const rsaN = Buffer.from(jwk.n, 'base64url'), rsaE = Buffer.from(jwk.e, 'base64u
 const fingerprint = c.sha1(new Writer().bytes(rsaN).bytes(rsaE).done()).subarray(12, 20);
 
 const state = { injections: [], authKeys: new Map(), log: [] };
+const messages = createMessages(state);
 
 function takeInjection(name) {
   const at = state.injections.indexOf(name);
@@ -295,6 +298,7 @@ class Connection {
       if (!expected.equals(M1)) return this.rpcError(msgId, 400, 'PASSWORD_HASH_INVALID');
       return this.authorize(msgId, account);
     }
+    if (messages.handle(this, msgId, id, r)) return;
     return this.rpcError(msgId, 400, 'METHOD_UNKNOWN_TO_FAKE');
   }
 
@@ -353,10 +357,26 @@ for (let id = 1; id <= dcCount; id++) {
 }
 process.stdout.write(JSON.stringify({ dcs, rsaPublicKeys: [publicKey.export({ type: 'pkcs1', format: 'pem' })] }) + '\n');
 
-readline.createInterface({ input: process.stdin }).on('line', (line) => {
+// The benchmark's baseline: {"raw": {"size": N, "id": FILE}} listens once on loopback and
+// streams file FILE's N bytes to whoever connects ("download"), or reads N bytes and
+// answers one ("upload"); answered with the port.
+async function rawStream({ size, id, direction }) {
+  const server = net.createServer((socket) => {
+    server.close();
+    if (direction === 'download') return socket.end(fileBytes(id, size));
+    let got = 0;
+    socket.on('data', (data) => { got += data.length; if (got >= size) socket.end(Buffer.from([1])); });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { port: server.address().port };
+}
+
+readline.createInterface({ input: process.stdin }).on('line', async (line) => {
   if (!line.trim()) return;
   const command = JSON.parse(line);
   if (command.inject) state.injections.push(command.inject);
+  const answer = command.log ? state.log : command.raw ? await rawStream(command.raw)
+    : command.saved || command.document || command.people ? messages.command(command) : {};
   // Every command is answered, so the test knows it took effect before its next request.
-  process.stdout.write(JSON.stringify(command.log ? state.log : {}) + '\n');
+  process.stdout.write(JSON.stringify(answer) + '\n');
 }).on('close', () => process.exit(0));

@@ -71,6 +71,8 @@ class FakeTelegram {
 
   void inject(const std::string& name) { command({{"inject", name}}); }
   nlohmann::json log() { return command({{"log", true}}); }
+  // The set-ups of Saved Messages: {"saved": {"count": N}} or {"document": {"size": N}}.
+  nlohmann::json set_up(const nlohmann::json& line) { return command(line); }
 
  private:
   nlohmann::json command(const nlohmann::json& line) {

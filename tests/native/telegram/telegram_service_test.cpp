@@ -10,62 +10,17 @@
 #include <thread>
 #include <vector>
 
-#include "fake_telegram.hpp"
+#include "service_fixture.hpp"
 
 namespace scriptor::telegram {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::error_of;
 using testing::FakeTelegram;
+using testing::wait;
 
-template <class T>
-Outcome<T> wait(Deferred<T> deferred) {
-  std::promise<Outcome<T>> promise;
-  auto future = promise.get_future();
-  std::move(deferred).then([&promise](Outcome<T> outcome) { promise.set_value(std::move(outcome)); });
-  return future.get();
-}
-
-std::string error_of(const Status& status) { return status ? "" : status.error(); }
-
-class TelegramServiceTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tg-service-XXXXXX";
-    dir_ = mkdtemp(pattern);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::unique_ptr<TelegramService> service(const FakeTelegram& fake, std::string builtin_api_id = "00012345",
-                                           std::chrono::milliseconds request_limit = std::chrono::milliseconds(2000)) {
-    TelegramEnvironment env;
-    env.dir = [dir = dir_]() -> Outcome<fs::path> { return dir; };
-    env.servers = *parse_server_table(fake.table().dump());
-    env.info.app_version = "0.13.1";
-    env.limits.transport.connect = std::chrono::milliseconds(2000);
-    env.limits.transport.request = request_limit;
-    env.limits.flood_second = std::chrono::milliseconds(10);
-    env.limits.io_retry = std::chrono::milliseconds(10);
-    env.builtin_api_id = std::move(builtin_api_id);
-    env.builtin_api_hash = std::string(32, 'h');
-    env.logout_wait = std::chrono::milliseconds(500);
-    return std::make_unique<TelegramService>(std::move(env));
-  }
-
-  fs::path session_file() const { return dir_ / "session.json"; }
-
-  // A code login of one of the fake's accounts.
-  static void sign_in(TelegramService& telegram, const char* phone) {
-    ASSERT_EQ(error_of(wait(telegram.request_code(0, "", phone))), "");
-    ASSERT_EQ(wait(telegram.sign_in(0, "12345")).value(), "ready");
-  }
-  nlohmann::json session_json() const {
-    std::ifstream in(session_file());
-    return nlohmann::json::parse(in);
-  }
-
-  fs::path dir_;
-};
+using TelegramServiceTest = testing::TelegramServiceFixture;
 
 TEST_F(TelegramServiceTest, AFreshInstallationIsSignedOutWithoutAConnection) {
   FakeTelegram fake;
