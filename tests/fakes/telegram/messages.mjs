@@ -74,7 +74,7 @@ function defaultSaved() {
 
 export function createMessages(state) {
   // Saved Messages newest first; `people` are more chats, for paging dialogs.
-  const store = { saved: defaultSaved().reverse(), uploads: new Map(), exports: new Map(), people: [] };
+  const store = { saved: defaultSaved().reverse(), uploads: new Map(), exports: new Map(), people: [], received: [] };
   const files = () => new Map(store.saved.filter((m) => m.media?.id).map((m) => [m.media.id, m.media]));
 
   function writePeer(w, self) { return w.u32(C.peerUser).i64(self.id); }
@@ -164,10 +164,22 @@ export function createMessages(state) {
       .vector([], () => {}).vector([self], (v, u) => writeUser(v, u, true)).done();
   }
 
+  // {content: {message, base64}} gives that message's attachment these bytes (a real picture
+  // or PDF for a test that opens it); {received: true} answers the files sent so far, each
+  // {name, base64}, for a test to open them.
+  function contentCommand(line) {
+    if (line.received) return { files: store.received };
+    const media = store.saved.find((m) => m.id === line.content.message)?.media;
+    media.bytes = Buffer.from(line.content.base64, 'base64');
+    media.size = media.bytes.length;
+    return {};
+  }
+
   // Test and bench set-ups: {saved: {count}} replaces Saved Messages with that many texts;
   // {document: {size}} adds a newest message with a document of that many bytes;
   // {people: {count}} adds that many chats with people after the others.
   function command(line) {
+    if (line.content || line.received) return contentCommand(line);
     if (line.people) {
       store.people = [...Array(line.people.count).keys()].map((i) => ({ id: 10000n + BigInt(i), hash: 0x7ffffffffff00000n + BigInt(i), first: `Persona ${i}` }));
       return {};
@@ -313,6 +325,7 @@ export function createMessages(state) {
       sent.file = { name, mime, attributes, big: upload.big, forceFile: Boolean(mediaFlags & (1 << 4)), size: bytes.length,
         sha256: crypto.createHash('sha256').update(bytes).digest('hex') };
       store.uploads.delete(fileId);
+      store.received.push({ name, base64: bytes.toString('base64') });
     }
     sent.text = r.string();
     state.log.push(sent);

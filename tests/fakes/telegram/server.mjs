@@ -376,7 +376,7 @@ readline.createInterface({ input: process.stdin }).on('line', async (line) => {
   const command = JSON.parse(line);
   if (command.inject) state.injections.push(command.inject);
   const answer = command.log ? state.log : command.raw ? await rawStream(command.raw)
-    : command.saved || command.document || command.people ? messages.command(command) : {};
+    : command.saved || command.document || command.people || command.content || command.received ? messages.command(command) : {};
   // Every command is answered, so the test knows it took effect before its next request.
   process.stdout.write(JSON.stringify(answer) + '\n');
 }).on('close', () => process.exit(0));
