@@ -62,7 +62,7 @@ export class TooLargeImageError extends Error {
   }
 }
 
-const tooManyPixels = (size: PixelSize | null): size is PixelSize => size !== null && size.width * size.height > MAX_IMAGE_PIXELS;
+export const tooManyPixels = (size: PixelSize | null): size is PixelSize => size !== null && size.width * size.height > MAX_IMAGE_PIXELS;
 
 export interface DecodedImage {
   image: HTMLImageElement;
