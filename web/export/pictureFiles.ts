@@ -6,7 +6,7 @@
 // left out, and its figure keeps its caption.
 import type { DocNode } from '../document/project';
 import { walkNodes } from '../document/text';
-import { dataUrlToBytes, decodeImage, encodeCanvas, isTruncatedImage, makeCanvas, MAX_IMAGE_SIDE, releaseCanvas, tooManyPixels } from '../research/images';
+import { dataUrlToBytes, decodeImage, encodeCanvas, isTruncatedImage, makeCanvas, MAX_IMAGE_SIDE, releaseCanvas, hasTooManyPixels } from '../research/images';
 import { imageSize, imageType, svgSize, type PixelSize } from '../research/imageSize';
 import { figureHtmlData, pdfPageHtmlData, type RenderContext } from './html';
 
@@ -87,7 +87,8 @@ function keptAsItIs(bytes: Uint8Array, mime: string, kept: ReadonlySet<string>):
   if (!kept.has(mime) || imageType(bytes) !== mime) return null;
   if (mime === 'image/jpeg' && mayBeTurned(bytes)) return null;
   const size = imageSize(bytes);
-  return size && size.width > 0 && size.height > 0 && !tooManyPixels(size) ? { mime, bytes, ...size } : null;
+  if (!size || size.width === 0 || size.height === 0 || hasTooManyPixels(size)) return null;
+  return { mime, bytes, ...size };
 }
 
 /**
