@@ -22,6 +22,20 @@ const huge = bytesOf(PNG_10X10);
 new DataView(huge.buffer).setUint32(16, 30_000);
 new DataView(huge.buffer).setUint32(20, 30_000);
 
+// A PNG's chunks, each as the offset of its type and the offset after its CRC.
+function pngChunk(png: Uint8Array, type: string): { at: number; end: number } {
+  const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
+  for (let at = 8; at < png.length; at += 12 + view.getUint32(at)) {
+    if (String.fromCharCode(...png.subarray(at + 4, at + 8)) === type) return { at: at + 4, end: at + 12 + view.getUint32(at) };
+  }
+  throw new Error(`no ${type} chunk`);
+}
+const png = bytesOf(PNG_10X10);
+const idat = pngChunk(png, 'IDAT');
+const cutAfterImageData = png.slice(0, idat.end);
+const flippedImageData = png.slice();
+flippedImageData[idat.at + 6] ^= 0x01;
+
 const CASES: [string, string, { mime: string; width: number; height: number } | null][] = [
   ['a PNG keeps its bytes and its header size', PNG_10X10, { mime: 'image/png', width: 10, height: 10 }],
   ['a JPEG without Exif keeps its bytes and its header size', JPEG_30X30, { mime: 'image/jpeg', width: 30, height: 30 }],
@@ -31,6 +45,10 @@ const CASES: [string, string, { mime: string; width: number; height: number } | 
   ['a PNG too large for the page is refused', toDataUrl(huge, 'image/png'), null],
   ['text labelled as a PNG is decoded, and refused', `data:image/png;base64,${btoa('testo, non immagine')}`, null],
   ['a PNG cut before its end is refused', toDataUrl(bytesOf(PNG_10X10).subarray(0, 40), 'image/png'), null],
+  ['a PNG cut after its image data is decoded, and refused', toDataUrl(cutAfterImageData, 'image/png'), null],
+  ['a PNG with a flipped byte in its image data is decoded, and refused', toDataUrl(flippedImageData, 'image/png'), null],
+  ['a GIF without its trailer is decoded, and refused', toDataUrl(gif.subarray(0, gif.length - 1), 'image/gif'), null],
+  ['a JPEG without its end marker is decoded, and refused', toDataUrl(jpeg.subarray(0, jpeg.length - 2), 'image/jpeg'), null],
 ];
 
 describe('readPackagePicture', () => {

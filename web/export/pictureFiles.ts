@@ -8,6 +8,7 @@ import type { DocNode } from '../document/project';
 import { walkNodes } from '../document/text';
 import { dataUrlToBytes, decodeImage, encodeCanvas, isTruncatedImage, makeCanvas, MAX_IMAGE_SIDE, releaseCanvas, hasTooManyPixels } from '../research/images';
 import { imageSize, imageType, svgSize, type PixelSize } from '../research/imageSize';
+import { isWholePicture } from './pictureStructure';
 import { figureHtmlData, pdfPageHtmlData, type RenderContext } from './html';
 
 export interface PictureFile extends PixelSize {
@@ -81,10 +82,11 @@ function mayBeTurned(bytes: Uint8Array): boolean {
   return false;
 }
 
-// A picture carried as it is needs no decoding when its own header gives its size: only one
-// whose header says nothing, that may be turned, or that is too large is decoded (and refused).
+// A picture carried as it is needs no decoding when its own header gives its size and its bytes
+// walk whole to their end: only one whose header says nothing, that is damaged further in, that
+// may be turned, or that is too large is decoded (and refused).
 function keptAsItIs(bytes: Uint8Array, mime: string, kept: ReadonlySet<string>): PictureFile | null {
-  if (!kept.has(mime) || imageType(bytes) !== mime) return null;
+  if (!kept.has(mime) || imageType(bytes) !== mime || !isWholePicture(bytes, mime)) return null;
   if (mime === 'image/jpeg' && mayBeTurned(bytes)) return null;
   const size = imageSize(bytes);
   if (!size || size.width === 0 || size.height === 0 || hasTooManyPixels(size)) return null;
