@@ -1,9 +1,10 @@
 // The pictures an exported document carries, read as the editor shows them. One of a type the
 // format takes keeps its bytes, typed by what they are rather than by what the address says, and
 // is decoded by the page only when its header does not tell its size; any other is drawn and
-// carried as PNG, so an SVG's scripts, event handlers and outside references never travel. A
-// picture the page cannot decode (or will not, for its size) or that stops before its end is
-// left out, and its figure keeps its caption.
+// carried as PNG, so an SVG's scripts, event handlers and outside references never travel, and
+// so is one the page draws though its bytes are damaged further in. A picture the page cannot
+// decode (or will not, for its size) or that stops before its end is left out, and its figure
+// keeps its caption.
 import type { DocNode } from '../document/project';
 import { walkNodes } from '../document/text';
 import { dataUrlToBytes, decodeImage, encodeCanvas, isTruncatedImage, makeCanvas, MAX_IMAGE_SIDE, releaseCanvas, hasTooManyPixels } from '../research/images';
@@ -108,7 +109,9 @@ export function pictureReader(kept: ReadonlySet<string>): PictureReader {
       const decoded = await decodeImage(data.bytes, mime);
       try {
         const size = drawnSize(decoded.image, data.bytes, mime);
-        if (kept.has(mime)) return { mime, bytes: data.bytes, width: decoded.image.naturalWidth, height: decoded.image.naturalHeight };
+        // The page draws more than some readers will open: a kept type whose bytes do not walk
+        // whole is carried as what the page drew, never as the damaged file.
+        if (kept.has(mime) && isWholePicture(data.bytes, mime)) return { mime, bytes: data.bytes, width: decoded.image.naturalWidth, height: decoded.image.naturalHeight };
         return { mime: 'image/png', bytes: drawnPng(decoded.image, size), ...size };
       } finally {
         decoded.release();
