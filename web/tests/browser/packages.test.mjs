@@ -1,6 +1,7 @@
 // The EPUB and ODT packages of a hostile thesis, written in a real page whose decoders and canvas
 // read the pictures: a scripted SVG, pictures that are empty, mislabelled, undecodable or damaged
-// after a sound header, links by schemes a reader should not follow. epubcheck reads the book; ImageMagick every picture.
+// after a sound header, links by schemes a reader should not follow. epubcheck reads the book;
+// ImageMagick every picture.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
