@@ -9,7 +9,7 @@ import type { DocNode } from '../document/project';
 import { walkNodes } from '../document/text';
 import { dataUrlToBytes, decodeImage, encodeCanvas, isTruncatedImage, makeCanvas, MAX_IMAGE_SIDE, releaseCanvas, hasTooManyPixels } from '../research/images';
 import { imageSize, imageType, svgSize, type PixelSize } from '../research/imageSize';
-import { isWholePicture } from './pictureStructure';
+import { walksWhole } from './pictureStructure';
 import { figureHtmlData, pdfPageHtmlData, type RenderContext } from './html';
 
 export interface PictureFile extends PixelSize {
@@ -87,7 +87,7 @@ function mayBeTurned(bytes: Uint8Array): boolean {
 // walk whole to their end: only one whose header says nothing, that is damaged further in, that
 // may be turned, or that is too large is decoded (and refused).
 function keptAsItIs(bytes: Uint8Array, mime: string, kept: ReadonlySet<string>): PictureFile | null {
-  if (!kept.has(mime) || imageType(bytes) !== mime || !isWholePicture(bytes, mime)) return null;
+  if (!kept.has(mime) || imageType(bytes) !== mime || walksWhole(bytes, mime) !== true) return null;
   if (mime === 'image/jpeg' && mayBeTurned(bytes)) return null;
   const size = imageSize(bytes);
   if (!size || size.width === 0 || size.height === 0 || hasTooManyPixels(size)) return null;
@@ -111,7 +111,7 @@ export function pictureReader(kept: ReadonlySet<string>): PictureReader {
         const size = drawnSize(decoded.image, data.bytes, mime);
         // The page draws more than some readers will open: a kept type whose bytes do not walk
         // whole is carried as what the page drew, never as the damaged file.
-        if (kept.has(mime) && isWholePicture(data.bytes, mime)) return { mime, bytes: data.bytes, width: decoded.image.naturalWidth, height: decoded.image.naturalHeight };
+        if (kept.has(mime) && walksWhole(data.bytes, mime) !== false) return { mime, bytes: data.bytes, width: decoded.image.naturalWidth, height: decoded.image.naturalHeight };
         return { mime: 'image/png', bytes: drawnPng(decoded.image, size), ...size };
       } finally {
         decoded.release();

@@ -6,7 +6,7 @@ import { crc32 } from './zipWriter';
 const PNG_SIGNATURE = 8;
 
 /** PNG: every chunk's CRC matches, there is image data, and `IEND` ends the file exactly. */
-export function isWholePng(bytes: Uint8Array): boolean {
+function isWholePng(bytes: Uint8Array): boolean {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const typeOf = (at: number) => String.fromCharCode(...bytes.subarray(at + 4, at + 8));
   let sawImageData = false;
@@ -36,7 +36,7 @@ function afterSubBlocks(bytes: Uint8Array, at: number): number {
 const colourTableSize = (packed: number) => (packed & 0x80 ? 3 << ((packed & 7) + 1) : 0);
 
 /** GIF: image descriptors and extension blocks, each with its sub-blocks, walk to the trailer. */
-export function isWholeGif(bytes: Uint8Array): boolean {
+function isWholeGif(bytes: Uint8Array): boolean {
   let at = 13 + colourTableSize(bytes[10]);
   let sawImage = false;
   while (at >= 0 && at < bytes.length) {
@@ -62,7 +62,7 @@ const EOI = 0xd9;
 const standsAlone = (marker: number) => marker === 0x01 || (marker >= 0xd0 && marker <= 0xd7);
 
 /** JPEG: the segments walk from the start marker through the first scan header, and the data ends with EOI. */
-export function isWholeJpeg(bytes: Uint8Array): boolean {
+function isWholeJpeg(bytes: Uint8Array): boolean {
   let at = 2;
   while (at + 1 < bytes.length) {
     if (bytes[at] !== 0xff) return false;
@@ -84,5 +84,5 @@ const CHECKS: Record<string, (bytes: Uint8Array) => boolean> = {
   'image/jpeg': isWholeJpeg,
 };
 
-/** Whether a picture of `mime` walks whole; a type without a check never does. */
-export const isWholePicture = (bytes: Uint8Array, mime: string): boolean => CHECKS[mime]?.(bytes) ?? false;
+/** Whether a picture of `mime` walks whole to its end; null for a type without a walk of its own. */
+export const walksWhole = (bytes: Uint8Array, mime: string): boolean | null => CHECKS[mime]?.(bytes) ?? null;
