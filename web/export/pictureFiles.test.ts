@@ -36,6 +36,11 @@ const cutAfterImageData = png.slice(0, idat.end);
 const flippedImageData = png.slice();
 flippedImageData[idat.at + 6] ^= 0x01;
 
+// The same JPEG whose first Huffman table, after the frame header, claims one byte more than it
+// holds, so its markers no longer walk to the scan.
+const misstepped = jpeg.slice();
+misstepped[misstepped.findIndex((byte, i) => byte === 0xff && misstepped[i + 1] === 0xc4) + 3] += 1;
+
 const CASES: [string, string, { mime: string; width: number; height: number } | null][] = [
   ['a PNG keeps its bytes and its header size', PNG_10X10, { mime: 'image/png', width: 10, height: 10 }],
   ['a JPEG without Exif keeps its bytes and its header size', JPEG_30X30, { mime: 'image/jpeg', width: 30, height: 30 }],
@@ -49,6 +54,7 @@ const CASES: [string, string, { mime: string; width: number; height: number } | 
   ['a PNG with a flipped byte in its image data is decoded, and refused', toDataUrl(flippedImageData, 'image/png'), null],
   ['a GIF without its trailer is decoded, and refused', toDataUrl(gif.subarray(0, gif.length - 1), 'image/gif'), null],
   ['a JPEG without its end marker is decoded, and refused', toDataUrl(jpeg.subarray(0, jpeg.length - 2), 'image/jpeg'), null],
+  ['a JPEG whose segments do not walk to its scan is decoded, and refused', toDataUrl(misstepped, 'image/jpeg'), null],
 ];
 
 describe('readPackagePicture', () => {
