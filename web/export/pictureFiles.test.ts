@@ -53,6 +53,7 @@ const CASES: [string, string, { mime: string; width: number; height: number } | 
   ['a PNG cut after its image data is decoded, and refused', toDataUrl(cutAfterImageData, 'image/png'), null],
   ['a PNG with a flipped byte in its image data is decoded, and refused', toDataUrl(flippedImageData, 'image/png'), null],
   ['a GIF without its trailer is decoded, and refused', toDataUrl(gif.subarray(0, gif.length - 1), 'image/gif'), null],
+  ['a JPEG with data after its end marker keeps its bytes', toDataUrl(Uint8Array.from([...jpeg, 0x00, 0x00, 0x00, 0x18, 0x66, 0x74, 0x79, 0x70]), 'image/jpeg'), { mime: 'image/jpeg', width: 30, height: 30 }],
   ['a JPEG without its end marker is decoded, and refused', toDataUrl(jpeg.subarray(0, jpeg.length - 2), 'image/jpeg'), null],
   ['a JPEG whose segments do not walk to its scan is decoded, and refused', toDataUrl(misstepped, 'image/jpeg'), null],
 ];

@@ -61,7 +61,18 @@ const EOI = 0xd9;
 // Markers that stand alone, without a length: TEM and the restart markers.
 const standsAlone = (marker: number) => marker === 0x01 || (marker >= 0xd0 && marker <= 0xd7);
 
-/** JPEG: the segments walk from the start marker through the first scan header, and the data ends with EOI. */
+function hasEndMarkerFrom(bytes: Uint8Array, at: number): boolean {
+  for (let i = bytes.indexOf(0xff, at); i >= 0 && i + 1 < bytes.length; i = bytes.indexOf(0xff, i + 1)) {
+    if (bytes[i + 1] === EOI) return true;
+  }
+  return false;
+}
+
+/**
+ * JPEG: the segments walk from the start marker through the first scan header, and an EOI follows
+ * the scans. Entropy-coded data never holds FF D9, so the first one after the scan is the image's
+ * end; phones often append data after it (a motion clip, a depth map), which is left alone.
+ */
 function isWholeJpeg(bytes: Uint8Array): boolean {
   let at = 2;
   while (at + 1 < bytes.length) {
@@ -73,7 +84,7 @@ function isWholeJpeg(bytes: Uint8Array): boolean {
     const length = (bytes[at + 2] << 8) | bytes[at + 3];
     if (length < 2) return false;
     at += 2 + length;
-    if (marker === SOS) return at + 2 <= bytes.length && bytes[bytes.length - 2] === 0xff && bytes[bytes.length - 1] === EOI;
+    if (marker === SOS) return hasEndMarkerFrom(bytes, at);
   }
   return false;
 }
