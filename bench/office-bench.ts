@@ -1,8 +1,9 @@
 // ODT and EPUB of the generated 300-page thesis with 40 distinct photographs, one of them in
 // three figures, beside the HTML export of the same thesis measured in the same run; the EPUB's
 // size beside the sum of its distinct pictures; and what dominates: the distinct pictures zipped
-// alone at the deflate levels JSZip offers and stored, and the EPUB's parse of the rendered page
-// (here in jsdom, which stands in for the page's own parser and is slower than it). The three
+// alone at the deflate levels JSZip offers, stored by it and by the packages' own writer, and the
+// EPUB's parse of the rendered page (here in jsdom, which stands in for the page's own parser and
+// is slower than it). The three
 // exports again in Chromium, where the EPUB writer parses with the page's own parser.
 // Run from the repository root:
 //   node -e "import('./web/node_modules/vite/dist/node/index.js').then((v) => v.runnerImport('./bench/office-bench.ts'))"
@@ -13,6 +14,7 @@ import { exportHtml } from '../web/export/htmlExport';
 import { toXhtml } from '../web/export/epub/toXhtml';
 import { exportOdt } from '../web/export/odt';
 import { exportEpub } from '../web/export/epub';
+import { writeZip } from '../web/export/zipWriter';
 import { rgbPng } from '../web/export/testing/png';
 import { readByHeader } from '../web/export/testing/pictureReaders';
 import { bundleForPage } from '../web/tests/browser/page-bundle.mjs';
@@ -108,6 +110,8 @@ const zipped = {
   'deflated, level 6 (JSZip\'s default)': await timedAsync(RUNS, zipPictures({ compression: 'DEFLATE' })),
   'deflated, level 1': await timedAsync(RUNS, zipPictures({ compression: 'DEFLATE', compressionOptions: { level: 1 } })),
   'stored': await timedAsync(RUNS, zipPictures({ compression: 'STORE' })),
+  'stored by the packages\' own writer': await timedAsync(RUNS, () =>
+    writeZip(pictures.map((src, i) => ({ path: `img-${i}.png`, data: Buffer.from(src.split(',')[1], 'base64'), deflate: false })))),
 };
 const chromium = await inChromium(project);
 const ratio = (ms: number, baseline = html) => `${ms.toFixed(0).padStart(5)} ms   ratio ${(ms / baseline).toFixed(2)}`;

@@ -1,12 +1,15 @@
-// The pictures an exported document carries, read as the editor shows them: each is decoded by
-// the page. One of a type the format takes keeps its bytes, typed by what they are rather than
-// by what the address says; any other is drawn and carried as PNG, so an SVG's scripts, event
-// handlers and outside references never travel. A picture the page cannot decode (or will not,
-// for its size) or that stops before its end is left out, and its figure keeps its caption.
+// The pictures an exported document carries, read as the editor shows them. One of a type the
+// format takes keeps its bytes, typed by what they are rather than by what the address says, and
+// is decoded by the page only when its header does not tell its size; any other is drawn and
+// carried as PNG, so an SVG's scripts, event handlers and outside references never travel, and
+// so is one the page draws though its bytes are damaged further in. A picture the page cannot
+// decode (or will not, for its size) or that stops before its end is left out, and its figure
+// keeps its caption.
 import type { DocNode } from '../document/project';
 import { walkNodes } from '../document/text';
-import { dataUrlToBytes, decodeImage, encodeCanvas, isTruncatedImage, makeCanvas, MAX_IMAGE_SIDE, releaseCanvas } from '../research/images';
-import { imageType, svgSize, type PixelSize } from '../research/imageSize';
+import { dataUrlToBytes, decodeImage, encodeCanvas, isTruncatedImage, makeCanvas, MAX_IMAGE_SIDE, releaseCanvas, hasTooManyPixels } from '../research/images';
+import { imageSize, imageType, svgSize, type PixelSize } from '../research/imageSize';
+import { walksWhole } from './pictureStructure';
 import { figureHtmlData, pdfPageHtmlData, type RenderContext } from './html';
 
 export interface PictureFile extends PixelSize {
@@ -68,6 +71,29 @@ function drawnPng(image: HTMLImageElement, size: PixelSize): Uint8Array {
   }
 }
 
+// A JPEG's Exif block may turn it, and only its decoding tells the size the page shows it at.
+const EXIF = [0x45, 0x78, 0x69, 0x66, 0, 0];
+const EXIF_SEARCHED = 64 * 1024;
+
+function mayBeTurned(bytes: Uint8Array): boolean {
+  const head = bytes.subarray(0, EXIF_SEARCHED);
+  for (let at = head.indexOf(EXIF[0]); at >= 0; at = head.indexOf(EXIF[0], at + 1)) {
+    if (EXIF.every((byte, i) => head[at + i] === byte)) return true;
+  }
+  return false;
+}
+
+// A picture carried as it is needs no decoding when its own header gives its size and its bytes
+// walk whole to their end: only one whose header says nothing, that is damaged further in, that
+// may be turned, or that is too large is decoded (and refused).
+function keptAsItIs(bytes: Uint8Array, mime: string, kept: ReadonlySet<string>): PictureFile | null {
+  if (!kept.has(mime) || imageType(bytes) !== mime || walksWhole(bytes, mime) !== true) return null;
+  if (mime === 'image/jpeg' && mayBeTurned(bytes)) return null;
+  const size = imageSize(bytes);
+  if (!size || size.width === 0 || size.height === 0 || hasTooManyPixels(size)) return null;
+  return { mime, bytes, ...size };
+}
+
 /**
  * Reads pictures in the page, keeping the bytes of the raster types in `kept`. Only pictures
  * carried in the thesis (data URLs) are read; without a page (a worker, a test) none is.
@@ -77,11 +103,15 @@ export function pictureReader(kept: ReadonlySet<string>): PictureReader {
     const data = typeof Image === 'function' ? dataUrlToBytes(src) : null;
     if (!data || isTruncatedImage(data.bytes)) return null;
     const mime = imageType(data.bytes) ?? data.mime.toLowerCase();
+    const asItIs = keptAsItIs(data.bytes, mime, kept);
+    if (asItIs) return asItIs;
     try {
       const decoded = await decodeImage(data.bytes, mime);
       try {
         const size = drawnSize(decoded.image, data.bytes, mime);
-        if (kept.has(mime)) return { mime, bytes: data.bytes, width: decoded.image.naturalWidth, height: decoded.image.naturalHeight };
+        // The page draws more than some readers will open: a kept type whose bytes do not walk
+        // whole is carried as what the page drew, never as the damaged file.
+        if (kept.has(mime) && walksWhole(data.bytes, mime) !== false) return { mime, bytes: data.bytes, width: decoded.image.naturalWidth, height: decoded.image.naturalHeight };
         return { mime: 'image/png', bytes: drawnPng(decoded.image, size), ...size };
       } finally {
         decoded.release();

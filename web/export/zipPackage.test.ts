@@ -1,7 +1,7 @@
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { afterAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, describe, expect, it, vi } from 'vitest';
 import JSZip from 'jszip';
 import { zipListing } from './testing/zipListing';
 import { zipPackage } from './zipPackage';
@@ -25,15 +25,25 @@ const ENTRIES: [string, string][] = [
   ['notes.png.txt', 'deflated'],
 ];
 
-describe('zipPackage', () => {
+afterEach(() => vi.unstubAllGlobals());
+
+// Our writer where the platform deflates streams, the library where it cannot (older web views).
+const WRITERS: [string, () => void][] = [
+  ['over the platform\'s deflate stream', () => undefined],
+  ['through the library without one', () => vi.stubGlobal('CompressionStream', undefined)],
+];
+
+describe.each(WRITERS)('zipPackage %s', (_, platform) => {
   it('puts the media type first and stored, stores compressed pictures and deflates the rest, all readable back', async () => {
+    platform();
     const file = path.join(work, 'package.zip');
     const written = await zipPackage('application/x-test', ENTRIES.map(([entry]) => [entry, bytes]));
     writeFileSync(file, written);
     const listing = zipListing(file);
     expect(listing[0]).toEqual({ path: 'mimetype', method: 'stored' });
     expect(listing.slice(1).map((entry) => [entry.path, entry.method])).toEqual(ENTRIES);
-    const zip = await JSZip.loadAsync(written);
+    expect(new TextDecoder().decode(written.subarray(30, 56))).toBe('mimetypeapplication/x-test');
+    const zip = await JSZip.loadAsync(written, { checkCRC32: true });
     expect(await zip.file('mimetype')!.async('string')).toBe('application/x-test');
     for (const [entry] of ENTRIES) expect(await zip.file(entry)!.async('uint8array'), entry).toEqual(bytes);
   });

@@ -62,7 +62,9 @@ export class TooLargeImageError extends Error {
   }
 }
 
-const tooManyPixels = (size: PixelSize | null): size is PixelSize => size !== null && size.width * size.height > MAX_IMAGE_PIXELS;
+/** Whether a picture of this size holds more pixels than the page will decode. */
+export const hasTooManyPixels = (size: PixelSize): boolean => size.width * size.height > MAX_IMAGE_PIXELS;
+const tooManyPixels = (size: PixelSize | null): size is PixelSize => size !== null && hasTooManyPixels(size);
 
 export interface DecodedImage {
   image: HTMLImageElement;

@@ -86,6 +86,14 @@ const SCRIPTED_SVG = '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http:
   '<script>alert(2)</script><image href="https://example.org/spia.png" width="10" height="10"/>' +
   '<a xlink:href="javascript:alert(3)"><rect width="120" height="90" fill="#33aa66" onclick="alert(4)"/></a></svg>';
 
+// PNG_10X10 without its image data chunk: the header and every remaining chunk stay sound.
+function pngWithoutImageData(): string {
+  const png = atob(PNG_10X10.slice(PNG_10X10.indexOf(',') + 1));
+  const at = png.indexOf('IDAT') - 4;
+  const length = new DataView(Uint8Array.from(png.slice(at, at + 4), (c) => c.charCodeAt(0)).buffer).getUint32(0);
+  return `data:image/png;base64,${btoa(png.slice(0, at) + png.slice(at + 12 + length))}`;
+}
+
 /** Pictures a thesis file may carry that no package may: scripted, empty, mislabelled or undecodable. */
 export const HOSTILE_PICTURES: Readonly<Record<string, string>> = {
   'Grafico con script': `data:image/svg+xml;base64,${btoa(SCRIPTED_SVG)}`,
@@ -93,6 +101,9 @@ export const HOSTILE_PICTURES: Readonly<Record<string, string>> = {
   'Non è un PNG': `data:image/png;base64,${btoa('testo, non immagine')}`,
   'Falso JPEG': `data:image/jpeg;base64,${btoa('GIF89a e poi niente')}`,
   'Indirizzo guasto': 'data:image/png;base64,@@@@',
+  // Sound headers over damaged bytes: a PNG with nothing to draw, a GIF cut before its trailer.
+  'PNG senza immagine': pngWithoutImageData(),
+  'GIF senza chiusura': 'data:image/gif;base64,R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEA',
   'Foto vera': JPEG_30X30,
 };
 

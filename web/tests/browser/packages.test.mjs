@@ -1,6 +1,7 @@
 // The EPUB and ODT packages of a hostile thesis, written in a real page whose decoders and canvas
-// read the pictures: a scripted SVG, pictures that are empty, mislabelled or undecodable, links
-// by schemes a reader should not follow. epubcheck reads the book; ImageMagick every picture.
+// read the pictures: a scripted SVG, pictures that are empty, mislabelled, undecodable or damaged
+// after a sound header, links by schemes a reader should not follow. epubcheck reads the book;
+// ImageMagick every picture.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -65,8 +66,9 @@ test('the book passes epubcheck', () => {
 for (const [format, folder, content] of [['epub', 'OEBPS/images/', 'OEBPS/content.xhtml'], ['odt', 'Pictures/', 'content.xml']]) {
   test(`the ${format} carries the drawable pictures as PNG or JPEG, every caption, and only links to follow`, () => {
     const pictures = entries(files[format]).filter((entry) => entry.startsWith(folder));
-    // The scripted SVG drawn as PNG in its view box's proportions, the real photograph as it was.
-    assert.deepEqual(pictures.map((entry) => identify(files[format], entry)).sort(), ['JPEG 1.00', 'PNG 1.33']);
+    // The scripted SVG drawn as PNG in its view box's proportions, the GIF without its trailer as
+    // the page drew it, the real photograph as it was.
+    assert.deepEqual(pictures.map((entry) => identify(files[format], entry)).sort(), ['JPEG 1.00', 'PNG 1.00', 'PNG 1.33']);
     const text = entryText(files[format], content);
     for (const caption of fixture.captions) assert.ok(text.includes(caption), caption);
     for (const [href, kept] of fixture.links) assert.equal(text.includes(`href="${href}"`), kept, href);
