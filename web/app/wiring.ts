@@ -28,6 +28,8 @@ import { stopReadAloud, toggleReadAloud } from '../voice/reading/ui/readAloud';
 import { useReadAloud } from '../voice/reading/ui/readAloudStore';
 import { VoiceToolbar } from '../voice/VoiceToolbar';
 import { startTelegramSchedule } from '../messaging/ui/telegram';
+import { stopDictation, toggleDictation } from '../voice/dictation/ui/dictation';
+import { useDictation } from '../voice/dictation/ui/dictationStore';
 
 /** A background job whose module loads when it first starts; stopped before that, it never starts. */
 function laterJob(load: () => Promise<BackgroundJob>): BackgroundJob {
@@ -107,9 +109,13 @@ registerExportWriter('txt', fileWriter('txt', 'text/plain', i18nMark('Testo'), a
 registerFrameFeatures({
   importDocument: (font) =>
     void import('../editor/import/importAction').then(({ importDocumentAction }) => importDocumentAction({ newProjectFont: font })),
-  speechActive: () => useReadAloud.getState().active,
-  stopSpeech: () => stopReadAloud(),
+  speechActive: () => useReadAloud.getState().active || useDictation.getState().active,
+  stopSpeech: () => {
+    stopReadAloud();
+    stopDictation();
+  },
   toggleReadAloud,
+  toggleDictation,
 });
 
 registerEditorBanner(FrozenBanner);

@@ -3,34 +3,12 @@
 import { updateAppSettings, useAppSettings, type AppSettings } from '../../document/settings';
 import { useAppStore } from '../../document/store';
 import { i18nMark, useTranslate } from '../../i18n';
-import { SettingInput } from '../../language/ServiceFields';
 import { Field } from '../../ui/Modal';
 import { OPENAI_VOICES, speechPitch, speechRate, speechSynthesisOf } from '../speech/voices';
-import { openaiAudioKey } from '../transcription/keys';
+import { RecognitionSettings } from './RecognitionSettings';
+import { EngineCards, OpenaiAudioKeyField, type EngineCard } from './VoiceFields';
 import { VoiceLanguageRow } from './VoiceLanguageRow';
 import '../voice.css';
-
-export interface EngineCard {
-  id: string;
-  title: string;
-  description: string;
-  disabled?: boolean;
-}
-
-/** A row of cards of which one is the setting's value. */
-export function EngineCards({ label, cards, chosen, onChoose }: { label: string; cards: EngineCard[]; chosen: string; onChoose: (id: string) => void }) {
-  const t = useTranslate();
-  return (
-    <div className="voice-cards" role="radiogroup" aria-label={label}>
-      {cards.map((card) => (
-        <button key={card.id} type="button" role="radio" aria-checked={card.id === chosen} className="voice-card" disabled={card.disabled} onClick={() => onChoose(card.id)}>
-          <strong>{t(card.title)}</strong>
-          <span>{t(card.description)}</span>
-        </button>
-      ))}
-    </div>
-  );
-}
 
 function speechCards(): EngineCard[] {
   return [
@@ -56,18 +34,6 @@ function Slider({ name, label, low, high, value }: { name: NumberSetting; label:
       <span className="field-label">{label}</span>
       <input type="range" min={low} max={high} step={0.1} value={value} onChange={(e) => void updateAppSettings({ [name]: Number(e.target.value) })} />
     </label>
-  );
-}
-
-/** The OpenAI key field, with the note that the assistant's key serves when it is left empty. */
-export function OpenaiAudioKeyField() {
-  const t = useTranslate();
-  const own = useAppSettings((s) => s.settings.openaiAudioKey);
-  const shared = useAppSettings(() => openaiAudioKey());
-  return (
-    <Field label={t('Chiave OpenAI')} hint={!own.trim() && shared ? t('Si usa la chiave OpenAI già inserita per l’assistente.') : undefined}>
-      <SettingInput name="openaiAudioKey" kind="secret" placeholder="sk-…" />
-    </Field>
   );
 }
 
@@ -129,6 +95,7 @@ export function VoiceSettings() {
       <EngineCards label={t('Lettura ad alta voce')} cards={speechCards()} chosen={settings.ttsEngine === 'openai' ? 'openai' : 'system'} onChoose={(id) => void updateAppSettings({ ttsEngine: id })} />
       <SpeechVoice settings={settings} />
       <ThesisVoices />
+      <RecognitionSettings />
       <p className="field-hint">
         {t('Il giudizio sulle risposte e i consigli sulla discussione usano il servizio di IA dell’assistente di scrittura (scheda «Correttore e assistente»). Senza IA le domande si creano dal testo e l’analisi della voce funziona comunque.')}
       </p>
