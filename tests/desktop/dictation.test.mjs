@@ -1,6 +1,6 @@
 // Dictation and the microphone test in the real window, with real capture: recorded speech is
-// played into the test sound server's pipe microphone, and the recognition fakes on the loopback
-// interface answer through the shell's proxy.
+// played into the test sound server's pipe microphone, and a stand-in for the recognition services
+// on the loopback interface answers through the shell's proxy.
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import path from 'node:path';
@@ -9,7 +9,8 @@ import { test } from 'node:test';
 import { startApp } from './harness.mjs';
 import { startSoundServer } from './soundServer.mjs';
 import { bundleForPage } from '../../web/tests/browser/page-bundle.mjs';
-import { startSpeechServiceFake } from '../../web/tests/browser/speechServiceFake.mjs';
+import { speechServiceFake } from '../../web/tests/browser/speechServiceFake.mjs';
+import { startServiceStandIn } from './serviceStandIn.mjs';
 
 const FIXTURES = path.join(path.dirname(new URL(import.meta.url).pathname), 'fixtures/voice');
 const KEY = 'test-key';
@@ -17,16 +18,17 @@ const KEY = 'test-key';
 /** The sound server, the app on it with real capture, the page bundle and a fake hearing `said`. */
 async function withVoiceWindow(said, body) {
   const sound = await startSoundServer();
-  const service = await startSpeechServiceFake(Object.fromEntries(said.map(({ seconds, text }) => [seconds, text])), KEY);
+  const service = speechServiceFake(Object.fromEntries(said.map(({ seconds, text }) => [seconds, text])), KEY);
+  const standIn = await startServiceStandIn(['api.groq.com', 'api.openai.com'], service.handle);
   const script = await bundleForPage('tests/browser/dictation-entry.ts', 'ScriptorDictation');
-  const app = await startApp({ env: { ...sound.env, SCRIPTOR_TEST_REAL_CAPTURE: '1' } });
+  const app = await startApp({ env: { ...sound.env, ...standIn.env, SCRIPTOR_TEST_REAL_CAPTURE: '1' } });
   try {
     await app.run(`${script}\nwindow.ScriptorDictation = ScriptorDictation;`);
-    await app.run('window.ScriptorDictation.useSpeechFake(args[0], args[1]);', service.url, KEY);
+    await app.run('window.ScriptorDictation.useSpeechKey(args[0]);', KEY);
     await body({ app, sound, service });
   } finally {
     await app.close();
-    await service.close();
+    await standIn.close();
     await sound.close();
   }
 }

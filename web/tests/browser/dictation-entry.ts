@@ -1,5 +1,5 @@
 // What the dictation window tests run in the page: the microphone test and dictation into a
-// chapter editor of their own, with the settings and service addresses the test points at its fakes.
+// chapter editor of their own, with a Groq key the test's stand-in for the services accepts.
 import { createElement } from 'react';
 import { createRoot } from 'react-dom/client';
 import { Editor } from '@tiptap/core';
@@ -8,16 +8,13 @@ import { DEFAULT_APP_SETTINGS, useAppSettings } from '../../document/settings';
 import { useAppStore } from '../../document/store';
 import { setActiveEditor } from '../../editor/activeEditor';
 import { schemaExtensions } from '../../editor/schema';
-import { TRANSCRIPTION_ENDPOINTS } from '../../voice/transcription/endpoints';
 import { MicrophoneTest } from '../../voice/settings/MicrophoneTest';
 
 export { startDictation, stopDictation } from '../../voice/dictation/ui/dictation';
 export { useDictation } from '../../voice/dictation/ui/dictationStore';
 
-/** Points both recognition services at `address`, with a Groq key the fake accepts. */
-export function useSpeechFake(address: string, key: string): void {
-  TRANSCRIPTION_ENDPOINTS.groq = address;
-  TRANSCRIPTION_ENDPOINTS.openai = address;
+/** A Groq key the fake accepts; the services keep their real addresses, answered by the stand-in. */
+export function useSpeechKey(key: string): void {
   useAppSettings.setState({ settings: { ...DEFAULT_APP_SETTINGS, groqKey: key }, loaded: true });
 }
 
