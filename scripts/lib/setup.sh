@@ -8,6 +8,8 @@ APP_PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev libbrotli-dev libasio-dev
   dbus curl ca-certificates
   libssl-dev zlib1g-dev
+  # the web view's GStreamer "pitch" element, without which a voice's pitch setting is ignored
+  gstreamer1.0-plugins-bad
 )
 # Without a display the application runs on a virtual screen.
 SCREEN_PACKAGES=(xvfb xauth)
@@ -34,6 +36,9 @@ TEST_PACKAGES=(
   fonts-liberation2 fonts-croscore fonts-crosextra-caladea fonts-dejavu-extra
   # the writing statistics are checked in a zone with clock changes
   tzdata
+  # a private sound server whose pipe source is the window's microphone, and the web view's
+  # capture and playback through it
+  pulseaudio pulseaudio-utils gstreamer1.0-tools gstreamer1.0-pulseaudio
 )
 # The desktop benchmarks drive the real window through the web view's WebDriver.
 DESKTOP_BENCH_PACKAGES=(webkit2gtk-driver "${SCREEN_PACKAGES[@]}")

@@ -1,6 +1,7 @@
 #include "framework/window.hpp"
 
 #include <cstdlib>
+#include <string_view>
 
 #include "framework/app.hpp"
 #include "framework/ipc_bridge.hpp"
@@ -41,8 +42,11 @@ void set_icon(GtkWindow* window, const Icon& icon) {
 WebKitSettings* page_settings(bool automation) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_media_stream(settings, TRUE);
-  // Test runs have no capture hardware; automation is only ever used by them.
-  if (automation) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+  // Test runs usually have no capture hardware, and get WebKit's made-up devices; a run that
+  // brings its own sound server with a real source asks for the real devices instead.
+  const char* real_capture = automation ? std::getenv("SCRIPTOR_TEST_REAL_CAPTURE") : nullptr;
+  if (automation && !(real_capture && std::string_view(real_capture) == "1"))
+    webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
   return settings;
 }
 

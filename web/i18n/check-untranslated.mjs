@@ -9,7 +9,7 @@ const tablesDir = path.join(path.dirname(fileURLToPath(import.meta.url)), 'table
 // The same in English: names, formats, abbreviations and words English took from Italian.
 const SAME_IN_ENGLISH = new Set([
   'Account: {email}', 'App', 'Audio', 'Claude (Anthropic)', 'Client secret', 'DOI', 'E-mail', 'File', 'ISBN', 'Levi, Primo; Calvino, Italo', 'LibreOffice (.odt)', 'Markdown (.md)', 'PD', 'PDF', 'PDF/A',
-  'Password', 'Prof. …', 'Video', 'Word (.docx)', 'Zoom', 'eBook (.epub)',
+  'Password', 'Prof. …', 'Video', 'Volume', 'Word (.docx)', 'Zoom', 'eBook (.epub)',
   '{h} h', '{h} h {m} min', '{n} min',
 ]);
 // Quoted names that stay Italian in every language: folders the application creates.

@@ -8,6 +8,8 @@ export interface FakeRequest {
   query: URLSearchParams;
   headers: http.IncomingHttpHeaders;
   body: string;
+  /** The body as it arrived, for binary uploads. */
+  bytes: Buffer;
   json<T = unknown>(): T;
 }
 
@@ -31,13 +33,15 @@ export async function startLoopbackServer(handle: (request: FakeRequest) => Fake
     incoming.on('data', (chunk: Buffer) => chunks.push(chunk));
     incoming.on('end', async () => {
       const target = new URL(incoming.url ?? '/', 'http://127.0.0.1');
-      const body = Buffer.concat(chunks).toString('utf8');
+      const bytes = Buffer.concat(chunks);
+      const body = bytes.toString('utf8');
       const request: FakeRequest = {
         method: incoming.method ?? 'GET',
         path: target.pathname,
         query: target.searchParams,
         headers: incoming.headers,
         body,
+        bytes,
         json: <T>() => JSON.parse(body) as T,
       };
       requests.push(request);

@@ -1,0 +1,258 @@
+// How an answer was spoken, from the capture's frames and the recognised words: rate, pauses,
+// fillers, hedges, rising or fading sentence endings, intonation and volume, and one index of
+// uncertainty (0–100) weighing them. A few passes over the frames; pitch comes computed.
+import { countWords } from '../../document/text';
+import { i18nMark } from '../../i18n';
+import type { AudioFrame } from '../capture/frames';
+import { FRAME_SECONDS } from '../capture/frames';
+import { countTerms, FILLER_WORDS, HEDGE_WORDS, termsFor, writesWithoutSpaces, type TermCount } from './terms';
+
+export interface SpeechRun {
+  /** Index of the run's first speech frame. */
+  start: number;
+  /** Index of its last speech frame. */
+  end: number;
+}
+
+export interface DeliveryParts {
+  hedges: number;
+  fillers: number;
+  rising: number;
+  pauses: number;
+  fading: number;
+  rate: number;
+}
+
+export interface SeriesPoint {
+  t: number;
+  db: number | null;
+  /** Semitones from the median pitch. */
+  st: number | null;
+}
+
+export interface DeliveryMetrics {
+  duration: number;
+  speaking: number;
+  words: number;
+  rate: number;
+  rateUnit: 'words' | 'chars';
+  pauses: number;
+  longPauses: number;
+  pauseShare: number;
+  meanPause: number;
+  volumeDb: number;
+  volumeRange: number;
+  fadingEnds: number;
+  pitchHz: number | null;
+  pitchVar: number | null;
+  risingEnds: number | null;
+  fillers: TermCount[];
+  fillersPerMin: number;
+  hedges: TermCount[];
+  hedgesPer100: number;
+  repetitions: number;
+  uncertainty: number;
+  parts: DeliveryParts;
+  series: SeriesPoint[];
+}
+
+/** The normal speaking rate: words a minute, or characters for Chinese and Japanese. */
+export const RATE_BAND = { words: [95, 185], chars: [150, 330] } as const;
+
+const PAUSE_SECONDS = 0.5;
+const LONG_PAUSE_SECONDS = 2;
+const SENTENCE_SECONDS = 0.8;
+const USABLE_SEMITONES = 9;
+
+export const ramp = (x: number, a: number, b: number) => Math.min(1, Math.max(0, (x - a) / (b - a)));
+
+/** Seconds between frames: the capture's own step, 32 ms when it cannot be told. */
+export function frameStep(frames: readonly AudioFrame[]): number {
+  return frames.length > 1 ? frames[1].t - frames[0].t : FRAME_SECONDS;
+}
+
+function median(values: readonly number[]): number | null {
+  if (values.length === 0) return null;
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+const mean = (values: readonly number[]) => (values.length ? values.reduce((sum, v) => sum + v, 0) / values.length : 0);
+
+function standardDeviation(values: readonly number[]): number {
+  const average = mean(values);
+  return Math.sqrt(mean(values.map((v) => (v - average) ** 2)));
+}
+
+/** Stretches of speech: frames closer than `gap` seconds join one run; runs of 0.15 s or less are dropped. */
+export function speechRuns(frames: readonly AudioFrame[], gap = 0.35): SpeechRun[] {
+  const r = frameStep(frames);
+  const runs: SpeechRun[] = [];
+  let open: SpeechRun | null = null;
+  frames.forEach((frame, i) => {
+    if (!frame.speech) return;
+    if (open && (i - open.end) * r <= gap) {
+      open.end = i;
+      return;
+    }
+    if (open) runs.push(open);
+    open = { start: i, end: i };
+  });
+  if (open) runs.push(open);
+  return runs.filter((run) => (run.end - run.start) * r > 0.15);
+}
+
+// Pitch in semitones from the speaker's median, kept only within ±9 semitones of it.
+function pitchScale(frames: readonly AudioFrame[]) {
+  const pitchHz = median(frames.flatMap((f) => (f.f0 === null ? [] : [f.f0])));
+  const usable = (f0: number | null): number | null => {
+    if (f0 === null || pitchHz === null) return null;
+    const st = 12 * Math.log2(f0 / pitchHz);
+    return Math.abs(st) <= USABLE_SEMITONES ? st : null;
+  };
+  const semitonesOf = (slice: readonly AudioFrame[]) => slice.flatMap((f) => {
+    const st = usable(f.f0);
+    return st === null ? [] : [st];
+  });
+  return { pitchHz, semitonesOf };
+}
+
+// Endings of the runs long enough to be sentences: rising like a question, or fading out.
+function sentenceEndings(frames: readonly AudioFrame[], runs: readonly SpeechRun[], r: number, semitonesOf: (slice: readonly AudioFrame[]) => number[]) {
+  const k = Math.round(0.35 / r);
+  const sentences = runs.filter((run) => (run.end - run.start + 1) * r >= SENTENCE_SECONDS);
+  let checked = 0;
+  let rising = 0;
+  let fading = 0;
+  for (const run of sentences) {
+    const endStart = Math.max(run.start, run.end - k);
+    const ending = frames.slice(endStart, run.end + 1);
+    const body = frames.slice(Math.max(run.start, run.end - 4 * k), endStart);
+    const endPitch = semitonesOf(ending);
+    const bodyPitch = semitonesOf(body);
+    if (endPitch.length >= 3 && bodyPitch.length >= 5) {
+      checked++;
+      if (median(endPitch)! - median(bodyPitch)! > 1.5) rising++;
+    }
+    if (body.length && mean(body.map((f) => f.db)) - mean(ending.map((f) => f.db)) > 9) fading++;
+  }
+  return {
+    sentences: sentences.length,
+    checked,
+    risingEnds: checked ? rising / checked : null,
+    fadingEnds: sentences.length ? fading / sentences.length : 0,
+  };
+}
+
+function pausesBetween(runs: readonly SpeechRun[], r: number): number[] {
+  return runs.slice(1).map((run, i) => (run.start - runs[i].end - 1) * r).filter((seconds) => seconds >= PAUSE_SECONDS);
+}
+
+function volume(frames: readonly AudioFrame[]) {
+  const db = frames.filter((f) => f.speech).map((f) => f.db).sort((a, b) => a - b);
+  if (db.length === 0) return { volumeDb: 0, volumeRange: 0 };
+  return { volumeDb: median(db)!, volumeRange: db[Math.floor(0.9 * db.length)] - db[Math.floor(0.1 * db.length)] };
+}
+
+/** Places where a word of two or more letters comes twice in a row, apart from spaces and commas. */
+export function countRepetitions(transcript: string, language: string): number {
+  const lower = transcript.toLocaleLowerCase(language || undefined);
+  const words = [...lower.matchAll(/\p{L}+/gu)];
+  let n = 0;
+  for (let i = 1; i < words.length; i++) {
+    const [before, word] = [words[i - 1], words[i]];
+    const between = lower.slice(before.index + before[0].length, word.index);
+    if (word[0] === before[0] && [...word[0]].length >= 2 && /^[\s,]+$/.test(between)) n++;
+  }
+  return n;
+}
+
+function series(frames: readonly AudioFrame[], r: number, semitonesOf: (slice: readonly AudioFrame[]) => number[]): SeriesPoint[] {
+  const size = Math.max(1, Math.round(0.5 / r));
+  const points: SeriesPoint[] = [];
+  for (let at = 0; at < frames.length; at += size) {
+    const block = frames.slice(at, at + size);
+    const speech = block.filter((f) => f.speech);
+    points.push({ t: block[0].t, db: speech.length ? mean(speech.map((f) => f.db)) : null, st: median(semitonesOf(block)) });
+  }
+  return points;
+}
+
+export function analyseDelivery(frames: readonly AudioFrame[], transcript: string, language: string): DeliveryMetrics {
+  const r = frameStep(frames);
+  const runs = speechRuns(frames);
+  // Without a run of speech the span is one frame: every figure stays finite.
+  const span = runs.length ? Math.max(r, (runs.at(-1)!.end - runs[0].start + 1) * r) : r;
+  const speaking = runs.reduce((sum, run) => sum + (run.end - run.start + 1) * r, 0);
+  const pauses = pausesBetween(runs, r);
+  const longPauses = pauses.filter((seconds) => seconds >= LONG_PAUSE_SECONDS).length;
+  const minutes = Math.max(span / 60, 1 / 60);
+
+  const { pitchHz, semitonesOf } = pitchScale(frames);
+  const usablePitches = semitonesOf(frames);
+  const pitchVar = usablePitches.length > 30 ? standardDeviation(usablePitches) : null;
+  const endings = sentenceEndings(frames, runs, r, semitonesOf);
+
+  const noSpaces = writesWithoutSpaces(language);
+  const rateUnit = noSpaces ? 'chars' : 'words';
+  const words = countWords(transcript);
+  const rate = words / minutes;
+  const fillers = countTerms(transcript, termsFor(FILLER_WORDS, language), language);
+  const hedges = countTerms(transcript, termsFor(HEDGE_WORDS, language), language);
+  const total = (counts: TermCount[]) => counts.reduce((sum, c) => sum + c.n, 0);
+  const fillersPerMin = total(fillers) / minutes;
+  const hedgesPer100 = words ? (total(hedges) / words) * 100 : 0;
+  const pauseShare = 1 - speaking / span;
+
+  const [low, high] = RATE_BAND[rateUnit];
+  const parts: DeliveryParts = {
+    hedges: ramp(hedgesPer100, 0.3, 4),
+    fillers: ramp(fillersPerMin, 1, 9),
+    rising: endings.checked >= 4 && endings.risingEnds !== null ? ramp(endings.risingEnds, 0.12, 0.5) : 0,
+    pauses: Math.max(ramp(pauseShare, 0.2, 0.5), ramp(longPauses / minutes, 0.3, 2.5)),
+    fading: endings.sentences >= 4 ? ramp(endings.fadingEnds, 0.15, 0.6) : 0,
+    rate: words > 20 ? Math.max(ramp(low - rate, 0, 0.35 * low), ramp(rate - high, 0, 0.3 * high)) : 0,
+  };
+  const uncertainty = Math.round(100 * (0.27 * parts.hedges + 0.2 * parts.fillers + 0.18 * parts.rising + 0.17 * parts.pauses + 0.1 * parts.fading + 0.08 * parts.rate));
+
+  return {
+    duration: frames.length * r,
+    speaking,
+    words,
+    rate,
+    rateUnit,
+    pauses: pauses.length,
+    longPauses,
+    pauseShare,
+    meanPause: mean(pauses),
+    ...volume(frames),
+    fadingEnds: endings.fadingEnds,
+    pitchHz,
+    pitchVar,
+    risingEnds: endings.risingEnds,
+    fillers,
+    fillersPerMin,
+    hedges,
+    hedgesPer100,
+    repetitions: noSpaces ? 0 : countRepetitions(transcript, language),
+    uncertainty,
+    parts,
+    series: series(frames, r, semitonesOf),
+  };
+}
+
+export type UncertaintyBandId = 'low' | 'mild' | 'medium' | 'high';
+
+const BANDS: { below: number; id: UncertaintyBandId; label: string }[] = [
+  { below: 22, id: 'low', label: i18nMark('Sicuro') },
+  { below: 42, id: 'mild', label: i18nMark('Abbastanza sicuro') },
+  { below: 62, id: 'medium', label: i18nMark('Qualche incertezza') },
+  { below: Infinity, id: 'high', label: i18nMark('Molto incerto') },
+];
+
+/** The band of an uncertainty index, with its label (translated where it is shown). */
+export function uncertaintyBand(uncertainty: number): { id: UncertaintyBandId; label: string } {
+  const { id, label } = BANDS.find((band) => uncertainty < band.below)!;
+  return { id, label };
+}
