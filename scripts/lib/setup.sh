@@ -42,6 +42,8 @@ TEST_PACKAGES=(
 )
 # The desktop benchmarks drive the real window through the web view's WebDriver.
 DESKTOP_BENCH_PACKAGES=(webkit2gtk-driver "${SCREEN_PACKAGES[@]}")
+# The voice benchmark speaks its test audio with espeak-ng and converts it with sox.
+VOICE_BENCH_PACKAGES=(espeak-ng sox)
 BUILD_DIR="$ROOT/build"
 
 # Debian bookworm ships Node.js 18 and the front-end tools need 22 (a dependency of the Word

@@ -12,7 +12,7 @@ import { FrozenBanner } from '../export/freeze/FrozenBanner';
 import { ApprovedBanner } from '../export/review/ApprovedBanner';
 import { addImageFiles } from '../editor/imageFiles';
 import { registerPanel } from '../editor/panels/panelRegistry';
-import { onChapterEdit, registerEditorBanner, registerEditorBar, registerEditorExtension, registerToolbarButton, setImageFileImporter } from '../editor/extensionPoints';
+import { onChapterEdit, registerEditorBanner, registerEditorBar, registerEditorExtension, registerToolbarButton, registerToolbarGroup, setImageFileImporter } from '../editor/extensionPoints';
 import { ProofreadExtension, RepetitionExtension } from '../language/proofing/ui/proofread';
 import { AssistantToggle } from '../language/assistant/AssistantToggle';
 import { createReviewSlice } from '../export/review/ui/reviewSlice';
@@ -23,6 +23,12 @@ import { startUpdateSchedule } from './update';
 import { startTranslationScheduler } from '../language/ui/translationScheduler';
 import { LanguageBar } from '../language/LanguageBar';
 import { startActivityTracker } from '../voice/stats/ui/activityTracker';
+import { ReadAloudExtension } from '../voice/reading/ui/readAloudHighlight';
+import { stopReadAloud, toggleReadAloud } from '../voice/reading/ui/readAloud';
+import { useReadAloud } from '../voice/reading/ui/readAloudStore';
+import { VoiceToolbar } from '../voice/VoiceToolbar';
+import { stopDictation, toggleDictation } from '../voice/dictation/ui/dictation';
+import { useDictation } from '../voice/dictation/ui/dictationStore';
 
 /** A background job whose module loads when it first starts; stopped before that, it never starts. */
 function laterJob(load: () => Promise<BackgroundJob>): BackgroundJob {
@@ -85,6 +91,7 @@ registerSettingsTab('obiettivi', later(() => import('../export/settings/GoalsSet
 registerSettingsTab('bibliografia', later(() => import('../research/BibliographySettings'), 'BibliographySettings'));
 registerSettingsTab('lingue', later(() => import('../language/LanguagesTab'), 'LanguagesTab'));
 registerSettingsTab('scrittura', later(() => import('../language/WritingSettings'), 'WritingSettings'));
+registerSettingsTab('voce', later(() => import('../voice/settings/VoiceSettings'), 'VoiceSettings'));
 // The application's tab is also the thesis settings' last tab.
 registerSettingsTab('app', later(() => import('./ServicesSettings'), 'ServicesSettings'));
 
@@ -100,6 +107,13 @@ registerExportWriter('txt', fileWriter('txt', 'text/plain', i18nMark('Testo'), a
 registerFrameFeatures({
   importDocument: (font) =>
     void import('../editor/import/importAction').then(({ importDocumentAction }) => importDocumentAction({ newProjectFont: font })),
+  speechActive: () => useReadAloud.getState().active || useDictation.getState().active,
+  stopSpeech: () => {
+    stopReadAloud();
+    stopDictation();
+  },
+  toggleReadAloud,
+  toggleDictation,
 });
 
 registerEditorBanner(FrozenBanner);
@@ -109,6 +123,8 @@ registerEditorBar(LanguageBar);
 registerEditorExtension((ctx) => ProofreadExtension.configure({ getLang: ctx.viewLanguage }));
 registerEditorExtension((ctx) => RepetitionExtension.configure({ getLang: ctx.viewLanguage }));
 registerToolbarButton(AssistantToggle);
+registerEditorExtension(() => ReadAloudExtension);
+registerToolbarGroup(VoiceToolbar);
 
 registerBackgroundJob('app', startUpdateSchedule);
 registerBackgroundJob('thesis', startTranslationScheduler);

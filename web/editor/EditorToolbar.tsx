@@ -1,14 +1,13 @@
 // The formatting toolbar above the sheet.
-import type { ReactNode } from 'react';
 import type { Editor } from '@tiptap/core';
 import { useEditorState } from '@tiptap/react';
 import {
   AlignCenter, AlignJustify, AlignLeft, AlignRight, Bold, Bookmark, Film, Image, Italic, Link2, List, ListOrdered,
-  Mic, Minus, Quote, Redo2, RemoveFormatting, Strikethrough, Underline, Undo2, Volume2,
+  Minus, Quote, Redo2, RemoveFormatting, Strikethrough, Underline, Undo2,
 } from 'lucide-react';
 import { useAppStore } from '../document/store';
-import { frameFeature } from './frameFeatures';
-import { registeredToolbarButtons } from './extensionPoints';
+import { registeredToolbarButtons, registeredToolbarGroups } from './extensionPoints';
+import { ToolButton } from './ToolButton';
 import { shortcutLabel } from '../shell/platform';
 import { useTranslate } from '../i18n';
 import { askBookmark, clearFormatting } from './editorActions';
@@ -17,34 +16,6 @@ import { ZOOM_LEVELS } from './zoom';
 import { WHITE, paperBackground } from '../export/paper';
 
 type Align = 'left' | 'center' | 'right' | 'justify';
-
-interface ButtonProps {
-  title: string;
-  label?: string;
-  active?: boolean;
-  disabled?: boolean;
-  onRun: () => void;
-  children: ReactNode;
-}
-
-/** A toolbar button that leaves the focus in the editor. */
-function ToolButton({ title, label, active, disabled, onRun, children }: ButtonProps) {
-  return (
-    <button
-      type="button"
-      className={`tool-button${active ? ' is-active' : ''}`}
-      title={title}
-      aria-label={title}
-      aria-pressed={active}
-      disabled={disabled}
-      onMouseDown={(event) => event.preventDefault()}
-      onClick={onRun}
-    >
-      {children}
-      {label && <span className="tool-label">{label}</span>}
-    </button>
-  );
-}
 
 const withShortcut = (title: string, key: string) => `${title} (${shortcutLabel(key)})`;
 
@@ -78,8 +49,6 @@ export function EditorToolbar({ editor, zoom, onZoom }: { editor: Editor; zoom: 
     else chain().setHeading({ level: style === 'h2' ? 2 : 3 }).run();
   };
   const align = (value: Align) => chain().setTextAlign(value).run();
-  const readAloud = frameFeature('toggleReadAloud');
-  const dictation = frameFeature('toggleDictation');
 
   return (
     <div className="editor-toolbar" role="toolbar">
@@ -174,17 +143,12 @@ export function EditorToolbar({ editor, zoom, onZoom }: { editor: Editor; zoom: 
         {registeredToolbarButtons().map((Button, i) => (
           <Button key={i} editor={editor} />
         ))}
-        {readAloud && (
-          <ToolButton title={withShortcut(t('Leggi ad alta voce'), '⇧L')} onRun={readAloud}>
-            <Volume2 size={16} aria-hidden />
-          </ToolButton>
-        )}
-        {dictation && (
-          <ToolButton title={withShortcut(t('Dettatura'), '⇧D')} onRun={dictation}>
-            <Mic size={16} aria-hidden />
-          </ToolButton>
-        )}
       </div>
+      {registeredToolbarGroups().map((Group, i) => (
+        <div key={i} className="tool-group">
+          <Group editor={editor} />
+        </div>
+      ))}
       <div className="tool-group tool-end">
         <button
           type="button"

@@ -92,3 +92,16 @@ export function registerToolbarButton(button: ToolbarButton): void {
 export function registeredToolbarButtons(): readonly ToolbarButton[] {
   return toolbarButtons;
 }
+
+/** A group of its own in the formatting toolbar, after the assistant group: the voice buttons and their status. */
+export type ToolbarGroup = ComponentType<{ editor: Editor }>;
+
+const toolbarGroups: ToolbarGroup[] = [];
+
+export function registerToolbarGroup(group: ToolbarGroup): void {
+  if (!toolbarGroups.includes(group)) toolbarGroups.push(group);
+}
+
+export function registeredToolbarGroups(): readonly ToolbarGroup[] {
+  return toolbarGroups;
+}

@@ -11,6 +11,7 @@ const SAME_IN_ENGLISH = new Set([
   'Account: {email}', 'App', 'Audio', 'Claude (Anthropic)', 'Client secret', 'DOI', 'E-mail', 'File', 'ISBN', 'Levi, Primo; Calvino, Italo', 'LibreOffice (.odt)', 'Markdown (.md)', 'PD', 'PDF', 'PDF/A',
   'Password', 'Prof. …', 'Video', 'Volume', 'Word (.docx)', 'Zoom', 'eBook (.epub)',
   '{h} h', '{h} h {m} min', '{n} min',
+  'online', 'OpenAI',
 ]);
 // Quoted names that stay Italian in every language: folders the application creates.
 const FOLDER_NAMES = new Set(['Revisione', 'Backup']);

@@ -1,7 +1,8 @@
 // Loopback stand-ins for the Groq and OpenAI transcription endpoints, in their documented shape:
 // a multipart form with model, language, response_format, temperature, an optional prompt and a
 // 16 kHz mono WAV file. A form that lacks any of them is answered 400 with the reason; a good one
-// {"text": …} with the text of the table entry whose length in seconds is nearest the upload's.
+// {"text": …} with the text of the table entry whose length in seconds is nearest the upload's
+// spoken length: from its first to its last sample above 0.3 % of full scale.
 import http from 'node:http';
 
 const MODELS = {
@@ -26,10 +27,20 @@ function parts(contentType, bytes) {
   return found;
 }
 
-function wavSeconds(wav) {
+const AUDIBLE = 0.003 * 32768;
+
+function spokenSeconds(wav) {
   const ok = wav.length >= 44 && wav.toString('latin1', 0, 4) === 'RIFF' && wav.toString('latin1', 8, 12) === 'WAVE'
     && wav.readUInt16LE(22) === 1 && wav.readUInt32LE(24) === 16000 && wav.readUInt16LE(34) === 16;
-  return ok ? (wav.length - 44) / 32000 : null;
+  if (!ok) return null;
+  let first = -1;
+  let last = -1;
+  for (let i = 0, at = 44; at + 1 < wav.length; i++, at += 2) {
+    if (Math.abs(wav.readInt16LE(at)) <= AUDIBLE) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  return first < 0 ? 0 : (last - first + 1) / 16000;
 }
 
 /**
@@ -44,7 +55,7 @@ export function speechServiceAnswer(request, texts, key = 'test-key') {
   if (!form) return { status: 400, json: { error: { message: 'not a multipart form' } } };
   const fields = Object.fromEntries(form.filter((p) => !/filename=/.test(p.head)).map((p) => [/name="([^"]*)"/.exec(p.head)?.[1], p.body.toString('utf8')]));
   const file = form.find((p) => /filename="voce\.wav"/.test(p.head) && /Content-Type: audio\/wav/.test(p.head));
-  const seconds = file ? wavSeconds(file.body) : null;
+  const seconds = file ? spokenSeconds(file.body) : null;
   const wrong = [
     fields.model !== model && `model ${fields.model}`,
     !/^[a-z]{2,3}$/.test(fields.language ?? '') && `language ${fields.language}`,

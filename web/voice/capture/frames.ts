@@ -13,7 +13,7 @@ const FLOOR_START_DB = -60;
 const FLOOR_RISE_DB = 0.02;
 const SPEECH_ABOVE_FLOOR_DB = 12;
 const SPEECH_MIN_DB = -52;
-const LEAD_IN_LIMIT_FRAMES = Math.ceil(1.5 / FRAME_SECONDS);
+const LEAD_IN_LIMIT_SECONDS = 1.5;
 const LEAD_IN_FRAMES = 8;
 const MIN_VOICED_SECONDS = 0.3;
 
@@ -67,7 +67,8 @@ export function createResampler(inputRate: number): (buffer: Float32Array) => Fl
   const step = inputRate / SAMPLE_RATE;
   let position = 0;
   return (buffer) => {
-    const out = new Float32Array(Math.max(0, Math.ceil((buffer.length - 1 - position) / step)));
+    // One more than the count of steps, which the running sum of steps may exceed by one.
+    const out = new Float32Array(Math.max(0, Math.ceil((buffer.length - 1 - position) / step)) + 1);
     let n = 0;
     for (; position < buffer.length - 1; position += step) {
       const index = Math.floor(position);
@@ -82,8 +83,12 @@ export function createResampler(inputRate: number): (buffer: Float32Array) => Fl
 // Speech segments: frames gather until a pause after speech, or the longest length; silence
 // before any speech is trimmed to a short lead-in so that a quiet room never grows one.
 function createSegmenter(options: FrameOptions, onSegment: (pcm: Float32Array) => void) {
-  const pauseFrames = (options.segmentPause ?? 0.9) / FRAME_SECONDS;
-  const maxFrames = (options.maxSegment ?? 25) / FRAME_SECONDS;
+  // Durations are counted in frames; the margin keeps a whole number of them (0.64 s, 20
+  // frames) from being missed by a rounding of the division.
+  const inFrames = (seconds: number) => seconds / FRAME_SECONDS - 1e-9;
+  const pauseFrames = inFrames(options.segmentPause ?? 0.9);
+  const maxFrames = inFrames(options.maxSegment ?? 25);
+  const leadInLimit = LEAD_IN_LIMIT_SECONDS / FRAME_SECONDS;
   let parts: Float32Array[] = [];
   let voiced = 0;
   let silent = 0;
@@ -101,8 +106,8 @@ function createSegmenter(options: FrameOptions, onSegment: (pcm: Float32Array) =
     } else {
       silent++;
     }
-    if (voiced === 0 && parts.length > LEAD_IN_LIMIT_FRAMES) parts = parts.slice(-LEAD_IN_FRAMES);
-    else if ((voiced > 0 && silent >= pauseFrames - 1e-9) || parts.length >= maxFrames - 1e-9) flush();
+    if (voiced === 0 && parts.length > leadInLimit) parts = parts.slice(-LEAD_IN_FRAMES);
+    else if ((voiced > 0 && silent >= pauseFrames) || parts.length >= maxFrames) flush();
   };
   return { add, flush };
 }

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { captureMicrophone, hasMicrophone } from './microphone';
 
 // A page's capture stand-ins that record what was opened and what was released.
-function fakePage({ refuse, failContext }: { refuse?: string; failContext?: boolean } = {}) {
+function fakePage({ refuse, failAt }: { refuse?: string; failAt?: 'context' | 'processor' } = {}) {
   const log: string[] = [];
   let processor: { onaudioprocess: ((event: unknown) => void) | null } | null = null;
   const track = { stop: () => log.push('track stopped') };
@@ -13,7 +13,7 @@ function fakePage({ refuse, failContext }: { refuse?: string; failContext?: bool
     state = 'suspended';
     destination = {};
     constructor() {
-      if (failContext) throw new Error('no audio output');
+      if (failAt === 'context') throw new Error('no audio output');
       log.push('context opened');
     }
     resume = async () => { this.state = 'running'; log.push('resumed'); };
@@ -21,7 +21,7 @@ function fakePage({ refuse, failContext }: { refuse?: string; failContext?: bool
     createMediaStreamSource = () => node('source');
     createGain = () => ({ ...node('gain'), gain: { value: 1 } });
     createScriptProcessor = (size: number) => {
-      if (size !== 4096) throw new Error(`buffer ${size}`);
+      if (size !== 4096 || failAt === 'processor') throw new Error('no script processor');
       processor = { ...node('processor'), onaudioprocess: null };
       return processor;
     };
@@ -52,10 +52,13 @@ describe('captureMicrophone', () => {
     expect(log).toEqual([]);
   });
 
-  it('releases the microphone when the audio context cannot start', async () => {
-    const { log } = fakePage({ failContext: true });
-    await expect(captureMicrophone()).rejects.toThrow('no audio output');
-    expect(log.at(-1)).toBe('track stopped');
+  it.each([
+    ['context', 'no audio output', ['track stopped']],
+    ['processor', 'no script processor', ['track stopped', 'context closed']],
+  ] as const)('releases what it opened when the %s cannot start', async (failAt, message, released) => {
+    const { log } = fakePage({ failAt });
+    await expect(captureMicrophone()).rejects.toThrow(message);
+    expect(log.filter((entry) => /stopped|closed/.test(entry))).toEqual(released);
   });
 
   it('fails plainly where the page has no capture at all', async () => {

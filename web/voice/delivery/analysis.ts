@@ -71,11 +71,13 @@ export function frameStep(frames: readonly AudioFrame[]): number {
   return frames.length > 1 ? frames[1].t - frames[0].t : FRAME_SECONDS;
 }
 
-function median(values: readonly number[]): number | null {
-  if (values.length === 0) return null;
-  const sorted = [...values].sort((a, b) => a - b);
+function middleOf(sorted: Float64Array): number {
   const mid = sorted.length >> 1;
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+function median(values: ArrayLike<number>): number | null {
+  return values.length ? middleOf(Float64Array.from(values).sort()) : null;
 }
 
 const mean = (values: readonly number[]) => (values.length ? values.reduce((sum, v) => sum + v, 0) / values.length : 0);
@@ -103,23 +105,33 @@ export function speechRuns(frames: readonly AudioFrame[], gap = 0.35): SpeechRun
   return runs.filter((run) => (run.end - run.start) * r > 0.15);
 }
 
-// Pitch in semitones from the speaker's median, kept only within ±9 semitones of it.
-function pitchScale(frames: readonly AudioFrame[]) {
-  const pitchHz = median(frames.flatMap((f) => (f.f0 === null ? [] : [f.f0])));
-  const usable = (f0: number | null): number | null => {
-    if (f0 === null || pitchHz === null) return null;
-    const st = 12 * Math.log2(f0 / pitchHz);
-    return Math.abs(st) <= USABLE_SEMITONES ? st : null;
+// Every frame's pitch in semitones from the speaker's median, NaN where there is none or it
+// lies beyond ±9 semitones of it (an octave error of the estimator); computed once, read by range.
+function semitoneTrack(frames: readonly AudioFrame[]) {
+  const pitches: number[] = [];
+  for (const frame of frames) if (frame.f0 !== null) pitches.push(frame.f0);
+  const pitchHz = median(pitches);
+  const track = new Float64Array(frames.length).fill(NaN);
+  if (pitchHz !== null) {
+    frames.forEach((frame, i) => {
+      if (frame.f0 === null) return;
+      const st = 12 * Math.log2(frame.f0 / pitchHz);
+      if (Math.abs(st) <= USABLE_SEMITONES) track[i] = st;
+    });
+  }
+  /** The usable semitones of frames from..to − 1. */
+  const semitonesOf = (from: number, to: number) => {
+    const values: number[] = [];
+    for (let i = from; i < to; i++) if (!Number.isNaN(track[i])) values.push(track[i]);
+    return values;
   };
-  const semitonesOf = (slice: readonly AudioFrame[]) => slice.flatMap((f) => {
-    const st = usable(f.f0);
-    return st === null ? [] : [st];
-  });
   return { pitchHz, semitonesOf };
 }
 
+type SemitonesOf = (from: number, to: number) => number[];
+
 // Endings of the runs long enough to be sentences: rising like a question, or fading out.
-function sentenceEndings(frames: readonly AudioFrame[], runs: readonly SpeechRun[], r: number, semitonesOf: (slice: readonly AudioFrame[]) => number[]) {
+function sentenceEndings(frames: readonly AudioFrame[], runs: readonly SpeechRun[], r: number, semitonesOf: SemitonesOf) {
   const k = Math.round(0.35 / r);
   const sentences = runs.filter((run) => (run.end - run.start + 1) * r >= SENTENCE_SECONDS);
   let checked = 0;
@@ -127,10 +139,11 @@ function sentenceEndings(frames: readonly AudioFrame[], runs: readonly SpeechRun
   let fading = 0;
   for (const run of sentences) {
     const endStart = Math.max(run.start, run.end - k);
+    const bodyStart = Math.max(run.start, run.end - 4 * k);
     const ending = frames.slice(endStart, run.end + 1);
-    const body = frames.slice(Math.max(run.start, run.end - 4 * k), endStart);
-    const endPitch = semitonesOf(ending);
-    const bodyPitch = semitonesOf(body);
+    const body = frames.slice(bodyStart, endStart);
+    const endPitch = semitonesOf(endStart, run.end + 1);
+    const bodyPitch = semitonesOf(bodyStart, endStart);
     if (endPitch.length >= 3 && bodyPitch.length >= 5) {
       checked++;
       if (median(endPitch)! - median(bodyPitch)! > 1.5) rising++;
@@ -150,9 +163,11 @@ function pausesBetween(runs: readonly SpeechRun[], r: number): number[] {
 }
 
 function volume(frames: readonly AudioFrame[]) {
-  const db = frames.filter((f) => f.speech).map((f) => f.db).sort((a, b) => a - b);
-  if (db.length === 0) return { volumeDb: 0, volumeRange: 0 };
-  return { volumeDb: median(db)!, volumeRange: db[Math.floor(0.9 * db.length)] - db[Math.floor(0.1 * db.length)] };
+  const speech: number[] = [];
+  for (const frame of frames) if (frame.speech) speech.push(frame.db);
+  if (speech.length === 0) return { volumeDb: 0, volumeRange: 0 };
+  const db = Float64Array.from(speech).sort();
+  return { volumeDb: middleOf(db), volumeRange: db[Math.floor(0.9 * db.length)] - db[Math.floor(0.1 * db.length)] };
 }
 
 /** Places where a word of two or more letters comes twice in a row, apart from spaces and commas. */
@@ -168,13 +183,13 @@ export function countRepetitions(transcript: string, language: string): number {
   return n;
 }
 
-function series(frames: readonly AudioFrame[], r: number, semitonesOf: (slice: readonly AudioFrame[]) => number[]): SeriesPoint[] {
+function series(frames: readonly AudioFrame[], r: number, semitonesOf: SemitonesOf): SeriesPoint[] {
   const size = Math.max(1, Math.round(0.5 / r));
   const points: SeriesPoint[] = [];
   for (let at = 0; at < frames.length; at += size) {
     const block = frames.slice(at, at + size);
     const speech = block.filter((f) => f.speech);
-    points.push({ t: block[0].t, db: speech.length ? mean(speech.map((f) => f.db)) : null, st: median(semitonesOf(block)) });
+    points.push({ t: block[0].t, db: speech.length ? mean(speech.map((f) => f.db)) : null, st: median(semitonesOf(at, at + block.length)) });
   }
   return points;
 }
@@ -189,8 +204,8 @@ export function analyseDelivery(frames: readonly AudioFrame[], transcript: strin
   const longPauses = pauses.filter((seconds) => seconds >= LONG_PAUSE_SECONDS).length;
   const minutes = Math.max(span / 60, 1 / 60);
 
-  const { pitchHz, semitonesOf } = pitchScale(frames);
-  const usablePitches = semitonesOf(frames);
+  const { pitchHz, semitonesOf } = semitoneTrack(frames);
+  const usablePitches = semitonesOf(0, frames.length);
   const pitchVar = usablePitches.length > 30 ? standardDeviation(usablePitches) : null;
   const endings = sentenceEndings(frames, runs, r, semitonesOf);
 
