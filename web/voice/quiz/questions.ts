@@ -30,7 +30,7 @@ export interface QuestionSet {
 
 export type Difficulty = 'easy' | 'standard' | 'hard';
 
-type Random = () => number;
+export type Random = () => number;
 
 /** How each difficulty is told to the examiner. */
 export const LEVEL_TEXT: Record<Difficulty, string> = {
