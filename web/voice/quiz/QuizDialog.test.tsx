@@ -9,6 +9,16 @@ import { startLoopbackServer, type FakeReply, type LoopbackServer } from '../../
 import { useTestSettings } from '../../language/testing/settings';
 import { QuizDialog } from './QuizDialog';
 
+// Reading aloud stops at the speech module: each call is one text spoken, or cancelled.
+const spoken = vi.hoisted(() => [] as { text: string; cancelled: boolean }[]);
+vi.mock('../speech/speak', () => ({
+  speak: (text: string) => {
+    const entry = { text, cancelled: false };
+    spoken.push(entry);
+    return { done: Promise.resolve(), pause: () => {}, resume: () => {}, cancel: () => { entry.cancelled = true; } };
+  },
+}));
+
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const para = (text: string): DocNode => ({ type: 'paragraph', content: [{ type: 'text', text }] });
@@ -70,6 +80,7 @@ afterEach(() => {
   host.remove();
   useAppStore.getState().close();
   server.requests.length = 0;
+  spoken.length = 0;
 });
 
 describe('quiz dialog', () => {
@@ -134,5 +145,32 @@ describe('quiz dialog', () => {
     });
     expect(text()).toContain('Non c’è ancora abbastanza testo per farti delle domande');
     expect(button('Fammi le domande').disabled).toBe(true);
+  });
+
+  it('reads each new question aloud, repeats it on request and stops reading when moving on or closing', async () => {
+    open([para(LONG), para(LONG)]);
+    await act(async () => button('Fammi le domande').click());
+    await until(() => expect(text()).toContain('Domanda 1 di 2'));
+    expect(spoken).toEqual([{ text: 'Qual è la tesi?', cancelled: false }]);
+    act(() => button('Ripeti la domanda').click());
+    act(() => button('Salta').click());
+    expect(spoken).toEqual([
+      { text: 'Qual è la tesi?', cancelled: true },
+      { text: 'Qual è la tesi?', cancelled: true },
+      { text: 'Quale metodo?', cancelled: false },
+    ]);
+    act(() => root.unmount());
+    expect(spoken.at(-1)!.cancelled).toBe(true);
+    root = createRoot(host);
+  });
+
+  it('reads nothing with "Leggi le domande ad alta voce" off', async () => {
+    open([para(LONG), para(LONG)]);
+    const reading = [...document.querySelectorAll('label')].find((label) => label.textContent === 'Leggi le domande ad alta voce')!.querySelector('input')!;
+    act(() => reading.click());
+    await act(async () => button('Fammi le domande').click());
+    await until(() => expect(text()).toContain('Domanda 1 di 2'));
+    act(() => button('Salta').click());
+    expect(spoken).toEqual([]);
   });
 });

@@ -1,6 +1,6 @@
 // The quiz on the thesis with written answers: questions from the AI examiner or from the text,
 // each answer graded by the AI when one is set up, and the summary at the end.
-import { useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { Lightbulb } from 'lucide-react';
 import { useAppStore } from '../../document/store';
 import { countWords } from '../../document/text';
@@ -8,6 +8,7 @@ import { projectInLanguage, shownLanguage } from '../../document/translations';
 import { useTranslate } from '../../i18n';
 import { assistantProvider } from '../../language/ai';
 import { Field, Modal } from '../../ui/Modal';
+import { speak, type SpeechHandle } from '../speech/speak';
 import { errorMessage } from './aiReply';
 import { evaluateAnswer, type Evaluation } from './grading';
 import { collectParagraphs, makeQuestions, NOT_ENOUGH_TEXT, type Difficulty, type QuestionSet } from './questions';
@@ -44,9 +45,31 @@ export function QuizDialog() {
   const [draft, setDraft] = useState('');
   // Grading answers for a set that "Nuove domande" has replaced are dropped.
   const setNumber = useRef(0);
+  const [readAloud, setReadAloud] = useState(true);
+  const speech = useRef<SpeechHandle | null>(null);
   const hasAi = assistantProvider() !== null;
 
+  const silence = () => {
+    speech.current?.cancel();
+    speech.current = null;
+  };
+  // Any question still being read stops when the dialog closes.
+  useEffect(() => silence, []);
+
   const lang = project ? (shownLanguage(project, viewLang) ?? project.meta.languages.primary) : 'it';
+  const sayQuestion = (text: string) => {
+    silence();
+    const handle = speak(text, lang);
+    speech.current = handle;
+    handle.done.catch((failure: unknown) => {
+      if (speech.current === handle) setError(t(errorMessage(failure)));
+    });
+  };
+  const shownQuestion = phase === 'ask' && set ? set.questions[index] : null;
+  // Each question is read when it appears, unless it already has an answer.
+  useEffect(() => {
+    if (shownQuestion && readAloud && !answers[index]) sayQuestion(shownQuestion.question);
+  }, [shownQuestion]);
   const chapterIds = scope === 'current' && currentChapterId ? [currentChapterId] : undefined;
   const words = useMemo(() => {
     if (!project) return 0;
@@ -98,6 +121,7 @@ export function QuizDialog() {
   };
 
   const next = () => {
+    silence();
     setError('');
     setDraft('');
     if (set && index + 1 < set.questions.length) setIndex(index + 1);
@@ -105,6 +129,7 @@ export function QuizDialog() {
   };
 
   const restart = () => {
+    silence();
     setNumber.current++;
     setSet(null);
     setError('');
@@ -136,6 +161,10 @@ export function QuizDialog() {
             <option value="hard">{t('Commissione severa')}</option>
           </select>
         </Field>
+        <label className="checkbox">
+          <input type="checkbox" checked={readAloud} onChange={(event) => setReadAloud(event.target.checked)} />
+          {t('Leggi le domande ad alta voce')}
+        </label>
         {!hasAi && (
           <p className="hint">
             {t('Senza un servizio di IA le domande si creano dal testo con modelli fissi e non c’è il giudizio sulle risposte: puoi confrontarle con il passaggio della tesi.')}{' '}
@@ -165,6 +194,7 @@ export function QuizDialog() {
           {question.chapter && <span className="chip">{question.chapter}</span>}
         </p>
         <p className="quiz-question" lang={lang}><strong>{question.question}</strong></p>
+        <button type="button" className="button" onClick={() => sayQuestion(question.question)}>{t('Ripeti la domanda')}</button>
         {!answer ? (
           <>
             <textarea rows={5} value={draft} placeholder={t('Scrivi la risposta…')} onChange={(event) => setDraft(event.target.value)} />
