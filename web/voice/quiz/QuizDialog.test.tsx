@@ -9,6 +9,19 @@ import { startLoopbackServer, type FakeReply, type LoopbackServer } from '../../
 import { useTestSettings } from '../../language/testing/settings';
 import { QuizDialog } from './QuizDialog';
 
+// The microphone stops at the recorder: an answer of the words and frames a test sets.
+const microphone = vi.hoisted(() => ({ engine: null as string | null, transcript: '', speech: true }));
+vi.mock('../capture/recognition', async (original) => ({ ...(await original<object>()), dictationEngine: () => microphone.engine }));
+vi.mock('../delivery/recorder', async () => {
+  const { framesOf, sentence, silence } = await import('../delivery/testing');
+  return {
+    recordSpokenAnswer: async () => ({
+      cancel: async () => {},
+      stop: async () => ({ transcript: microphone.transcript, frames: microphone.speech ? framesOf(silence(1), sentence(4), silence(1)) : framesOf(silence(3)), seconds: 6 }),
+    }),
+  };
+});
+
 // Reading aloud stops at the speech module: each call is one text spoken, or cancelled.
 const spoken = vi.hoisted(() => [] as { text: string; cancelled: boolean }[]);
 vi.mock('../speech/speak', () => ({
@@ -81,6 +94,7 @@ afterEach(() => {
   useAppStore.getState().close();
   server.requests.length = 0;
   spoken.length = 0;
+  Object.assign(microphone, { engine: null, transcript: '', speech: true });
 });
 
 describe('quiz dialog', () => {
@@ -172,5 +186,37 @@ describe('quiz dialog', () => {
     await until(() => expect(text()).toContain('Domanda 1 di 2'));
     act(() => button('Salta').click());
     expect(spoken).toEqual([]);
+  });
+
+  it('grades a spoken answer with its delivery and shows its uncertainty at the end', async () => {
+    Object.assign(microphone, { engine: 'groq', transcript: 'La tesi, ecco, studia forse la regione nel dopoguerra.' });
+    open([para(LONG), para(LONG)]);
+    await act(async () => button('Fammi le domande').click());
+    await until(() => expect(text()).toContain('Domanda 1 di 2'));
+    expect(document.querySelector('textarea')).toBeNull();
+    await act(async () => button('Rispondi').click());
+    expect(button('Salta').disabled).toBe(true);
+    await act(async () => button('Ho finito di rispondere').click());
+    await until(() => expect(text()).toContain('La tesi, ecco, studia forse la regione nel dopoguerra.'));
+    await until(() => expect(server.requests).toHaveLength(2));
+    expect(server.requests[1].json<{ messages: { content: string }[] }>().messages[1].content).toContain('transcribed from speech');
+    expect(document.querySelector('.quiz-result [role="meter"]')).not.toBeNull();
+    await act(async () => releaseGrade());
+    await until(() => expect(text()).toContain('7.5/10 · Chiara ma incompleta.'));
+    act(() => button('Domanda successiva').click());
+    act(() => button('Salta').click());
+    expect(text()).toMatch(/7\.5\/10 · Incertezza: \d+\/100/);
+  });
+
+  it('asks again when the microphone heard nothing', async () => {
+    Object.assign(microphone, { engine: 'groq', speech: false });
+    open([para(LONG), para(LONG)]);
+    await act(async () => button('Fammi le domande').click());
+    await until(() => expect(text()).toContain('Domanda 1 di 2'));
+    await act(async () => button('Rispondi').click());
+    await act(async () => button('Ho finito di rispondere').click());
+    await until(() => expect(text()).toContain('Non ho sentito nessuna voce: controlla il microfono scelto nelle impostazioni del sistema.'));
+    expect(button('Rispondi')).toBeDefined();
+    expect(server.requests).toHaveLength(1);
   });
 });

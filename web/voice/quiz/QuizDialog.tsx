@@ -8,7 +8,11 @@ import { projectInLanguage, shownLanguage } from '../../document/translations';
 import { useTranslate } from '../../i18n';
 import { assistantProvider } from '../../language/ai';
 import { Field, Modal } from '../../ui/Modal';
+import { dictationEngine } from '../capture/recognition';
+import type { DeliveryMetrics } from '../delivery/analysis';
+import { DeliveryReport } from '../delivery/DeliveryReport';
 import { speak, type SpeechHandle } from '../speech/speak';
+import { SpokenAnswer } from './SpokenAnswer';
 import { errorMessage } from './aiReply';
 import { evaluateAnswer, type Evaluation } from './grading';
 import { collectParagraphs, makeQuestions, NOT_ENOUGH_TEXT, type Difficulty, type QuestionSet } from './questions';
@@ -18,6 +22,7 @@ const MIN_WORDS = 30;
 
 interface Answer {
   text: string;
+  metrics?: DeliveryMetrics;
   evaluation?: Evaluation;
   skipped?: boolean;
 }
@@ -46,6 +51,9 @@ export function QuizDialog() {
   // Grading answers for a set that "Nuove domande" has replaced are dropped.
   const setNumber = useRef(0);
   const [readAloud, setReadAloud] = useState(true);
+  const hasRecognition = dictationEngine() !== null;
+  const [spoken, setSpoken] = useState(hasRecognition);
+  const [recording, setRecording] = useState(false);
   const speech = useRef<SpeechHandle | null>(null);
   const hasAi = assistantProvider() !== null;
 
@@ -100,17 +108,16 @@ export function QuizDialog() {
 
   const record = (at: number, answer: Answer) => setAnswers((list) => Object.assign([...list], { [at]: answer }));
 
-  const submit = () => {
+  const submit = (text: string, metrics?: DeliveryMetrics) => {
     if (!set) return;
     const at = index;
-    const text = draft.trim();
-    record(at, { text });
+    record(at, { text, metrics });
     if (!hasAi || !text) return;
     const number = setNumber.current;
     setGrading((busy) => new Set(busy).add(at));
-    evaluateAnswer(set.questions[at], text, lang).then(
+    evaluateAnswer(set.questions[at], text, lang, metrics).then(
       (evaluation) => {
-        if (number === setNumber.current) record(at, { text, evaluation });
+        if (number === setNumber.current) record(at, { text, metrics, evaluation });
       },
       (failure: unknown) => {
         if (number === setNumber.current) setError(errorMessage(failure));
@@ -195,14 +202,27 @@ export function QuizDialog() {
         </p>
         <p className="quiz-question" lang={lang}><strong>{question.question}</strong></p>
         <button type="button" className="button" onClick={() => sayQuestion(question.question)}>{t('Ripeti la domanda')}</button>
-        {!answer ? (
+        {!answer && (
+          <div className="segmented" role="group">
+            <button type="button" className="button" aria-pressed={spoken} disabled={recording} onClick={() => setSpoken(true)}>{t('A voce')}</button>
+            <button type="button" className="button" aria-pressed={!spoken} disabled={recording} onClick={() => setSpoken(false)}>{t('Per iscritto')}</button>
+          </div>
+        )}
+        {!answer && spoken && (
+          <>
+            {!hasRecognition && <p className="hint">{t('Senza riconoscimento della voce si analizza solo come parli, non cosa dici.')}</p>}
+            <SpokenAnswer lang={lang} stopReading={silence} onRecording={setRecording} onAnswer={submit} onError={setError} />
+          </>
+        )}
+        {!answer && !spoken && (
           <>
             <textarea rows={5} value={draft} placeholder={t('Scrivi la risposta…')} onChange={(event) => setDraft(event.target.value)} />
-            <button type="button" className="button primary" disabled={!draft.trim()} onClick={submit}>
+            <button type="button" className="button primary" disabled={!draft.trim()} onClick={() => submit(draft.trim())}>
               {hasAi ? t('Valuta la risposta') : t('Conferma')}
             </button>
           </>
-        ) : (
+        )}
+        {answer && (
           <section className="quiz-result">
             <h3>{t('La tua risposta')}</h3>
             <p>{answer.text}</p>
@@ -221,6 +241,7 @@ export function QuizDialog() {
                 {answer.evaluation.tip && <p><Lightbulb size={14} aria-hidden /> {answer.evaluation.tip}</p>}
               </div>
             )}
+            {answer.metrics && countWords(answer.text) > 3 && <DeliveryReport metrics={answer.metrics} compact />}
             {!hasAi && question.excerpt && (
               <>
                 <h4>{t('Confronta con quello che hai scritto')}</h4>
@@ -234,7 +255,7 @@ export function QuizDialog() {
     );
     footer = (
       <>
-        <button type="button" className="button" onClick={() => { if (!answer) record(index, { text: '', skipped: true }); next(); }}>
+        <button type="button" className="button" disabled={recording} onClick={() => { if (!answer) record(index, { text: '', skipped: true }); next(); }}>
           {answer ? t('Avanti') : t('Salta')}
         </button>
         {answer && (
@@ -254,7 +275,8 @@ export function QuizDialog() {
           {set.questions.map((question, i) => {
             const answer = answers[i];
             const outcome = !answer || answer.skipped ? t('saltata') : answer.evaluation ? `${oneDecimal(answer.evaluation.score)}/10` : t('risposta data');
-            return <li key={i}><span lang={lang}>{question.question}</span> — {outcome}</li>;
+            const uncertainty = answer?.metrics ? ` · ${t('Incertezza: {n}/100', { n: answer.metrics.uncertainty })}` : '';
+            return <li key={i}><span lang={lang}>{question.question}</span> — {outcome}{uncertainty}</li>;
           })}
         </ol>
       </>
