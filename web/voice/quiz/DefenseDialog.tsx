@@ -3,8 +3,8 @@
 import { useEffect, useRef, useState } from 'react';
 import { useAppStore } from '../../document/store';
 import { countWords } from '../../document/text';
-import { projectInLanguage, shownLanguage } from '../../document/translations';
-import { i18nMark, useTranslate } from '../../i18n';
+import { projectInLanguage } from '../../document/translations';
+import { useTranslate } from '../../i18n';
 import { assistantProvider } from '../../language/ai';
 import { Field, Modal } from '../../ui/Modal';
 import { meterLevel, type AudioFrame } from '../capture/frames';
@@ -14,13 +14,14 @@ import { DeliveryReport } from '../delivery/DeliveryReport';
 import { recordSpokenAnswer, type SpokenAnswerRecorder } from '../delivery/recorder';
 import { errorMessage } from './aiReply';
 import { coachTalk, type CoachFeedback } from './coach';
+import { drillLanguage } from './questions';
+import { NOTHING_HEARD } from './SpokenAnswer';
 
 const MINUTES = [3, 5, 10, 15, 20];
 const FRAME_VIEW_MS = 120;
 const CLOCK_MS = 250;
 const PARTIAL_SHOWN = 400;
 const COACH_MIN_WORDS = 25;
-const NOTHING_HEARD = i18nMark('Non ho sentito nessuna voce: controlla il microfono scelto nelle impostazioni del sistema.');
 
 type Phase = 'setup' | 'rec' | 'busy' | 'done';
 
@@ -45,7 +46,7 @@ export function DefenseDialog() {
   const recorder = useRef<SpokenAnswerRecorder | null>(null);
   const hasAi = assistantProvider() !== null;
   const hasRecognition = dictationEngine() !== null;
-  const lang = project ? (shownLanguage(project, viewLang) ?? project.meta.languages.primary) : 'it';
+  const lang = project ? drillLanguage(project, viewLang) : 'it';
 
   // Closing the dialog drops a talk still being recorded.
   useEffect(() => () => void recorder.current?.cancel(), []);

@@ -4,7 +4,7 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { Lightbulb } from 'lucide-react';
 import { useAppStore } from '../../document/store';
 import { countWords } from '../../document/text';
-import { projectInLanguage, shownLanguage } from '../../document/translations';
+import { projectInLanguage } from '../../document/translations';
 import { useTranslate } from '../../i18n';
 import { assistantProvider } from '../../language/ai';
 import { Field, Modal } from '../../ui/Modal';
@@ -15,7 +15,7 @@ import { speak, type SpeechHandle } from '../speech/speak';
 import { SpokenAnswer } from './SpokenAnswer';
 import { errorMessage } from './aiReply';
 import { evaluateAnswer, type Evaluation } from './grading';
-import { collectParagraphs, makeQuestions, NOT_ENOUGH_TEXT, type Difficulty, type QuestionSet } from './questions';
+import { collectParagraphs, drillLanguage, makeQuestions, NOT_ENOUGH_TEXT, type Difficulty, type QuestionSet } from './questions';
 
 const COUNTS = [3, 5, 8, 10, 15];
 const MIN_WORDS = 30;
@@ -64,7 +64,7 @@ export function QuizDialog() {
   // Any question still being read stops when the dialog closes.
   useEffect(() => silence, []);
 
-  const lang = project ? (shownLanguage(project, viewLang) ?? project.meta.languages.primary) : 'it';
+  const lang = project ? drillLanguage(project, viewLang) : 'it';
   const sayQuestion = (text: string) => {
     silence();
     const handle = speak(text, lang);

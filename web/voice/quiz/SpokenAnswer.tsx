@@ -7,7 +7,8 @@ import { analyseDelivery, type DeliveryMetrics } from '../delivery/analysis';
 import { recordSpokenAnswer, type SpokenAnswerRecorder } from '../delivery/recorder';
 import { errorMessage } from './aiReply';
 
-const NOTHING_HEARD = i18nMark('Non ho sentito nessuna voce: controlla il microfono scelto nelle impostazioni del sistema.');
+/** What a recording without a single frame of speech answers. */
+export const NOTHING_HEARD = i18nMark('Non ho sentito nessuna voce: controlla il microfono scelto nelle impostazioni del sistema.');
 
 interface Props {
   lang: string;
