@@ -157,7 +157,7 @@ describe('shortcuts', () => {
     useAppStore.getState().load(createProject({ title: 'Tesi' }), null);
     act(() => root.render(<DialogRouter />));
     shortcut('F', { shiftKey: true });
-    act(() => useAppStore.getState().openDialog('defense'));
+    act(() => useAppStore.getState().openDialog('messaging'));
     expect(useAppStore.getState().dialog).toBeNull();
     handleShortcut(new KeyboardEvent('keydown', { key: 'Escape' }));
     expect(useAppStore.getState().focusMode).toBe(false);

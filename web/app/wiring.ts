@@ -72,6 +72,7 @@ export const DIALOGS: Partial<Record<DialogId, ComponentType>> = {
   surveys: later(() => import('../research/surveys/SurveysDialog'), 'SurveysDialog'),
   stats: later(() => import('../voice/stats/StatsDialog'), 'StatsDialog'),
   quiz: later(() => import('../voice/quiz/QuizDialog'), 'QuizDialog'),
+  defense: later(() => import('../voice/quiz/DefenseDialog'), 'DefenseDialog'),
   transcripts: later(() => import('../voice/transcription/TranscriptsDialog'), 'TranscriptsDialog'),
   messaging: later(() => import('../messaging/MessagingDialog'), 'MessagingDialog'),
 };

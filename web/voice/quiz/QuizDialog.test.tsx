@@ -9,6 +9,29 @@ import { startLoopbackServer, type FakeReply, type LoopbackServer } from '../../
 import { useTestSettings } from '../../language/testing/settings';
 import { QuizDialog } from './QuizDialog';
 
+// The microphone stops at the recorder: an answer of the words and frames a test sets.
+const microphone = vi.hoisted(() => ({ engine: null as string | null, transcript: '', speech: true }));
+vi.mock('../capture/recognition', async (original) => ({ ...(await original<object>()), dictationEngine: () => microphone.engine }));
+vi.mock('../delivery/recorder', async () => {
+  const { framesOf, sentence, silence } = await import('../delivery/testing');
+  return {
+    recordSpokenAnswer: async () => ({
+      cancel: async () => {},
+      stop: async () => ({ transcript: microphone.transcript, frames: microphone.speech ? framesOf(silence(1), sentence(4), silence(1)) : framesOf(silence(3)), seconds: 6 }),
+    }),
+  };
+});
+
+// Reading aloud stops at the speech module: each call is one text spoken, or cancelled.
+const spoken = vi.hoisted(() => [] as { text: string; cancelled: boolean }[]);
+vi.mock('../speech/speak', () => ({
+  speak: (text: string) => {
+    const entry = { text, cancelled: false };
+    spoken.push(entry);
+    return { done: Promise.resolve(), pause: () => {}, resume: () => {}, cancel: () => { entry.cancelled = true; } };
+  },
+}));
+
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const para = (text: string): DocNode => ({ type: 'paragraph', content: [{ type: 'text', text }] });
@@ -70,6 +93,8 @@ afterEach(() => {
   host.remove();
   useAppStore.getState().close();
   server.requests.length = 0;
+  spoken.length = 0;
+  Object.assign(microphone, { engine: null, transcript: '', speech: true });
 });
 
 describe('quiz dialog', () => {
@@ -134,5 +159,64 @@ describe('quiz dialog', () => {
     });
     expect(text()).toContain('Non c’è ancora abbastanza testo per farti delle domande');
     expect(button('Fammi le domande').disabled).toBe(true);
+  });
+
+  it('reads each new question aloud, repeats it on request and stops reading when moving on or closing', async () => {
+    open([para(LONG), para(LONG)]);
+    await act(async () => button('Fammi le domande').click());
+    await until(() => expect(text()).toContain('Domanda 1 di 2'));
+    expect(spoken).toEqual([{ text: 'Qual è la tesi?', cancelled: false }]);
+    act(() => button('Ripeti la domanda').click());
+    act(() => button('Salta').click());
+    expect(spoken).toEqual([
+      { text: 'Qual è la tesi?', cancelled: true },
+      { text: 'Qual è la tesi?', cancelled: true },
+      { text: 'Quale metodo?', cancelled: false },
+    ]);
+    act(() => root.unmount());
+    expect(spoken.at(-1)!.cancelled).toBe(true);
+    root = createRoot(host);
+  });
+
+  it('reads nothing with "Leggi le domande ad alta voce" off', async () => {
+    open([para(LONG), para(LONG)]);
+    const reading = [...document.querySelectorAll('label')].find((label) => label.textContent === 'Leggi le domande ad alta voce')!.querySelector('input')!;
+    act(() => reading.click());
+    await act(async () => button('Fammi le domande').click());
+    await until(() => expect(text()).toContain('Domanda 1 di 2'));
+    act(() => button('Salta').click());
+    expect(spoken).toEqual([]);
+  });
+
+  it('grades a spoken answer with its delivery and shows its uncertainty at the end', async () => {
+    Object.assign(microphone, { engine: 'groq', transcript: 'La tesi, ecco, studia forse la regione nel dopoguerra.' });
+    open([para(LONG), para(LONG)]);
+    await act(async () => button('Fammi le domande').click());
+    await until(() => expect(text()).toContain('Domanda 1 di 2'));
+    expect(document.querySelector('textarea')).toBeNull();
+    await act(async () => button('Rispondi').click());
+    expect(button('Salta').disabled).toBe(true);
+    await act(async () => button('Ho finito di rispondere').click());
+    await until(() => expect(text()).toContain('La tesi, ecco, studia forse la regione nel dopoguerra.'));
+    await until(() => expect(server.requests).toHaveLength(2));
+    expect(server.requests[1].json<{ messages: { content: string }[] }>().messages[1].content).toContain('transcribed from speech');
+    expect(document.querySelector('.quiz-result [role="meter"]')).not.toBeNull();
+    await act(async () => releaseGrade());
+    await until(() => expect(text()).toContain('7.5/10 · Chiara ma incompleta.'));
+    act(() => button('Domanda successiva').click());
+    act(() => button('Salta').click());
+    expect(text()).toMatch(/7\.5\/10 · Incertezza: \d+\/100/);
+  });
+
+  it('asks again when the microphone heard nothing', async () => {
+    Object.assign(microphone, { engine: 'groq', speech: false });
+    open([para(LONG), para(LONG)]);
+    await act(async () => button('Fammi le domande').click());
+    await until(() => expect(text()).toContain('Domanda 1 di 2'));
+    await act(async () => button('Rispondi').click());
+    await act(async () => button('Ho finito di rispondere').click());
+    await until(() => expect(text()).toContain('Non ho sentito nessuna voce: controlla il microfono scelto nelle impostazioni del sistema.'));
+    expect(button('Rispondi')).toBeDefined();
+    expect(server.requests).toHaveLength(1);
   });
 });

@@ -1,22 +1,28 @@
 // The quiz on the thesis with written answers: questions from the AI examiner or from the text,
 // each answer graded by the AI when one is set up, and the summary at the end.
-import { useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { Lightbulb } from 'lucide-react';
 import { useAppStore } from '../../document/store';
 import { countWords } from '../../document/text';
-import { projectInLanguage, shownLanguage } from '../../document/translations';
+import { projectInLanguage } from '../../document/translations';
 import { useTranslate } from '../../i18n';
 import { assistantProvider } from '../../language/ai';
 import { Field, Modal } from '../../ui/Modal';
+import { dictationEngine } from '../capture/recognition';
+import type { DeliveryMetrics } from '../delivery/analysis';
+import { DeliveryReport } from '../delivery/DeliveryReport';
+import { speak, type SpeechHandle } from '../speech/speak';
+import { SpokenAnswer } from './SpokenAnswer';
 import { errorMessage } from './aiReply';
 import { evaluateAnswer, type Evaluation } from './grading';
-import { collectParagraphs, makeQuestions, NOT_ENOUGH_TEXT, type Difficulty, type QuestionSet } from './questions';
+import { collectParagraphs, drillLanguage, makeQuestions, NOT_ENOUGH_TEXT, type Difficulty, type QuestionSet } from './questions';
 
 const COUNTS = [3, 5, 8, 10, 15];
 const MIN_WORDS = 30;
 
 interface Answer {
   text: string;
+  metrics?: DeliveryMetrics;
   evaluation?: Evaluation;
   skipped?: boolean;
 }
@@ -44,9 +50,34 @@ export function QuizDialog() {
   const [draft, setDraft] = useState('');
   // Grading answers for a set that "Nuove domande" has replaced are dropped.
   const setNumber = useRef(0);
+  const [readAloud, setReadAloud] = useState(true);
+  const hasRecognition = dictationEngine() !== null;
+  const [spoken, setSpoken] = useState(hasRecognition);
+  const [recording, setRecording] = useState(false);
+  const speech = useRef<SpeechHandle | null>(null);
   const hasAi = assistantProvider() !== null;
 
-  const lang = project ? (shownLanguage(project, viewLang) ?? project.meta.languages.primary) : 'it';
+  const silence = () => {
+    speech.current?.cancel();
+    speech.current = null;
+  };
+  // Any question still being read stops when the dialog closes.
+  useEffect(() => silence, []);
+
+  const lang = project ? drillLanguage(project, viewLang) : 'it';
+  const sayQuestion = (text: string) => {
+    silence();
+    const handle = speak(text, lang);
+    speech.current = handle;
+    handle.done.catch((failure: unknown) => {
+      if (speech.current === handle) setError(t(errorMessage(failure)));
+    });
+  };
+  const shownQuestion = phase === 'ask' && set ? set.questions[index] : null;
+  // Each question is read when it appears, unless it already has an answer.
+  useEffect(() => {
+    if (shownQuestion && readAloud && !answers[index]) sayQuestion(shownQuestion.question);
+  }, [shownQuestion]);
   const chapterIds = scope === 'current' && currentChapterId ? [currentChapterId] : undefined;
   const words = useMemo(() => {
     if (!project) return 0;
@@ -77,17 +108,16 @@ export function QuizDialog() {
 
   const record = (at: number, answer: Answer) => setAnswers((list) => Object.assign([...list], { [at]: answer }));
 
-  const submit = () => {
+  const submit = (text: string, metrics?: DeliveryMetrics) => {
     if (!set) return;
     const at = index;
-    const text = draft.trim();
-    record(at, { text });
+    record(at, { text, metrics });
     if (!hasAi || !text) return;
     const number = setNumber.current;
     setGrading((busy) => new Set(busy).add(at));
-    evaluateAnswer(set.questions[at], text, lang).then(
+    evaluateAnswer(set.questions[at], text, lang, metrics).then(
       (evaluation) => {
-        if (number === setNumber.current) record(at, { text, evaluation });
+        if (number === setNumber.current) record(at, { text, metrics, evaluation });
       },
       (failure: unknown) => {
         if (number === setNumber.current) setError(errorMessage(failure));
@@ -98,6 +128,7 @@ export function QuizDialog() {
   };
 
   const next = () => {
+    silence();
     setError('');
     setDraft('');
     if (set && index + 1 < set.questions.length) setIndex(index + 1);
@@ -105,6 +136,7 @@ export function QuizDialog() {
   };
 
   const restart = () => {
+    silence();
     setNumber.current++;
     setSet(null);
     setError('');
@@ -136,6 +168,10 @@ export function QuizDialog() {
             <option value="hard">{t('Commissione severa')}</option>
           </select>
         </Field>
+        <label className="checkbox">
+          <input type="checkbox" checked={readAloud} onChange={(event) => setReadAloud(event.target.checked)} />
+          {t('Leggi le domande ad alta voce')}
+        </label>
         {!hasAi && (
           <p className="hint">
             {t('Senza un servizio di IA le domande si creano dal testo con modelli fissi e non c’è il giudizio sulle risposte: puoi confrontarle con il passaggio della tesi.')}{' '}
@@ -165,14 +201,28 @@ export function QuizDialog() {
           {question.chapter && <span className="chip">{question.chapter}</span>}
         </p>
         <p className="quiz-question" lang={lang}><strong>{question.question}</strong></p>
-        {!answer ? (
+        <button type="button" className="button" onClick={() => sayQuestion(question.question)}>{t('Ripeti la domanda')}</button>
+        {!answer && (
+          <div className="segmented" role="group">
+            <button type="button" className="button" aria-pressed={spoken} disabled={recording} onClick={() => setSpoken(true)}>{t('A voce')}</button>
+            <button type="button" className="button" aria-pressed={!spoken} disabled={recording} onClick={() => setSpoken(false)}>{t('Per iscritto')}</button>
+          </div>
+        )}
+        {!answer && spoken && (
+          <>
+            {!hasRecognition && <p className="hint">{t('Senza riconoscimento della voce si analizza solo come parli, non cosa dici.')}</p>}
+            <SpokenAnswer lang={lang} stopReading={silence} onRecording={setRecording} onAnswer={submit} onError={setError} />
+          </>
+        )}
+        {!answer && !spoken && (
           <>
             <textarea rows={5} value={draft} placeholder={t('Scrivi la risposta…')} onChange={(event) => setDraft(event.target.value)} />
-            <button type="button" className="button primary" disabled={!draft.trim()} onClick={submit}>
+            <button type="button" className="button primary" disabled={!draft.trim()} onClick={() => submit(draft.trim())}>
               {hasAi ? t('Valuta la risposta') : t('Conferma')}
             </button>
           </>
-        ) : (
+        )}
+        {answer && (
           <section className="quiz-result">
             <h3>{t('La tua risposta')}</h3>
             <p>{answer.text}</p>
@@ -191,6 +241,7 @@ export function QuizDialog() {
                 {answer.evaluation.tip && <p><Lightbulb size={14} aria-hidden /> {answer.evaluation.tip}</p>}
               </div>
             )}
+            {answer.metrics && countWords(answer.text) > 3 && <DeliveryReport metrics={answer.metrics} compact />}
             {!hasAi && question.excerpt && (
               <>
                 <h4>{t('Confronta con quello che hai scritto')}</h4>
@@ -204,7 +255,7 @@ export function QuizDialog() {
     );
     footer = (
       <>
-        <button type="button" className="button" onClick={() => { if (!answer) record(index, { text: '', skipped: true }); next(); }}>
+        <button type="button" className="button" disabled={recording} onClick={() => { if (!answer) record(index, { text: '', skipped: true }); next(); }}>
           {answer ? t('Avanti') : t('Salta')}
         </button>
         {answer && (
@@ -224,7 +275,8 @@ export function QuizDialog() {
           {set.questions.map((question, i) => {
             const answer = answers[i];
             const outcome = !answer || answer.skipped ? t('saltata') : answer.evaluation ? `${oneDecimal(answer.evaluation.score)}/10` : t('risposta data');
-            return <li key={i}><span lang={lang}>{question.question}</span> — {outcome}</li>;
+            const uncertainty = answer?.metrics ? ` · ${t('Incertezza: {n}/100', { n: answer.metrics.uncertainty })}` : '';
+            return <li key={i}><span lang={lang}>{question.question}</span> — {outcome}{uncertainty}</li>;
           })}
         </ol>
       </>

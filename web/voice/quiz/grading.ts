@@ -2,7 +2,9 @@
 import { getUiLanguage, translate } from '../../i18n';
 import { aiComplete, assistantProvider } from '../../language/ai';
 import { languageName } from '../../language/languages';
+import type { DeliveryMetrics } from '../delivery/analysis';
 import { parseAiJson, scoreField, textField, textList } from './aiReply';
+import { answerDelivery } from './deliveryPrompt';
 import type { Question } from './questions';
 
 export interface Evaluation {
@@ -18,7 +20,7 @@ const MAX_NOTES = 3;
 export const NO_AI = 'Nessuna IA configurata: aggiungi la chiave nelle impostazioni';
 
 /** A score from 0 to 10 with a verdict, what was right, what was missing and one tip. */
-export async function evaluateAnswer(question: Question, answer: string, lang: string): Promise<Evaluation> {
+export async function evaluateAnswer(question: Question, answer: string, lang: string, metrics?: DeliveryMetrics): Promise<Evaluation> {
   const provider = assistantProvider();
   if (!provider) throw new Error(translate('Nessuna IA configurata: aggiungi la chiave nelle impostazioni'));
   const ui = getUiLanguage();
@@ -30,7 +32,7 @@ export async function evaluateAnswer(question: Question, answer: string, lang: s
   const user = [
     `Question: «${question.question}»`,
     `Key points of a good answer: ${question.points.join('; ')}`,
-    `Student's answer: «${answer}»`,
+    metrics ? `Student's answer, transcribed from speech: «${answer}»\n${answerDelivery(metrics)}` : `Student's answer: «${answer}»`,
     'Give a score from 0 to 10, a one-sentence verdict, 0–3 things that were right, 0–3 things missing or wrong, and one concrete tip for answering better at the defence.',
     'Reply with {"score": 0, "verdict": "…", "good": ["…"], "missing": ["…"], "tip": "…"}.',
   ].join('\n\n');

@@ -5,6 +5,9 @@ import { installProxyShell } from '../../language/testing/fakeShell';
 import { startLoopbackServer, type LoopbackServer } from '../../language/testing/loopbackServer';
 import { useTestSettings } from '../../language/testing/settings';
 import { parseAiJson } from './aiReply';
+import { analyseDelivery } from '../delivery/analysis';
+import { framesOf, sentence, silence } from '../delivery/testing';
+import { coachTalk } from './coach';
 import { evaluateAnswer } from './grading';
 import { collectParagraphs, keyTerms, localQuestions, makeQuestions, sampleParagraphs, type TextUnit } from './questions';
 
@@ -173,5 +176,51 @@ describe('grading', () => {
 
   it('refuses a reply that is not an object', () => {
     expect(() => parseAiJson('[1, 2]')).toThrow('Risposta dell’IA non valida');
+  });
+});
+
+describe('spoken answers and the defence coach', () => {
+  const talk = 'Allora, la ricerca, ecco, analizza le trasformazioni economiche della regione, forse con fonti inedite.';
+  const metrics = analyseDelivery(framesOf(silence(1), sentence(3, true), silence(1), sentence(3)), talk, 'it');
+  const sentUser = () => server.requests.at(-1)!.json<{ messages: { content: string }[] }>().messages[1].content;
+
+  it('tells the examiner that the answer was spoken and how it was delivered', async () => {
+    reply = { content: JSON.stringify({ score: 5, verdict: 'Vaga.', good: [], missing: [], tip: '' }) };
+    await evaluateAnswer({ question: 'Quali fonti?', points: [], chapter: 'Primo' }, talk, 'it', metrics);
+    expect(sentUser()).toContain(`transcribed from speech: «${talk}»`);
+    expect(sentUser()).toMatch(/Measured delivery: rate \d+ words per minute, \d+\.\d filler words per minute, \d+\.\d hedging expressions per 100 words, uncertainty index \d+\/100\./);
+  });
+
+  it('sends the thesis, the transcript and the delivery, and reads the judgement leniently', async () => {
+    reply = { content: `Ecco il giudizio:\n\`\`\`json\n${JSON.stringify({
+      summary: 'Chiaro ma esitante.',
+      strengths: ['struttura', 'fonti', 'esempi', 'tono', 'quinto'],
+      improvements: 'meno intercalari',
+      content: [{ x: 1 }, 'manca il metodo'],
+      uncertain: [{ quote: 'forse con fonti inedite', why: 'un «forse» sulle fonti' }, 'testo', { why: 'senza citazione' }, ...Array(4).fill({ quote: 'ecco', why: 'intercalare' })],
+    })}\n\`\`\`` };
+    const feedback = await coachTalk(thesis(), talk, metrics, 'it', seeded(3));
+    expect(feedback).toEqual({
+      summary: 'Chiaro ma esitante.',
+      strengths: ['struttura', 'fonti', 'esempi', 'tono'],
+      improvements: [],
+      content: ['manca il metodo'],
+      uncertain: [{ quote: 'forse con fonti inedite', why: 'un «forse» sulle fonti' }, ...Array(3).fill({ quote: 'ecco', why: 'intercalare' })],
+    });
+    const user = sentUser();
+    expect(user).toContain('«La città»');
+    expect(user).toContain('- Primo\n- Secondo');
+    expect(user).toContain(`[Primo] ${LONG}`);
+    expect(user).toContain(`«${talk}»`);
+    expect(user).toMatch(/Duration: \d+ s\nRate: \d+ words per minute\nPauses: \d+ \(\d+ long\)/);
+    expect(user).toContain('Rising sentence endings: ');
+  });
+
+  it.each([
+    ['no AI service', () => useTestSettings({ assistantAi: 'off' }), 'Nessuna IA configurata: aggiungi la chiave nelle impostazioni'],
+    ['a reply without an object', () => { reply = { content: 'Non saprei.' }; }, 'Risposta dell’IA non valida'],
+  ])('fails with a message on %s', async (_, arrange, message) => {
+    arrange();
+    await expect(coachTalk(thesis(), talk, metrics, 'it')).rejects.toThrow(message);
   });
 });

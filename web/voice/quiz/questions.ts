@@ -2,7 +2,7 @@
 // forms when there is no AI service or it fails.
 import type { Project } from '../../document/project';
 import { countWords, docText, walkNodes } from '../../document/text';
-import { projectInLanguage } from '../../document/translations';
+import { projectInLanguage, shownLanguage } from '../../document/translations';
 import { i18nMark, translate } from '../../i18n';
 import { aiComplete, assistantProvider } from '../../language/ai';
 import { languageName } from '../../language/languages';
@@ -30,7 +30,7 @@ export interface QuestionSet {
 
 export type Difficulty = 'easy' | 'standard' | 'hard';
 
-type Random = () => number;
+export type Random = () => number;
 
 /** How each difficulty is told to the examiner. */
 export const LEVEL_TEXT: Record<Difficulty, string> = {
@@ -51,6 +51,11 @@ export class NoAiError extends Error {
 }
 
 /* ---------- Text ---------- */
+
+/** The language both drills work in: the one shown in the editor when it is a translation, else the primary. */
+export function drillLanguage(project: Project, viewLang: string | null): string {
+  return shownLanguage(project, viewLang) ?? project.meta.languages.primary;
+}
 
 /** The thesis's text blocks of at least 8 words, each with its chapter and the heading above it. */
 export function collectParagraphs(project: Project, chapterIds?: readonly string[]): TextUnit[] {
