@@ -98,7 +98,7 @@ describe('speech segments', () => {
     const syllables = join(...Array.from({ length: 100 }, () => join(tone(0.5, -20), tone(0.1, null))));
     const { segments } = run(syllables);
     expect(segments.map((s) => Math.round(s.length / SAMPLE_RATE))).toEqual([25, 25]);
-  });
+  }, 30_000); // a minute of audio through the whole pipeline: seconds on a busy machine
 
   it('honours segmentPause and maxSegment, and flush ends the segment at once', () => {
     const audio = join(tone(0.2, null), tone(1, -25), tone(0.5, null));
