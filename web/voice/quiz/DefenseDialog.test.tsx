@@ -13,7 +13,7 @@ import { DefenseDialog } from './DefenseDialog';
 // The microphone stops at the recorder: a talk of the words a test sets, and when it was stopped.
 const talk = vi.hoisted(() => ({ transcript: '', speech: true, stops: 0 }));
 vi.mock('../delivery/recorder', async () => {
-  const { framesOf, sentence, silence } = await import('../delivery/testing');
+  const { framesOf, sentence, silence } = await import('../delivery/testing/frameLists');
   return {
     recordSpokenAnswer: async () => ({
       cancel: async () => {},

@@ -13,7 +13,7 @@ import { QuizDialog } from './QuizDialog';
 const microphone = vi.hoisted(() => ({ engine: null as string | null, transcript: '', speech: true }));
 vi.mock('../capture/recognition', async (original) => ({ ...(await original<object>()), dictationEngine: () => microphone.engine }));
 vi.mock('../delivery/recorder', async () => {
-  const { framesOf, sentence, silence } = await import('../delivery/testing');
+  const { framesOf, sentence, silence } = await import('../delivery/testing/frameLists');
   return {
     recordSpokenAnswer: async () => ({
       cancel: async () => {},

@@ -6,7 +6,7 @@ import { startLoopbackServer, type LoopbackServer } from '../../language/testing
 import { useTestSettings } from '../../language/testing/settings';
 import { parseAiJson } from './aiReply';
 import { analyseDelivery } from '../delivery/analysis';
-import { framesOf, sentence, silence } from '../delivery/testing';
+import { framesOf, sentence, silence } from '../delivery/testing/frameLists';
 import { coachTalk } from './coach';
 import { evaluateAnswer } from './grading';
 import { collectParagraphs, keyTerms, localQuestions, makeQuestions, sampleParagraphs, type TextUnit } from './questions';
