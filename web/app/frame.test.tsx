@@ -7,6 +7,7 @@ import { useAppStore } from '../document/store';
 import { Modal, isModalOpen } from '../ui/Modal';
 import { Toast } from './Toast';
 import { DialogRouter } from './DialogRouter';
+import { DIALOGS } from './wiring';
 import { createOpenFilesTaker } from './useOpenFiles';
 import { handleShortcut } from './useShortcuts';
 import { ViewBoundary, ViewFault } from './ViewBoundary';
@@ -154,13 +155,19 @@ describe('shortcuts', () => {
   });
 
   it('drops a dialog id that shows nothing yet, so Escape still leaves focus mode', () => {
-    useAppStore.getState().load(createProject({ title: 'Tesi' }), null);
-    act(() => root.render(<DialogRouter />));
-    shortcut('F', { shiftKey: true });
-    act(() => useAppStore.getState().openDialog('messaging'));
-    expect(useAppStore.getState().dialog).toBeNull();
-    handleShortcut(new KeyboardEvent('keydown', { key: 'Escape' }));
-    expect(useAppStore.getState().focusMode).toBe(false);
+    const registered = DIALOGS.messaging;
+    delete DIALOGS.messaging; // every dialog is wired now: take one away, as a feature not yet built
+    try {
+      useAppStore.getState().load(createProject({ title: 'Tesi' }), null);
+      act(() => root.render(<DialogRouter />));
+      shortcut('F', { shiftKey: true });
+      act(() => useAppStore.getState().openDialog('messaging'));
+      expect(useAppStore.getState().dialog).toBeNull();
+      handleShortcut(new KeyboardEvent('keydown', { key: 'Escape' }));
+      expect(useAppStore.getState().focusMode).toBe(false);
+    } finally {
+      DIALOGS.messaging = registered;
+    }
   });
 });
 
