@@ -1,6 +1,7 @@
-// Reading aloud in the real window with the web view's own voices: a thesis in a language without
-// system voices says so in the status strip and in the voice settings, where the system's
-// recognition, missing here, is offered disabled.
+// Reading aloud in the real window with the web view's own voices: an English chapter is read
+// sentence by sentence into the test sound server, the sentence being read highlighted until
+// "Ferma"; a thesis in a language without system voices says so in the status strip and in the
+// voice settings, where the system's recognition, missing here, is offered disabled.
 import assert from 'node:assert/strict';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -8,6 +9,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 
 import { startApp } from './harness.mjs';
+import { startSoundServer } from './soundServer.mjs';
 
 async function startOnThesis({ id, language, text, env = {} }) {
   const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-read-aloud-'));
@@ -57,6 +59,33 @@ async function withApp(options, body) {
     await rm(folder, { recursive: true, force: true });
   }
 }
+
+test('reading the open chapter highlights its first sentence, then its second, until Ferma', async () => {
+  // Spoken for real: without a sound server the web view ends every utterance at once. The
+  // chapter's title is read first, so the two sentences are the second and third utterances.
+  const sound = await startSoundServer();
+  try {
+    const text = 'The first sentence is short. The second sentence follows it.';
+    await withApp({ id: 'tesi000103', language: 'en', text, env: sound.env }, async (app) => {
+      const result = await app.run(
+        `${PAGE_HELPERS}
+         // The spelling marks may cut the highlight into several pieces.
+         const reading = () => [...document.querySelectorAll('.thesis-body .reading-now')].map((piece) => piece.textContent).join('').trim() || null;
+         await openReadMenu();
+         press(named('.voice-menu button', 'Il capitolo aperto'));
+         const first = await until(reading, 15000);
+         const second = await until(() => (reading() !== first ? reading() : null), 20000);
+         press(await until(() => named('.voice-status button', 'Ferma')));
+         await until(() => reading() === null && !document.querySelector('.voice-status'));
+         return { first, second };
+        `,
+      );
+      assert.deepEqual(result, { first: 'The first sentence is short.', second: 'The second sentence follows it.' });
+    });
+  } finally {
+    await sound.close();
+  }
+});
 
 test('an Italian thesis with English voices only has no system voice to read it', async () => {
   await withApp({ id: 'tesi000102', language: 'it', text: 'Una frase in italiano.' }, async (app) => {

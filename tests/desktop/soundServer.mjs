@@ -73,9 +73,12 @@ async function startFeeder(fifo) {
   const timer = setInterval(() => { busy = busy.then(step); }, FEED_STEP_MS);
   return {
     queue,
-    async stop() {
+    /** Stops feeding; `release` must end the FIFO's reader, which a write blocked on a full pipe waits for. */
+    async stop(release) {
       clearInterval(timer);
-      await busy.catch(() => undefined);
+      const drained = busy.catch(() => undefined);
+      await release();
+      await drained;
       await pipe.close();
     },
   };
@@ -116,10 +119,17 @@ export async function startSoundServer() {
       await new Promise((resolve) => feeder.queue.push({ samples, at: 0, resolve }));
     },
     async close() {
-      await feeder.stop();
-      const ended = new Promise((resolve) => server.once('exit', resolve));
-      server.kill();
-      await Promise.race([ended, sleep(3000)]);
+      // With nothing capturing, the server stops reading the FIFO and the feeder's write waits on
+      // a full pipe: ending the server, the FIFO's only reader, fails that write and frees the feeder.
+      await feeder.stop(async () => {
+        if (server.exitCode !== null || server.signalCode !== null) return;
+        const ended = new Promise((resolve) => server.once('exit', resolve));
+        server.kill();
+        if (!(await Promise.race([ended.then(() => true), sleep(3000).then(() => false)]))) {
+          server.kill('SIGKILL');
+          await ended;
+        }
+      });
       await rm(dir, { recursive: true, force: true });
     },
   };

@@ -121,7 +121,12 @@ function speakWithSystem(text: string, language: string): SpeechHandle {
     utterance.onend = () => finish();
     utterance.onerror = (event) => finish(event.error || 'error');
     speaking.add(utterance);
-    synthesis.speak(utterance);
+    // Spoken from the task that ended the previous utterance (a reading going on from its end
+    // event), WebKitGTK plays the new one but never ends it: speak from a task of its own.
+    setTimeout(() => {
+      if (outcome.settled()) speaking.delete(utterance);
+      else synthesis.speak(utterance);
+    }, 0);
   }, outcome.reject);
   return {
     done: outcome.done,
