@@ -4,11 +4,13 @@
 // between two frames while the import runs. Needs the built application and an X display.
 // Run from the repository root: bench/desktop.sh telegram-import-bench.mjs
 import { execFileSync, spawn } from 'node:child_process';
+import crypto from 'node:crypto';
 import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { createInterface } from 'node:readline';
 import path from 'node:path';
 import { repoRoot, startApp } from '../tests/desktop/harness.mjs';
+import { igeEncrypt } from '../tests/fakes/telegram/crypto.mjs';
 import { bundleForPage } from '../web/tests/browser/page-bundle.mjs';
 
 const NOTES = 20;
@@ -107,20 +109,52 @@ async function importAll(app) {
   return { perPhoto: (photosIn - linksIn) / PHOTOS, longestGap: Math.max(0, ...gaps), seconds: (end - start) / 1000, toast };
 }
 
-/** Milliseconds addImageFile takes on each photo's bytes, called in the page on a thesis of its own. */
-async function directPerPhoto(app, photos) {
+/**
+ * Each photo by hand in the same page, in the import's steps: the shell's download and its
+ * reading of the file, the Base64 decoding, and addImageFile on a thesis of its own (the
+ * baseline). Milliseconds a photo for each step.
+ */
+async function stepsPerPhoto(app) {
   await app.run(`${await bundleForPage('../bench/telegram-image-page.ts', 'ScriptorImageBench')}
     const { useAppStore, createProject } = ScriptorImageBench;
     useAppStore.getState().load(createProject({ title: 'Banco' }), null);
     window.ScriptorImageBench = ScriptorImageBench;`);
-  let total = 0;
-  for (const [i, photo] of photos.entries()) {
-    total += await app.run(`const bytes = Uint8Array.from(atob(args[0]), (c) => c.charCodeAt(0));
-      const start = performance.now();
-      await window.ScriptorImageBench.addImageFile(args[1], bytes, 'image/jpeg');
-      return performance.now() - start;`, photo, `foto-${i}.jpg`);
+  const STEPS = ['download', 'read', 'decode', 'add'];
+  const total = Object.fromEntries(STEPS.map((step) => [step, 0]));
+  const bounds = [];
+  for (let i = 0; i < PHOTOS; i++) {
+    const times = await app.run(`const { addImageFile, base64ToBytes } = window.ScriptorImageBench;
+      const shell = window.__SCRIPTOR__;
+      const times = [performance.now()];
+      const { path, name } = await shell.invoke('tg_download', { apiId: 12345, messageId: args[0] });
+      times.push(performance.now());
+      const text = await shell.invoke('read_binary_file', { path });
+      times.push(performance.now());
+      const bytes = base64ToBytes(text);
+      times.push(performance.now());
+      await addImageFile(name, bytes, 'image/jpeg');
+      return [...times, performance.now()];`, NOTES + LINKS + i + 1);
+    STEPS.forEach((step, s) => { total[step] += (times[s + 1] - times[s]) / PHOTOS; });
+    bounds.push(times);
   }
-  return total / photos.length;
+  // The longest frame gap ending within each step (the probe of the import still runs).
+  const frames = await app.run('return window.__frames;');
+  const longest = Object.fromEntries(STEPS.map((step) => [step, 0]));
+  for (let f = 1; f < frames.length; f++) {
+    const times = bounds.find((t) => frames[f] > t[0] && frames[f] <= t[STEPS.length]);
+    if (!times) continue;
+    const step = STEPS[times.findIndex((t) => frames[f] <= t) - 1];
+    longest[step] = Math.max(longest[step], frames[f] - frames[f - 1]);
+  }
+  return { total, longest };
+}
+
+/** Milliseconds the fake itself spends encrypting one photo's bytes for the wire, here in this process. */
+function fakeEncryptionPerPhoto(photos) {
+  const [key, iv] = [crypto.randomBytes(32), crypto.randomBytes(32)];
+  const start = performance.now();
+  for (const photo of photos) igeEncrypt(Buffer.from(photo, 'base64'), key, iv);
+  return (performance.now() - start) / photos.length;
 }
 
 const folder = await mkdtemp(path.join(tmpdir(), 'scriptor-telegram-bench-'));
@@ -150,9 +184,16 @@ try {
     if (!(await app.waitFor(() => app.run("return document.body.innerText.includes('Il metodo in una frase.');"), 20_000))) throw new Error('the thesis did not open');
     await signIn(app);
     const run = await importAll(app);
-    const direct = await directPerPhoto(app, photos);
+    const { total: steps, longest } = await stepsPerPhoto(app);
+    const direct = steps.add;
+    const fake = fakeEncryptionPerPhoto(photos);
     console.log(`"Importa tutti" of ${NOTES} notes, ${LINKS} links and ${PHOTOS} photos of ${megabytes.toFixed(1)} MB through the Telegram fake, in the WebKitGTK window (${run.seconds.toFixed(1)} s: ${run.toast})`);
     console.log(`  a photo ${run.perPhoto.toFixed(0)} ms against addImageFile on the same bytes ${direct.toFixed(0)} ms: x${(run.perPhoto / direct).toFixed(2)} (aim <= x${RATIO_AIM.toFixed(2)})`);
+    console.log(`  the same photo by hand, step by step: download ${steps.download.toFixed(0)} ms, reading the file ${steps.read.toFixed(0)} ms,` +
+      ` Base64 ${steps.decode.toFixed(0)} ms, addImageFile ${steps.add.toFixed(0)} ms; longest frame gap in each` +
+      ` ${longest.download.toFixed(0)} / ${longest.read.toFixed(0)} / ${longest.decode.toFixed(0)} / ${longest.add.toFixed(0)} ms`);
+    console.log(`  of the download, the fake's own encryption of a photo for the wire ${fake.toFixed(0)} ms; without it a photo` +
+      ` x${((run.perPhoto - fake) / direct).toFixed(2)} of addImageFile`);
     console.log(`  longest frame gap ${run.longestGap.toFixed(0)} ms (aim < ${GAP_AIM_MS} ms)`);
   } finally {
     await app.close();
