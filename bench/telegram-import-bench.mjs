@@ -1,7 +1,9 @@
 // "Importa tutti" in the real window, through the loopback Telegram fake, of 60 saved messages
 // (20 notes, 20 links, then 20 JPEG photos of about 2 MB): the time a photo takes against
 // addImageFile called in the same page on the same bytes in the same run, and the longest gap
-// between two frames while the import runs. Needs the built application and an X display.
+// between two frames while the import runs. Then the same photos by hand, step by step (the
+// shell's download, its reading of the file, Base64, addImageFile), with the fake's own share of
+// the download, to say what a photo's time goes to. Needs the built application and an X display.
 // Run from the repository root: bench/desktop.sh telegram-import-bench.mjs
 import { execFileSync, spawn } from 'node:child_process';
 import crypto from 'node:crypto';
