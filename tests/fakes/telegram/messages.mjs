@@ -46,8 +46,8 @@ const groups = [
 function document(id, mime, size, attributes = []) {
   return { kind: 'document', id: BigInt(id), hash: BigInt(id) * 7n, mime, size, dc: 1, attributes };
 }
+const photo = (id, dc = 1, size = 40000) => ({ kind: 'photo', id: BigInt(id), hash: BigInt(id) * 7n, size, dc });
 function defaultSaved() {
-  const photo = (id, dc = 1, size = 40000) => ({ kind: 'photo', id: BigInt(id), hash: BigInt(id) * 7n, size, dc });
   const album = 0x7000000000000001n;
   return [
     { id: 405, text: 'un appunto' },
@@ -70,6 +70,18 @@ function defaultSaved() {
     { id: 422, album, text: 'tre foto', media: photo(9422) },
     { id: 423, text: 'inoltrato', forwarded: true },
   ];
+}
+
+// Saved Messages of `notes` texts, then `links` link previews, then `photos` photos, ids from 1
+// at the oldest; newest first, as the store keeps them.
+function savedSet({ notes, links = 0, photos = 0 }) {
+  const kinds = [...Array(notes).fill('note'), ...Array(links).fill('link'), ...Array(photos).fill('photo')];
+  return kinds.map((kind, i) => {
+    const id = i + 1;
+    if (kind === 'note') return { id, text: `nota ${id}` };
+    if (kind === 'link') return { id, media: { kind: 'web', url: `https://example.org/articolo-${id}`, title: `Articolo ${id}` } };
+    return { id, media: photo(90000 + id) };
+  }).reverse();
 }
 
 export function createMessages(state) {
@@ -175,7 +187,8 @@ export function createMessages(state) {
     return {};
   }
 
-  // Test and bench set-ups: {saved: {count}} replaces Saved Messages with that many texts;
+  // Test and bench set-ups: {saved: {count}} replaces Saved Messages with that many texts,
+  // {saved: {notes, links, photos}} with that many of each (photo bytes then through {content});
   // {document: {size}} adds a newest message with a document of that many bytes;
   // {people: {count}} adds that many chats with people after the others.
   function command(line) {
@@ -185,8 +198,8 @@ export function createMessages(state) {
       return {};
     }
     if (line.saved) {
-      store.saved = [...Array(line.saved.count).keys()].map((i) => ({ id: line.saved.count - i, text: `nota ${line.saved.count - i}` }));
-      return { newest: line.saved.count };
+      store.saved = savedSet({ notes: line.saved.count, ...line.saved });
+      return { newest: store.saved.length };
     }
     const newest = (store.saved[0]?.id || 0) + 1;
     const media = document(90000 + newest, 'application/octet-stream', line.document.size, [{ name: `grande-${newest}.bin` }]);
