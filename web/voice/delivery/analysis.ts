@@ -73,10 +73,12 @@ export function frameStep(frames: readonly AudioFrame[]): number {
   return frames.length > 1 ? frames[1].t - frames[0].t : FRAME_SECONDS;
 }
 
-/** The value that would stand at index `k` were `values` sorted; reorders `values` (Hoare's selection). */
-function kthSmallest(values: Float64Array, k: number): number {
-  let lo = 0;
-  let hi = values.length - 1;
+/**
+ * The value that would stand at index `k` were `values` sorted; reorders `values` (Hoare's selection)
+ * so that smaller values come before `k` and larger after. `lo`..`hi` narrows the search to a stretch
+ * already known to hold `k`'s rank, as one selection leaves it for the next.
+ */
+function kthSmallest(values: Float64Array, k: number, lo = 0, hi = values.length - 1): number {
   while (lo < hi) {
     const pivot = values[(lo + hi) >> 1];
     let i = lo;
@@ -121,8 +123,11 @@ function sum(values: ArrayLike<number>): number {
 const mean = (values: ArrayLike<number>) => (values.length ? sum(values) / values.length : 0);
 
 function standardDeviation(values: Float64Array): number {
+  if (values.length === 0) return 0;
   const average = mean(values);
-  return Math.sqrt(mean(values.map((v) => (v - average) ** 2)));
+  let squares = 0;
+  for (let i = 0; i < values.length; i++) squares += (values[i] - average) ** 2;
+  return Math.sqrt(squares / values.length);
 }
 
 /** The mean loudness of frames from..to − 1, of their speech frames alone with `speechOnly`; null if none. */
@@ -158,19 +163,20 @@ export function speechRuns(frames: readonly AudioFrame[], gap = 0.35): SpeechRun
 // Every frame's pitch in semitones from the speaker's median, NaN where there is none or it
 // lies beyond ±9 semitones of it (an octave error of the estimator); computed once, read by range.
 function semitoneTrack(frames: readonly AudioFrame[]) {
-  const pitches = new Float64Array(frames.length);
+  // One scratch array: first the pitches for their median, then each range's semitones.
+  const gathered = new Float64Array(frames.length);
   let voiced = 0;
-  for (const frame of frames) if (frame.f0 !== null) pitches[voiced++] = frame.f0;
-  const pitchHz = median(pitches.subarray(0, voiced));
+  for (const frame of frames) if (frame.f0 !== null) gathered[voiced++] = frame.f0;
+  const pitchHz = median(gathered.subarray(0, voiced));
   const track = new Float64Array(frames.length).fill(NaN);
   if (pitchHz !== null) {
-    frames.forEach((frame, i) => {
-      if (frame.f0 === null) return;
-      const st = 12 * Math.log2(frame.f0 / pitchHz);
+    for (let i = 0; i < frames.length; i++) {
+      const f0 = frames[i].f0;
+      if (f0 === null) continue;
+      const st = 12 * Math.log2(f0 / pitchHz);
       if (Math.abs(st) <= USABLE_SEMITONES) track[i] = st;
-    });
+    }
   }
-  const gathered = new Float64Array(frames.length);
   /** The usable semitones of frames from..to − 1, in an array of their own. */
   const semitonesOf = (from: number, to: number) => {
     let n = 0;
@@ -221,7 +227,10 @@ function volume(frames: readonly AudioFrame[]) {
   for (const frame of frames) if (frame.speech) speech[n++] = frame.db;
   if (n === 0) return { volumeDb: 0, volumeRange: 0 };
   const db = speech.subarray(0, n);
-  return { volumeDb: middleOf(db), volumeRange: kthSmallest(db, Math.floor(0.9 * n)) - kthSmallest(db, Math.floor(0.1 * n)) };
+  const volumeDb = middleOf(db);
+  // The median's selection split the values at n / 2: each percentile lies on its side.
+  const mid = n >> 1;
+  return { volumeDb, volumeRange: kthSmallest(db, Math.floor(0.9 * n), mid) - kthSmallest(db, Math.floor(0.1 * n), 0, mid) };
 }
 
 /** Places where a word of two or more letters comes twice in a row, apart from spaces and commas. */
