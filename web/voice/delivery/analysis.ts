@@ -1,6 +1,8 @@
 // How an answer was spoken, from the capture's frames and the recognised words: rate, pauses,
 // fillers, hedges, rising or fading sentence endings, intonation and volume, and one index of
 // uncertainty (0–100) weighing them. A few passes over the frames; pitch comes computed.
+// Medians and percentiles are found by selection, not by sorting: a 20-minute answer has tens of
+// thousands of frames, and sorting them all was most of the analysis's time.
 import { countWords } from '../../document/text';
 import { i18nMark } from '../../i18n';
 import type { AudioFrame } from '../capture/frames';
@@ -71,20 +73,73 @@ export function frameStep(frames: readonly AudioFrame[]): number {
   return frames.length > 1 ? frames[1].t - frames[0].t : FRAME_SECONDS;
 }
 
-function middleOf(sorted: Float64Array): number {
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+/**
+ * The value that would stand at index `k` were `values` sorted; reorders `values` (Hoare's selection)
+ * so that smaller values come before `k` and larger after. `lo`..`hi` narrows the search to a stretch
+ * already known to hold `k`'s rank, as one selection leaves it for the next.
+ */
+function kthSmallest(values: Float64Array, k: number, lo = 0, hi = values.length - 1): number {
+  while (lo < hi) {
+    const pivot = values[(lo + hi) >> 1];
+    let i = lo;
+    let j = hi;
+    while (i <= j) {
+      while (values[i] < pivot) i++;
+      while (values[j] > pivot) j--;
+      if (i <= j) {
+        const swap = values[i];
+        values[i++] = values[j];
+        values[j--] = swap;
+      }
+    }
+    if (k <= j) hi = j;
+    else if (k >= i) lo = i;
+    else break;
+  }
+  return values[k];
 }
 
-function median(values: ArrayLike<number>): number | null {
-  return values.length ? middleOf(Float64Array.from(values).sort()) : null;
+/** The median of `values`, which it reorders. */
+function middleOf(values: Float64Array): number {
+  const mid = values.length >> 1;
+  const upper = kthSmallest(values, mid);
+  if (values.length % 2) return upper;
+  // Selection leaves the lower half before `mid`: its largest is the value sorted just below.
+  let lower = values[0];
+  for (let i = 1; i < mid; i++) if (values[i] > lower) lower = values[i];
+  return (lower + upper) / 2;
 }
 
-const mean = (values: readonly number[]) => (values.length ? values.reduce((sum, v) => sum + v, 0) / values.length : 0);
+function median(values: Float64Array): number | null {
+  return values.length ? middleOf(values) : null;
+}
 
-function standardDeviation(values: readonly number[]): number {
+function sum(values: ArrayLike<number>): number {
+  let total = 0;
+  for (let i = 0; i < values.length; i++) total += values[i];
+  return total;
+}
+
+const mean = (values: ArrayLike<number>) => (values.length ? sum(values) / values.length : 0);
+
+function standardDeviation(values: Float64Array): number {
+  if (values.length === 0) return 0;
   const average = mean(values);
-  return Math.sqrt(mean(values.map((v) => (v - average) ** 2)));
+  let squares = 0;
+  for (let i = 0; i < values.length; i++) squares += (values[i] - average) ** 2;
+  return Math.sqrt(squares / values.length);
+}
+
+/** The mean loudness of frames from..to − 1, of their speech frames alone with `speechOnly`; null if none. */
+function meanDb(frames: readonly AudioFrame[], from: number, to: number, speechOnly: boolean): number | null {
+  let total = 0;
+  let n = 0;
+  for (let i = from; i < to; i++) {
+    if (speechOnly && !frames[i].speech) continue;
+    total += frames[i].db;
+    n++;
+  }
+  return n ? total / n : null;
 }
 
 /** Stretches of speech: frames closer than `gap` seconds join one run; runs of 0.15 s or less are dropped. */
@@ -108,27 +163,33 @@ export function speechRuns(frames: readonly AudioFrame[], gap = 0.35): SpeechRun
 // Every frame's pitch in semitones from the speaker's median, NaN where there is none or it
 // lies beyond ±9 semitones of it (an octave error of the estimator); computed once, read by range.
 function semitoneTrack(frames: readonly AudioFrame[]) {
-  const pitches: number[] = [];
-  for (const frame of frames) if (frame.f0 !== null) pitches.push(frame.f0);
-  const pitchHz = median(pitches);
+  // One scratch array: first the pitches for their median, then each range's semitones.
+  const gathered = new Float64Array(frames.length);
+  let voiced = 0;
+  for (const frame of frames) if (frame.f0 !== null) gathered[voiced++] = frame.f0;
+  const pitchHz = median(gathered.subarray(0, voiced));
   const track = new Float64Array(frames.length).fill(NaN);
   if (pitchHz !== null) {
-    frames.forEach((frame, i) => {
-      if (frame.f0 === null) return;
-      const st = 12 * Math.log2(frame.f0 / pitchHz);
+    for (let i = 0; i < frames.length; i++) {
+      const f0 = frames[i].f0;
+      if (f0 === null) continue;
+      const st = 12 * Math.log2(f0 / pitchHz);
       if (Math.abs(st) <= USABLE_SEMITONES) track[i] = st;
-    });
+    }
   }
-  /** The usable semitones of frames from..to − 1. */
+  /** The usable semitones of frames from..to − 1, in an array of their own. */
   const semitonesOf = (from: number, to: number) => {
-    const values: number[] = [];
-    for (let i = from; i < to; i++) if (!Number.isNaN(track[i])) values.push(track[i]);
-    return values;
+    let n = 0;
+    for (let i = from; i < to; i++) {
+      const st = track[i];
+      if (st === st) gathered[n++] = st; // false for NaN alone
+    }
+    return gathered.slice(0, n);
   };
   return { pitchHz, semitonesOf };
 }
 
-type SemitonesOf = (from: number, to: number) => number[];
+type SemitonesOf = (from: number, to: number) => Float64Array;
 
 // Endings of the runs long enough to be sentences: rising like a question, or fading out.
 function sentenceEndings(frames: readonly AudioFrame[], runs: readonly SpeechRun[], r: number, semitonesOf: SemitonesOf) {
@@ -140,15 +201,13 @@ function sentenceEndings(frames: readonly AudioFrame[], runs: readonly SpeechRun
   for (const run of sentences) {
     const endStart = Math.max(run.start, run.end - k);
     const bodyStart = Math.max(run.start, run.end - 4 * k);
-    const ending = frames.slice(endStart, run.end + 1);
-    const body = frames.slice(bodyStart, endStart);
     const endPitch = semitonesOf(endStart, run.end + 1);
     const bodyPitch = semitonesOf(bodyStart, endStart);
     if (endPitch.length >= 3 && bodyPitch.length >= 5) {
       checked++;
       if (median(endPitch)! - median(bodyPitch)! > 1.5) rising++;
     }
-    if (body.length && mean(body.map((f) => f.db)) - mean(ending.map((f) => f.db)) > 9) fading++;
+    if (bodyStart < endStart && meanDb(frames, bodyStart, endStart, false)! - meanDb(frames, endStart, run.end + 1, false)! > 9) fading++;
   }
   return {
     sentences: sentences.length,
@@ -163,11 +222,15 @@ function pausesBetween(runs: readonly SpeechRun[], r: number): number[] {
 }
 
 function volume(frames: readonly AudioFrame[]) {
-  const speech: number[] = [];
-  for (const frame of frames) if (frame.speech) speech.push(frame.db);
-  if (speech.length === 0) return { volumeDb: 0, volumeRange: 0 };
-  const db = Float64Array.from(speech).sort();
-  return { volumeDb: middleOf(db), volumeRange: db[Math.floor(0.9 * db.length)] - db[Math.floor(0.1 * db.length)] };
+  const speech = new Float64Array(frames.length);
+  let n = 0;
+  for (const frame of frames) if (frame.speech) speech[n++] = frame.db;
+  if (n === 0) return { volumeDb: 0, volumeRange: 0 };
+  const db = speech.subarray(0, n);
+  const volumeDb = middleOf(db);
+  // The median's selection split the values at n / 2: each percentile lies on its side.
+  const mid = n >> 1;
+  return { volumeDb, volumeRange: kthSmallest(db, Math.floor(0.9 * n), mid) - kthSmallest(db, Math.floor(0.1 * n), 0, mid) };
 }
 
 /** Places where a word of two or more letters comes twice in a row, apart from spaces and commas. */
@@ -187,9 +250,8 @@ function series(frames: readonly AudioFrame[], r: number, semitonesOf: Semitones
   const size = Math.max(1, Math.round(0.5 / r));
   const points: SeriesPoint[] = [];
   for (let at = 0; at < frames.length; at += size) {
-    const block = frames.slice(at, at + size);
-    const speech = block.filter((f) => f.speech);
-    points.push({ t: block[0].t, db: speech.length ? mean(speech.map((f) => f.db)) : null, st: median(semitonesOf(at, at + block.length)) });
+    const end = Math.min(frames.length, at + size);
+    points.push({ t: frames[at].t, db: meanDb(frames, at, end, true), st: median(semitonesOf(at, end)) });
   }
   return points;
 }
