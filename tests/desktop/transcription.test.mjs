@@ -364,7 +364,10 @@ for (const service of TRANSCRIPTION_SERVICES) {
 
       await app.run(`const editor = document.querySelector('.transcript-text').editor;
         editor.commands.setTextSelection({ from: 1, to: editor.state.doc.content.size - 1 });`);
-      await app.run(`[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Inserisci la selezione nella tesi').click();`);
+      // The button is enabled by React's render after the selection changes, which may come a task later.
+      const insertButton = `[...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Inserisci la selezione nella tesi')`;
+      assert.ok(await app.waitFor(() => app.run(`return !${insertButton}?.disabled;`)), 'the insert button stays disabled');
+      await app.run(`${insertButton}.click();`);
       await waitForText(app, 'Brano inserito nella tesi al cursore.');
       const quote = await app.run(`return [...document.querySelectorAll('.thesis-body blockquote p')].map((p) => p.textContent);`);
       assert.deepEqual(quote, ['Le biblioteche sono cambiate. Molto.', '(intervista, 00:00)']);
