@@ -165,7 +165,8 @@ describe('quiz dialog', () => {
     open([para(LONG), para(LONG)]);
     await act(async () => button('Fammi le domande').click());
     await until(() => expect(text()).toContain('Domanda 1 di 2'));
-    expect(spoken).toEqual([{ text: 'Qual è la tesi?', cancelled: false }]);
+    // Reading starts from an effect after the question shows, so it may come a task later.
+    await until(() => expect(spoken).toEqual([{ text: 'Qual è la tesi?', cancelled: false }]));
     act(() => button('Ripeti la domanda').click());
     act(() => button('Salta').click());
     expect(spoken).toEqual([
