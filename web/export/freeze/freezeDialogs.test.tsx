@@ -30,6 +30,17 @@ document.body.append(container);
 const root = createRoot(container);
 const store = () => useAppStore.getState();
 const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+// Hashing the unlock code and saving are asynchronous: wait for what each step ends in, not for a fixed time.
+async function until(check: () => void) {
+  for (let tries = 0; ; tries += 1) {
+    await settle();
+    try {
+      return check();
+    } catch (error) {
+      if (tries >= 200) throw error;
+    }
+  }
+}
 const text = () => container.textContent ?? '';
 const button = (label: string) => [...container.querySelectorAll('button')].find((b) => b.textContent?.trim() === label)!;
 const passwords = () => [...container.querySelectorAll<HTMLInputElement>('input[type="password"]')];
@@ -109,7 +120,7 @@ describe('typography dialog', () => {
     fillCodes('Roma', 'Roma');
     dialogAnswers.push(null);
     click(button('Salva e congela'));
-    await settle();
+    await until(() => expect(store().toast?.text).toBe('Congelamento annullato: la tesi deve essere salvata su file.'));
     expect(store().project).toBe(remembered);
     expect(store().project!.stats).toMatchObject({ finalAt: 1234, freezeLog: [], exports: [{ at: 1, format: 'pdf', final: false }] });
     expect(store().dirty).toBe(true);
@@ -122,7 +133,7 @@ describe('typography dialog', () => {
     toConfirmation();
     fillCodes(' Roma ', ' Roma ');
     click(button('Salva e congela'));
-    await settle();
+    await until(() => expect(text()).toContain('Ora crea il PDF per la tipografia.'));
     const frozen = store().project!.frozen!;
     expect(frozen.salt).toMatch(/^[0-9a-f]{32}$/);
     expect(frozen.pinHash).toBe(await hashUnlockCode('Roma', frozen.salt));
@@ -139,14 +150,14 @@ describe('typography dialog', () => {
     expect(container.querySelector('[aria-current="step"]')?.textContent).toContain('Congelata');
     dialogAnswers.push('/tesi/La città.docx');
     click(button('Salva anche in Word'));
-    await settle();
+    await until(() => expect(store().toast?.text).toBe('Copia Word della versione definitiva salvata'));
     expect(files.get('/tesi/La città.docx')).toBe('docx it');
     expect(store().project!.stats.exports.at(-1)).toMatchObject({ format: 'tipografia-docx', final: true });
     expect(store().toast?.text).toBe('Copia Word della versione definitiva salvata');
 
     await show(await frozenThesis('Roma', { meta: { ...thesis().meta, title: 'Disco pieno' } }), 'typography');
     click(button('Salva anche in Word'));
-    await settle();
+    await until(() => expect(store().toast?.kind).toBe('error'));
     expect(store().toast).toMatchObject({ text: 'Esportazione non riuscita: disco pieno', kind: 'error' });
     expect(store().project!.stats.exports.map((record) => record.format)).not.toContain('tipografia-docx');
   });
@@ -178,7 +189,7 @@ describe('typography dialog', () => {
       toConfirmation();
       fillCodes('Roma', 'Roma');
       click(button('Salva e congela'));
-      await settle();
+    await until(() => expect(text()).toContain('Revisione: 3 capitoli non sono approvati o sono stati modificati. Risolvi prima di congelare.'));
       expect(text()).toContain('Revisione: 3 capitoli non sono approvati o sono stati modificati. Risolvi prima di congelare.');
       expect(store().project!.frozen).toBeNull();
     });
@@ -199,7 +210,7 @@ describe('unfreezing', () => {
     typeInto(code, 'Milano');
     click(checkboxes()[0]);
     click(button('Scongela'));
-    await settle();
+    await until(() => expect(text()).toContain('Codice non corretto.'));
     expect(text()).toContain('Codice non corretto.');
     expect(store().project!.frozen).not.toBeNull();
     typeInto(code, 'Rom');
@@ -207,7 +218,7 @@ describe('unfreezing', () => {
 
     typeInto(code, '  Roma  ');
     await act(async () => code.form!.requestSubmit());
-    await settle();
+    await until(() => expect(store().dialog).toBeNull());
     expect(store().project!.frozen).toBeNull();
     expect(store().project!.stats.finalAt).toBe(FROZEN_AT);
     expect(store().project!.stats.freezeLog.map((entry) => entry.action)).toEqual(['freeze', 'unfreeze']);
