@@ -116,6 +116,26 @@ describe('a table in a note', () => {
     expect(first.footnotes).toEqual([{ noteNumber: '1', content: 'riga 0 riga 1' }]);
     expect(second.footnotes).toEqual([{ noteNumber: '1', content: 'riga 2 riga 3' }]);
   });
+
+  // A row of two cells of three lines each, where two of the row's lines fit under the separator.
+  const widow = `${exact}<w:widowControl/>`;
+  it.each<[string, string, string, string[], string[]]>([
+    ['without widow control both cells break after two lines', exact, exact, ['a 0', 'a 1', 'b 0', 'b 1'], ['a 2', 'b 2']],
+    ['widow control in one cell takes a line more with its last one', widow, exact, ['a 0', 'b 0', 'b 1'], ['a 1', 'a 2', 'b 2']],
+    ['widow control in both cells leaves one line of each', widow, widow, ['a 0', 'b 0'], ['a 1', 'a 2', 'b 1', 'b 2']],
+  ])('splits a row with widow control inside each cell: %s', (_, first, second, onFirst, onSecond) => {
+    const cell = (label: string, pPr: string) => `<w:tc><w:tcPr><w:tcW w:w="2000" w:type="dxa"/></w:tcPr>${p(lines(3, label), pPr)}</w:tc>`;
+    const twoCells = `<w:tbl><w:tblPr><w:tblW w:w="4000" w:type="dxa"/></w:tblPr><w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="2000"/></w:tblGrid>`
+      + `<w:tr>${cell('a', first)}${cell('b', second)}</w:tr></w:tbl>`;
+    const result = layOut({
+      body: filler(6) + p(run('rimando') + '<w:r><w:footnoteReference w:id="1"/></w:r>') + filler(6) + page(),
+      footnotes: `<w:footnote w:type="separator" w:id="-1">${p(run('—'))}</w:footnote><w:footnote w:type="continuationSeparator" w:id="0">${p(run('——'))}</w:footnote>`
+        + `<w:footnote w:id="1">${twoCells}</w:footnote>`,
+    });
+    const shown = (record: PageRecord) => (record.footnotes[0]?.content.match(/[ab] \d/g) ?? []).sort();
+    expect(shown(result.pages[0])).toEqual(onFirst);
+    expect(shown(result.pages[1])).toEqual(onSecond);
+  });
 });
 
 describe('restarts', () => {
