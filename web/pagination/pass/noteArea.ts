@@ -48,6 +48,8 @@ function breakNote(p: Pass, ref: NoteReference): NoteLine[] {
       return;
     }
     if (block.kind !== 'paragraph') return;
+    // The note area has no room beside its lines: a frame in a note stays in its flow.
+    if (block.textFrame) recordReason(p, 'textFrameTextFlows');
     const broken = breakLines(block, columnWidth(p), p.options.measurer, lineContext(p));
     const minimum = b === 0 ? minimumLines(block, broken) : 0;
     broken.forEach((line, i) => lines.push({
