@@ -321,6 +321,6 @@ try {
     console.log(`${corpus.LONGEST} in Chromium: exportDocx ${pause.seconds.toFixed(1)} s, ${pause.frames} frames, longest pause of the page ${pause.longestPause.toFixed(0)} ms`);
   }
 } finally {
-  if (process.env.SCRIPTOR_KEEP_BENCH_FILES) console.log(`files kept in ${dir}`);
+  if (process.env.SCRIPTOR_KEEP_BENCH_FILES) console.log(`files kept in ${dir}: node bench/docx-layout/lines.mjs ${dir} sets their lines beside ours`);
   else rmSync(dir, { recursive: true, force: true });
 }

@@ -80,6 +80,8 @@ describe('footnotes numbered afresh on each page', () => {
 const table = (cell: string) => `<w:tbl><w:tblGrid><w:gridCol w:w="4000"/></w:tblGrid><w:tr><w:tc>${cell}</w:tc></w:tr></w:tbl>`;
 // A frame Word leaves in the flow of the text: no width of its own, and text does not flow around it.
 const inFlowFrame = '<w:framePr w:wrap="none" w:vAnchor="text" w:hAnchor="text"/>';
+// A frame Word lifts out of the flow, text flowing around it.
+const wrappedFrame = '<w:framePr w:w="2000" w:wrap="around" w:vAnchor="text" w:hAnchor="text" w:y="0"/>';
 const hiddenMark = `${exact}<w:rPr><w:vanish/></w:rPr>`;
 const deletedMark = `${exact}<w:rPr><w:del w:id="7" w:author="Relatore" w:date="2026-03-01T10:00:00Z"/></w:rPr>`;
 const keptWithNext = `<w:keepNext/>${exact}`;
@@ -138,6 +140,13 @@ describe('the reason each approximation records', () => {
       styles: `<w:style w:type="paragraph" w:styleId="Riquadro"><w:name w:val="Riquadro"/><w:pPr>${inFlowFrame}</w:pPr></w:style>`,
     }, 'textFrameGivenBoth'],
     ['a text frame of a height rule not known', { body: body(p(run('riquadro'), inFlowFrame.replace('/>', ' w:h="400" w:hRule="fixed"/>')) + p(run('testo'))) }, 'textFrameHeightRule'],
+    ['a text frame placed against what is not followed', { body: body(p(run('riquadro'), '<w:framePr w:w="2000" w:wrap="around" w:hAnchor="character"/>') + p(run('testo'))) }, 'textFramePlacedAgainst'],
+    ['a text frame lined up inside its column', { body: body(p(run('riquadro'), '<w:framePr w:w="2000" w:wrap="around" w:hAnchor="text" w:xAlign="inside"/>') + p(run('testo'))) }, 'textFrameLinedUp'],
+    ['a text frame before a table', { body: body(p(run('riquadro'), wrappedFrame) + table(p(run('cella')))) }, 'textFrameBeforeTable'],
+    ['a text frame of paragraphs with other borders at their sides', {
+      body: body(p(run('uno'), wrappedFrame) + p(run('due'), `<w:pBdr><w:left w:val="single" w:sz="8" w:space="4"/></w:pBdr>${wrappedFrame}`) + p(run('testo'))),
+    }, 'textFrameParagraphsOther'],
+    ['text frames over each other', { body: body(p(run('uno'), wrappedFrame) + p(run('due'), wrappedFrame.replace('w:w="2000"', 'w:w="2400"')) + p(run('testo'))) }, 'drawingsTextFlowsAround'],
     ['a text frame with nothing after it in its section', { body: body(p(run('testo')) + p(run('riquadro'), inFlowFrame) + p(run('ancora'), inFlowFrame)) }, 'textFrameNoParagraph'],
     ['an endnote separator of text without a separator mark', { body: body(p(run('a') + endnote(1))), endnotes: notesPart('endnote', p(run('* * *'))) }, 'endnoteSeparatorTableText'],
     ['an endnote separator with a table in it', { body: body(p(run('a') + endnote(1))), endnotes: notesPart('endnote', table(p(inRun('<w:separator/>')))) }, 'endnoteSeparatorTableText'],
@@ -182,6 +191,7 @@ describe('the reason each approximation records', () => {
   it.each<[string, string]>([
     ['a VML picture in its line', p(vml(pictureType + picture('width:144pt;height:72pt')) + run('testo'))],
     ['a text frame in the flow, before the paragraph it is anchored to', p(run('riquadro'), inFlowFrame) + p(run('testo'))],
+    ['a text frame text flows around, before the paragraph it is anchored to', p(run('riquadro'), wrappedFrame) + p(run('testo'))],
     ['a paragraph that shows nothing behind a hidden mark, before another', p('', hiddenMark) + p(run('testo'))],
     ['a hidden mark at the end of a content control with a paragraph after it', control(p(run('uno'), hiddenMark)) + p(run('due'))],
   ])('records nothing for %s, laid out as Word does', (_, blocks) => {

@@ -116,6 +116,54 @@ describe('a table in a note', () => {
     expect(first.footnotes).toEqual([{ noteNumber: '1', content: 'riga 0 riga 1' }]);
     expect(second.footnotes).toEqual([{ noteNumber: '1', content: 'riga 2 riga 3' }]);
   });
+
+  // A row of two cells of three lines each, where two of the row's lines fit under the separator.
+  const widow = `${exact}<w:widowControl/>`;
+  it.each<[string, string, string, string[], string[]]>([
+    ['without widow control both cells break after two lines', exact, exact, ['a 0', 'a 1', 'b 0', 'b 1'], ['a 2', 'b 2']],
+    ['widow control in one cell takes a line more with its last one', widow, exact, ['a 0', 'b 0', 'b 1'], ['a 1', 'a 2', 'b 2']],
+    ['widow control in both cells leaves one line of each', widow, widow, ['a 0', 'b 0'], ['a 1', 'a 2', 'b 1', 'b 2']],
+  ])('splits a row with widow control inside each cell: %s', (_, first, second, onFirst, onSecond) => {
+    const cell = (label: string, pPr: string) => `<w:tc><w:tcPr><w:tcW w:w="2000" w:type="dxa"/></w:tcPr>${p(lines(3, label), pPr)}</w:tc>`;
+    const twoCells = `<w:tbl><w:tblPr><w:tblW w:w="4000" w:type="dxa"/></w:tblPr><w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="2000"/></w:tblGrid>`
+      + `<w:tr>${cell('a', first)}${cell('b', second)}</w:tr></w:tbl>`;
+    const result = layOut({
+      body: filler(6) + p(run('rimando') + '<w:r><w:footnoteReference w:id="1"/></w:r>') + filler(6) + page(),
+      footnotes: `<w:footnote w:type="separator" w:id="-1">${p(run('—'))}</w:footnote><w:footnote w:type="continuationSeparator" w:id="0">${p(run('——'))}</w:footnote>`
+        + `<w:footnote w:id="1">${twoCells}</w:footnote>`,
+    });
+    const shown = (record: PageRecord) => (record.footnotes[0]?.content.match(/[ab] \d/g) ?? []).sort();
+    expect(shown(result.pages[0])).toEqual(onFirst);
+    expect(shown(result.pages[1])).toEqual(onSecond);
+  });
+});
+
+describe('text frames', () => {
+  // A frame of one exact 20-point line, 144 points wide, before the paragraph it is anchored to.
+  const framed = (framePr: string, inner = run('riquadro')) => p(inner, `${exact}<w:framePr w:w="2880" ${framePr}/>`);
+  const anchorLine = (record: PageRecord) => record.body.find((e) => e.kind === 'line');
+
+  it.each<[string, string, number, number]>([
+    ['text flows around one at the column\'s left beside it', 'w:wrap="around" w:hAnchor="text" w:xAlign="left" w:vAnchor="text" w:y="0"', 72 + 144, 72],
+    ['its distance from the text widens the gap', 'w:wrap="around" w:hSpace="360" w:hAnchor="text" w:xAlign="left" w:vAnchor="text" w:y="0"', 72 + 144 + 18, 72],
+    ['text goes below one it may not stand beside', 'w:wrap="notBeside" w:hAnchor="text" w:xAlign="left" w:vAnchor="text" w:y="0"', 72, 92],
+    ['an exact height counts, not its text', 'w:wrap="notBeside" w:h="800" w:hRule="exact" w:hAnchor="text" w:vAnchor="text" w:y="0"', 72, 112],
+    ['its space above and below pushes the text down further', 'w:wrap="notBeside" w:vSpace="200" w:hAnchor="text" w:vAnchor="text" w:y="0"', 72, 102],
+    ['one placed lower on the page leaves the first line alone', 'w:wrap="around" w:hAnchor="page" w:x="0" w:vAnchor="page" w:y="4000"', 72, 72],
+  ])('lifts a frame out of the flow: %s', (_, framePr, x, y) => {
+    const result = layOut({ body: framed(framePr) + p(run('testo')) + page() });
+    const [first] = result.pages;
+    expect(first.body.flatMap((e) => (e.kind === 'line' ? [e.text] : []))).toEqual(['testo']);
+    expect(anchorLine(first)).toMatchObject({ x, y });
+    expect(first.guesses).toEqual([]);
+  });
+
+  it('places a frame on the page of the paragraph it is anchored to, with its bookmarks', () => {
+    const result = layOut({ body: filler(10) + framed('w:wrap="around" w:vAnchor="text" w:y="0"', bookmark('inFrame') + run('riquadro')) + p(run('testo')) + page() });
+    expect(result.pages).toHaveLength(2);
+    expect(result.places.get('inFrame')?.page).toBe(2);
+    expect(anchorLine(result.pages[1])).toMatchObject({ x: 72 + 144, y: 72 });
+  });
 });
 
 describe('restarts', () => {

@@ -5,9 +5,11 @@
 import type { DocumentModel } from './model/readModel';
 import { chainProperties, styleChain } from './model/styles';
 import { createPageNoteCheck, createPageNoteNumbers } from './pageNotes';
+import type { Paragraph } from './model/content';
 import { placeParagraph } from './pass/bodyFlow';
 import { enterSection, type RunItems } from './pass/columns';
 import { lineContext } from './pass/context';
+import { framesBefore } from './pass/drawingFlow';
 import { flowItems } from './pass/flowItems';
 import { chainEnd, checkKeptChain } from './pass/keepChains';
 import { relativePosition } from './pass/markers';
@@ -113,14 +115,23 @@ function placeItem(p: Pass, i: number, run: RunItems): number {
   return end + 1;
 }
 
+/** The block next to item `k` in the flow of its section (`step` −1 before it, 1 after it), past frames lifted out of it. */
+function flowNeighbour(items: readonly FlowItem[], k: number, step: -1 | 1) {
+  let i = k + step;
+  while (items[i]?.block.kind === 'paragraph' && (items[i].block as Paragraph).textFrame) i += step;
+  return items[i]?.section === items[k].section ? items[i].block : undefined;
+}
+
 function placeBlock(p: Pass, k: number) {
   const { items } = p;
   const item = items[k];
   const block = item.block;
-  const previousBlock = items[k - 1]?.section === item.section ? items[k - 1].block : undefined;
-  const next = items[k + 1]?.section === item.section ? items[k + 1].block : undefined;
+  // A frame's paragraphs are placed with the block they are anchored to.
+  if (block.kind === 'paragraph' && block.textFrame) return;
+  const previousBlock = flowNeighbour(items, k, -1);
+  const next = flowNeighbour(items, k, 1);
   if (item.story === 'endnote' && item.noteLabel !== undefined) p.noteLabel = item.noteLabel;
-  if (block.kind === 'paragraph') placeParagraph(p, k, block, previousBlock, next);
+  if (block.kind === 'paragraph') placeParagraph(p, k, block, previousBlock, next, framesBefore(items, k));
   else if (block.kind === 'table') placeTable(p, k, block, items[k + 1]?.section !== item.section);
   if (item.story === 'endnote' && block.kind === 'paragraph') recordEndnote(p, k, item, items[k - 1]);
 }

@@ -111,15 +111,21 @@ export function splitCells(cells: CellLines[], from: number[], height: number): 
       used += add;
       count++;
     }
-    if (count < cell.lines.length && count > from[c]) {
-      const cut = cell.lines[count];
-      const last = cell.lines[count - 1];
-      if (cut.widow && cut.paragraph === last.paragraph) {
-        const taken = last.index + 1;
-        if (cut.count - taken === 1 && taken > 1) count--;
-        else if (taken === 1 && cut.count > 1) count--;
-      }
-    }
-    return count;
+    return count > from[c] ? widowSafeCut(cell, count) : count;
   });
+}
+
+/**
+ * Where a cell stops when its first `count` lines are taken, moved up under widow control: a
+ * paragraph of the cell leaves neither its last line alone on the next page nor its first alone here.
+ */
+export function widowSafeCut(cell: CellLines, count: number): number {
+  if (count <= 0 || count >= cell.lines.length) return count;
+  const cut = cell.lines[count];
+  const last = cell.lines[count - 1];
+  if (!cut.widow || cut.paragraph !== last.paragraph) return count;
+  const taken = last.index + 1;
+  if (cut.count - taken === 1 && taken > 1) return count - 1;
+  if (taken === 1 && cut.count > 1) return count - 1;
+  return count;
 }

@@ -109,9 +109,11 @@ DRAWING_FACES = [
 # another height (Caladea's Windows ascent is 1050, Cambria's 1946/2048 em): line height and
 # descent in thousandths of an em.
 # Gelasio's lines are far taller than Georgia's (Windows ascent and descent 2600 and 800 of 2048
-# against Georgia's 1878 and 449).
+# against Georgia's 1878 and 449). P052's Windows ascent and descent are its glyphs' bounding box
+# (1109 and 283 of 1000 em, with no line gap), not Palatino Linotype's lines (2100 and 612 of 2048).
 OWN_LINE_METRICS = {"Cambria": ((1946 + 455) * 1000 / 2048, 455 * 1000 / 2048),
-                    "Georgia": ((1878 + 449) * 1000 / 2048, 449 * 1000 / 2048)}
+                    "Georgia": ((1878 + 449) * 1000 / 2048, 449 * 1000 / 2048),
+                    "Palatino Linotype": ((2100 + 612) * 1000 / 2048, 612 * 1000 / 2048)}
 
 # Word's East Asian fonts: local names, line height and descent where they are known (thousandths
 # of an em), monospacing and the Latin font Word draws their Latin text in. A font without line

@@ -26,6 +26,10 @@ describe('the committed width tables', () => {
     // Cambria's own lines, not those of the stand-in its widths come from (1300 and 250)
     ['Cambria', 1172.36328125, 222.16796875],
     ['Caladea', 1172.36328125, 222.16796875],
+    // Georgia's and Palatino Linotype's own, not Gelasio's (1660.15625, 390.625) or P052's bounding box (1392, 283)
+    ['Georgia', 1136.23046875, 219.23828125],
+    ['Palatino Linotype', 1324.21875, 298.828125],
+    ['P052', 1324.21875, 298.828125],
   ])('gives %s its own line height and descent', (font, lineHeight, descent) => {
     expect(measurer.measureLineHeight({ font, size: 1000 })).toBe(lineHeight);
     expect(measurer.measureDescent({ font, size: 1000 })).toBe(descent);

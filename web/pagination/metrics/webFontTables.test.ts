@@ -36,7 +36,7 @@ function systemFont(path: string, debianPackage: string): Uint8Array {
 const P052: Record<Style, string> = { regular: 'Roman', bold: 'Bold', italic: 'Italic', boldItalic: 'BoldItalic' };
 
 // The web fonts' lines are their own, set as the engine sets any font file; Georgia's are
-// Georgia's, taller in Gelasio, and Palatino's are Word's reading of P052.
+// Georgia's, taller in Gelasio, and Palatino's are Palatino Linotype's, whose lines P052 does not give.
 const SOURCES: [string, (weight: number, slant: string, style: Style) => Uint8Array, { ownLines: boolean; variable: boolean }][] = [
   ['EB Garamond', variable('eb-garamond', 'eb-garamond'), { ownLines: true, variable: true }],
   ['Lora', variable('lora', 'lora'), { ownLines: true, variable: true }],

@@ -3,6 +3,7 @@ import type { Reason, UnsupportedItem } from '../reasons';
 import type { FieldInstruction } from './fields';
 import type { ListLevel } from './lists';
 import type { PictureSize } from './pictures';
+import type { TextFrame } from './textFrames';
 import type { ParagraphProperties, RunProperties } from './properties';
 import type { XmlElement } from '../xmlTree';
 
@@ -83,6 +84,8 @@ export interface Paragraph {
   mark: RunProperties;
   list?: ListNumberItem;
   frame?: XmlElement;
+  /** the frame Word lifts the paragraph out of the flow in, to be placed against the block after it */
+  textFrame?: TextFrame;
   content: InlineItem[];
   /** the paragraph ends its section */
   endsSection?: boolean;

@@ -15,7 +15,7 @@ import {
 } from './properties';
 import { applyParagraphMarks, type MarkedBlock } from './paragraphMarks';
 import type { Section } from './sections';
-import { frameReason, recordUnanchoredFrames } from './textFrames';
+import { frameReason, readTextFrame, recordUnplacedFrames } from './textFrames';
 import type { Settings } from './settings';
 import { chainList, chainProperties, readListReference, styleChain, type StyleTable } from './styles';
 
@@ -370,6 +370,8 @@ function readParagraph(p: XmlElement, ctx: ReadContext): Paragraph | Unsupported
   if (frame) paragraph.frame = frame;
   const frameNotFollowed = frameReason(pPr, styleFrame, { story: ctx.story, inCell: ctx.inCell ?? false });
   if (frameNotFollowed) reader.reason(frameNotFollowed);
+  const lifted = frame && !frameNotFollowed ? readTextFrame(frame) : undefined;
+  if (lifted) paragraph.textFrame = lifted;
   if (list && level) {
     const number = ctx.counter.next(list.instance, list.level);
     if (number) {
@@ -459,7 +461,7 @@ export function readBlocks(elements: readonly XmlElement[], ctx: ReadContext): B
   const blocks = applyParagraphMarks(readElements(elements, ctx), {
     story: ctx.story, inCell: ctx.inCell ?? false, lastOfPart: ctx.lastOfPart ?? false, sections: ctx.sections ?? [], record,
   });
-  return recordUnanchoredFrames(blocks, record);
+  return recordUnplacedFrames(blocks, record);
 }
 
 const markDeleted = (p: XmlElement) => !!childNamed(childNamed(childNamed(p, 'w:pPr'), 'w:rPr'), 'w:del');

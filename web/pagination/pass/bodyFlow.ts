@@ -4,7 +4,7 @@ import { breakLines, type Line } from '../lines';
 import type { Block, Paragraph } from '../model/content';
 import { styleChain } from '../model/styles';
 import { lineContext } from './context';
-import { placeDrawings, linesOf } from './drawingFlow';
+import { placeDrawings, placeFrames, linesOf, type LiftedFrame } from './drawingFlow';
 import { columnWidth, columnX, room } from './geometry';
 import { placeMarkers } from './markers';
 import { planNotes, placeNotes, squeezeNotes, type NotePlan } from './noteArea';
@@ -110,18 +110,19 @@ function keptCount(p: Pass, paragraph: Paragraph, count: number, rest: number, f
   return count;
 }
 
-export function placeParagraph(p: Pass, index: number, paragraph: Paragraph, previousBlock: Block | undefined, next: Block | undefined) {
+export function placeParagraph(p: Pass, index: number, paragraph: Paragraph, previousBlock: Block | undefined, next: Block | undefined, frames: readonly LiftedFrame[] = []) {
   const { flow } = p;
   if (paragraph.unsupported) recordItemReason(p, paragraph.unsupported);
   const props = paragraph.properties;
   if (props.pageBreakBefore && flow.placedInColumn) startPage(p, false);
   const level = headingLevel(p, paragraph);
   if (level !== undefined && paragraph.list) flow.chapters[level] = paragraph.list.text.trim().replace(/[.)\s]+$/, '');
-  const hasDrawings = paragraph.content.some((item) => item.kind === 'drawing' && !item.inline);
+  const hasDrawings = frames.length > 0 || paragraph.content.some((item) => item.kind === 'drawing' && !item.inline);
   if (hasDrawings) {
-    // A drawing goes with its paragraph: when not even the first line fits here, both move on.
+    // A drawing or frame goes with its paragraph: when not even the first line fits here, both move on.
     const first = breakLines(paragraph, columnWidth(p), p.options.measurer, lineContext(p))[0];
     if (first && flow.placedInColumn && gapBefore(p, paragraph, previousBlock) + first.height > room(p) + TOLERANCE) nextColumn(p);
+    placeFrames(p, frames, flow.y + gapBefore(p, paragraph, previousBlock), first);
     placeDrawings(p, paragraph, flow.y + gapBefore(p, paragraph, previousBlock), first);
   }
   let shifts: number[] = [];

@@ -2,7 +2,7 @@
 // refers to them, split across pages, held back for the next page, or carried over to it.
 import { breakLines, type Line } from '../lines';
 import type { NoteReference, Table } from '../model/content';
-import { cellContents, contentHeight, rowHeights } from '../tableRows';
+import { cellContents, contentHeight, rowHeights, widowSafeCut } from '../tableRows';
 import { labelOf, lineContext, tableModel } from './context';
 import { columnWidth, noteArea, room } from './geometry';
 import { storyHeight } from './headersFooters';
@@ -48,6 +48,8 @@ function breakNote(p: Pass, ref: NoteReference): NoteLine[] {
       return;
     }
     if (block.kind !== 'paragraph') return;
+    // The note area has no room beside its lines: a frame in a note stays in its flow.
+    if (block.textFrame) recordReason(p, 'textFrameTextFlows');
     const broken = breakLines(block, columnWidth(p), p.options.measurer, lineContext(p));
     const minimum = b === 0 ? minimumLines(block, broken) : 0;
     broken.forEach((line, i) => lines.push({
@@ -64,9 +66,9 @@ function breakNote(p: Pass, ref: NoteReference): NoteLine[] {
 
 /**
  * Each row of a table in a note as lines of the note, with the markers and text of its cells: a
- * row that may split gives a line for each line of its cells, as tall as it takes the row down
- * (the last one taking the bottom margins and whatever else makes the row taller); any other row
- * is one line.
+ * row that may split gives a line for each place it may break at, as tall as it takes the row
+ * down (the last one taking the bottom margins and whatever else makes the row taller); any other
+ * row is one line. Breaking after the k-th line, each cell stops where widow control lets it.
  */
 function noteTableRows(p: Pass, block: Table): Line[] {
   const table = tableModel(p, block);
@@ -75,13 +77,15 @@ function noteTableRows(p: Pass, block: Table): Line[] {
     const row = table.rows[r];
     const splits = !row.cantSplit && row.height?.rule !== 'exact' && row.cells.every((cell) => cell.verticalMerge === undefined);
     const count = splits ? Math.max(1, ...cells[r].map((cell) => cell.lines.length)) : 1;
-    // How far down the row its cells reach with their first k lines.
-    const reach = (k: number) => Math.max(0, ...cells[r].map((cell) => contentHeight(cell, 0, Math.min(k, cell.lines.length)) - cell.margins.bottom));
+    // The lines each cell keeps above the k-th break, and how far down the row they reach.
+    const cut = (k: number) => cells[r].map((cell) => widowSafeCut(cell, Math.min(k, cell.lines.length)));
+    const reach = (kept: number[]) => Math.max(0, ...cells[r].map((cell, c) => contentHeight(cell, 0, kept[c]) - cell.margins.bottom));
     return Array.from({ length: count }, (_, j): Line => {
-      const part = cells[r].flatMap((cell) => (count === 1 ? cell.lines : cell.lines.slice(j, j + 1)));
-      const top = j === 0 ? 0 : reach(j);
+      const [above, below] = [cut(j), cut(j + 1)];
+      const part = cells[r].flatMap((cell, c) => (count === 1 ? cell.lines : cell.lines.slice(above[c], below[c])));
+      const top = j === 0 ? 0 : reach(above);
       return {
-        height: (j === count - 1 ? height : reach(j + 1)) - top,
+        height: (j === count - 1 ? height : reach(below)) - top,
         markers: part.flatMap((l) => l.line.markers), notes: [], text: part.map((l) => l.line.text).join(' '),
         textWidth: 0, start: 0, reasons: part.flatMap((l) => l.line.reasons),
       };
