@@ -34,5 +34,7 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules/**', 'dist/**', 'tests/browser/**'],
     environment: 'node',
+    // Files run in parallel, and the ones that draw PDFs or lay out whole theses pass 5 s on a busy machine.
+    testTimeout: 20_000,
   },
 });
