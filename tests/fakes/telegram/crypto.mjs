@@ -3,8 +3,13 @@
 import crypto from 'node:crypto';
 import { ige } from './aes.mjs';
 
-export const sha1 = (...parts) => crypto.createHash('sha1').update(Buffer.concat(parts)).digest();
-export const sha256 = (...parts) => crypto.createHash('sha256').update(Buffer.concat(parts)).digest();
+function digest(algorithm, parts) {
+  const hash = crypto.createHash(algorithm);
+  for (const part of parts) hash.update(part);
+  return hash.digest();
+}
+export const sha1 = (...parts) => digest('sha1', parts);
+export const sha256 = (...parts) => digest('sha256', parts);
 export const random = (n) => crypto.randomBytes(n);
 
 export const { igeEncrypt, igeDecrypt } = ige;
