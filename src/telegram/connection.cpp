@@ -120,8 +120,8 @@ asio::awaitable<std::vector<std::string>> Connection::invoke_all(std::vector<std
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(waiting->deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) throw ProtocolError("request to Telegram timed out");
-    const std::string packet = co_await transport_.receive(left);
-    const auto message = session_->open(packet);
+    std::string packet = co_await transport_.receive(left);
+    const auto message = session_->open(std::move(packet));
     std::vector<std::int64_t> acks;
     handle(message.body, pending, acks, message.msg_id, message.seqno);
     co_await send_acks(acks);
