@@ -91,7 +91,7 @@ std::string Connection::wrap_first(std::string query) {
 asio::awaitable<std::string> Connection::invoke(std::string query) {
   std::vector<std::string> queries;
   queries.push_back(std::move(query));
-  auto answers = co_await invoke_all(std::move(queries));
+  auto answers = co_await invoke_all(queries);
   co_return std::move(answers.front());
 }
 
@@ -105,11 +105,13 @@ asio::awaitable<void> Connection::send(Pending& pending) {
   co_await transport_.send(sealed.packet);
 }
 
-asio::awaitable<std::vector<std::string>> Connection::invoke_all(std::vector<std::string> queries) {
+asio::awaitable<std::vector<std::string>> Connection::invoke_all(const std::vector<std::string>& queries) {
   if (!session_) throw ProtocolError("connection not open");
   std::vector<Pending> pending(queries.size());
+  std::string first;  // the connection's first request, wrapped in its set-up
   for (std::size_t i = 0; i < queries.size(); ++i) {
-    pending[i].body = i == 0 ? wrap_first(std::move(queries[i])) : std::move(queries[i]);
+    if (i == 0 && !initialised_) first = wrap_first(queries[0]);
+    pending[i].body = i == 0 && !first.empty() ? std::string_view(first) : std::string_view(queries[i]);
     co_await send(pending[i]);
   }
   for (;;) {

@@ -54,7 +54,8 @@ class Connection {
   asio::awaitable<std::string> invoke(std::string query);
   // Several requests sent together and their answers in their order: each has the
   // request limit from its sending, and the first refusal throws for the whole batch.
-  asio::awaitable<std::vector<std::string>> invoke_all(std::vector<std::string> queries);
+  // The queries stay the caller's until the answers come (file parts are not copied).
+  asio::awaitable<std::vector<std::string>> invoke_all(const std::vector<std::string>& queries);
   void close();
 
   const std::string& auth_key() const { return session_->auth_key(); }
@@ -65,7 +66,7 @@ class Connection {
  private:
   enum class State { waiting, answered, resend };
   struct Pending {
-    std::string body;
+    std::string_view body;
     std::int64_t msg_id = 0;
     std::chrono::steady_clock::time_point deadline;
     int sent = 0;

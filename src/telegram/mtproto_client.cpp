@@ -188,26 +188,26 @@ asio::awaitable<std::unique_ptr<Connection>> MtprotoClient::connect(std::int32_t
   co_return connection;
 }
 
-asio::awaitable<MtprotoClient::Queries> MtprotoClient::on_home(Queries queries) {
+asio::awaitable<MtprotoClient::Queries> MtprotoClient::on_home(const Queries& queries) {
   if (!home_) home_ = co_await connect(store_->get_home_dc());
-  Queries answers = co_await home_->invoke_all(std::move(queries));
+  Queries answers = co_await home_->invoke_all(queries);
   co_return answers;
 }
 
-asio::awaitable<MtprotoClient::Queries> MtprotoClient::on_other(std::int32_t dc, Queries queries) {
+asio::awaitable<MtprotoClient::Queries> MtprotoClient::on_other(std::int32_t dc, const Queries& queries) {
   auto& other = others_[dc];
   if (!other) {
     auto connection = co_await connect(dc);
     // Named values only around co_await: GCC 12 destroys a temporary argument twice.
     Queries export_query{tl::encode(tl::auth_exportAuthorization{dc})};
-    Queries exported = co_await on_home(std::move(export_query));
+    Queries exported = co_await on_home(export_query);
     const auto grant =
         std::get<tl::auth_exportedAuthorization>(tl::decode<tl::auth_ExportedAuthorization>(exported.front()).value);
     std::string import_query = tl::encode(tl::auth_importAuthorization{grant.id, grant.bytes});
     std::string imported = co_await connection->invoke(std::move(import_query));
     other = std::move(connection);
   }
-  Queries answers = co_await other->invoke_all(std::move(queries));
+  Queries answers = co_await other->invoke_all(queries);
   co_return answers;
 }
 

@@ -109,8 +109,9 @@ class MtprotoClient {
   std::optional<Job> next_job();
   asio::awaitable<void> drain();
   asio::awaitable<Queries> with_policy(Queries queries, std::int32_t dc);
-  asio::awaitable<Queries> on_home(Queries queries);
-  asio::awaitable<Queries> on_other(std::int32_t dc, Queries queries);
+  // The queries stay with_policy's, for its retries.
+  asio::awaitable<Queries> on_home(const Queries& queries);
+  asio::awaitable<Queries> on_other(std::int32_t dc, const Queries& queries);
   asio::awaitable<std::unique_ptr<Connection>> connect(std::int32_t dc);
   void drop_connection(std::int32_t dc);
 

@@ -111,7 +111,7 @@ std::string ping_batch(FakeTelegram& fake, const std::string& key, int count, st
       co_await connection.open(key);
       std::vector<std::string> queries;
       for (int id = 1; id <= count; ++id) queries.push_back(tl::encode(tl::ping{id}));
-      for (const auto& answer : co_await connection.invoke_all(std::move(queries)))
+      for (const auto& answer : co_await connection.invoke_all(queries))
         ids.push_back(std::get<tl::pong>(tl::decode<tl::Pong>(answer).value).ping_id);
     } catch (const std::exception& failure) {
       error = failure.what();
