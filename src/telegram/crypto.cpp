@@ -31,6 +31,9 @@ struct BnCtxFree {
 struct CipherFree {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
+struct DigestFree {
+  void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
 struct PkeyFree {
   void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
 };
@@ -83,6 +86,18 @@ std::string digest(const EVP_MD* md, std::string_view data) {
   return out;
 }
 
+// SHA-256 of the parts one after another, without joining them: a message key covers a
+// whole file part.
+std::string sha256_of(std::initializer_list<std::string_view> parts) {
+  std::unique_ptr<EVP_MD_CTX, DigestFree> ctx(EVP_MD_CTX_new());
+  if (!ctx) throw CryptoError("out of memory");
+  check(EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr), "digest");
+  for (const auto part : parts) check(EVP_DigestUpdate(ctx.get(), part.data(), part.size()), "digest");
+  std::string out(32, '\0');
+  check(EVP_DigestFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), nullptr), "digest");
+  return out;
+}
+
 std::string xor_bytes(std::string_view a, std::string_view b) {
   std::string out(a);
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(out[i] ^ b[i]);
@@ -91,8 +106,8 @@ std::string xor_bytes(std::string_view a, std::string_view b) {
 
 // One ECB context per call, padding off: each block goes through it alone, since IGE
 // chains on both the previous plain and cipher blocks.
-std::string aes_ige(std::string_view data, std::string_view key, std::string_view iv, bool encrypt) {
-  if (key.size() != 32 || iv.size() != 32 || data.size() % kBlock != 0)
+void aes_ige(char* data, std::size_t size, std::string_view key, std::string_view iv, bool encrypt) {
+  if (key.size() != 32 || iv.size() != 32 || size % kBlock != 0)
     throw CryptoError("AES-IGE needs a 32-byte key and IV and whole blocks");
   std::unique_ptr<EVP_CIPHER_CTX, CipherFree> ctx(EVP_CIPHER_CTX_new());
   if (!ctx) throw CryptoError("out of memory");
@@ -108,21 +123,20 @@ std::string aes_ige(std::string_view data, std::string_view key, std::string_vie
   std::uint64_t before[2], after[2];
   std::memcpy(before, iv.data() + (encrypt ? 0 : kBlock), kBlock);
   std::memcpy(after, iv.data() + (encrypt ? kBlock : 0), kBlock);
-  std::string out(data.size(), '\0');
-  for (std::size_t at = 0; at < data.size(); at += kBlock) {
+  // Each block is read before its place is written, so the text is replaced in place.
+  for (std::size_t at = 0; at < size; at += kBlock) {
     std::uint64_t block[2], done[2];
-    std::memcpy(block, data.data() + at, kBlock);
+    std::memcpy(block, data + at, kBlock);
     const std::uint64_t masked[2] = {block[0] ^ before[0], block[1] ^ before[1]};
     if (EVP_Cipher(ctx.get(), reinterpret_cast<unsigned char*>(done), reinterpret_cast<const unsigned char*>(masked),
                    kBlock) <= 0)
       throw CryptoError("AES block failed");
     done[0] ^= after[0];
     done[1] ^= after[1];
-    std::memcpy(out.data() + at, done, kBlock);
+    std::memcpy(data + at, done, kBlock);
     after[0] = block[0], after[1] = block[1];
     before[0] = done[0], before[1] = done[1];
   }
-  return out;
 }
 
 std::uint64_t mul_mod(std::uint64_t a, std::uint64_t b, std::uint64_t m) {
@@ -183,11 +197,23 @@ std::string random_bytes(std::size_t count) {
 }
 
 std::string aes_ige_encrypt(std::string_view data, std::string_view key, std::string_view iv) {
-  return aes_ige(data, key, iv, true);
+  std::string out(data);
+  aes_ige(out.data(), out.size(), key, iv, true);
+  return out;
 }
 
 std::string aes_ige_decrypt(std::string_view data, std::string_view key, std::string_view iv) {
-  return aes_ige(data, key, iv, false);
+  std::string out(data);
+  aes_ige(out.data(), out.size(), key, iv, false);
+  return out;
+}
+
+void aes_ige_encrypt_in_place(char* data, std::size_t size, std::string_view key, std::string_view iv) {
+  aes_ige(data, size, key, iv, true);
+}
+
+void aes_ige_decrypt_in_place(char* data, std::size_t size, std::string_view key, std::string_view iv) {
+  aes_ige(data, size, key, iv, false);
 }
 
 std::optional<RsaKey> rsa_key_from_pem(std::string_view pem) {
@@ -314,13 +340,13 @@ AesParams exchange_aes(std::string_view new_nonce, std::string_view server_nonce
 
 std::string message_key(std::string_view auth_key, std::string_view padded_plain, bool from_client) {
   const std::size_t x = from_client ? 0 : 8;
-  return sha256(std::string(auth_key.substr(88 + x, 32)) + std::string(padded_plain)).substr(8, 16);
+  return sha256_of({auth_key.substr(88 + x, 32), padded_plain}).substr(8, 16);
 }
 
 AesParams message_aes(std::string_view auth_key, std::string_view msg_key, bool from_client) {
   const std::size_t x = from_client ? 0 : 8;
-  const std::string a = sha256(std::string(msg_key) + std::string(auth_key.substr(x, 36)));
-  const std::string b = sha256(std::string(auth_key.substr(40 + x, 36)) + std::string(msg_key));
+  const std::string a = sha256_of({msg_key, auth_key.substr(x, 36)});
+  const std::string b = sha256_of({auth_key.substr(40 + x, 36), msg_key});
   return {a.substr(0, 8) + b.substr(8, 16) + a.substr(24, 8), b.substr(0, 8) + a.substr(8, 16) + b.substr(24, 8)};
 }
 

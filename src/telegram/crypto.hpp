@@ -24,6 +24,9 @@ std::string random_bytes(std::size_t count);
 // The data's length must be a multiple of 16.
 std::string aes_ige_encrypt(std::string_view data, std::string_view key, std::string_view iv);
 std::string aes_ige_decrypt(std::string_view data, std::string_view key, std::string_view iv);
+// The same over `size` bytes at `data`, replaced by their result.
+void aes_ige_encrypt_in_place(char* data, std::size_t size, std::string_view key, std::string_view iv);
+void aes_ige_decrypt_in_place(char* data, std::size_t size, std::string_view key, std::string_view iv);
 
 struct RsaKey {
   std::string modulus;   // big-endian, no leading zeros

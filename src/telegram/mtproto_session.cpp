@@ -9,7 +9,8 @@
 namespace scriptor::telegram {
 namespace {
 
-constexpr std::size_t kHeader = 32;  // salt, session id, message id, seqno, length
+constexpr std::size_t kKeyPrefix = 24;  // auth_key_id, msg_key
+constexpr std::size_t kHeader = 32;     // salt, session id, message id, seqno, length
 constexpr std::size_t kMinPadding = 12;
 constexpr std::size_t kMaxPadding = 1024;
 
@@ -46,32 +47,39 @@ MtprotoSession::Sealed MtprotoSession::seal(std::string_view body, bool content_
   const std::int64_t msg_id = next_msg_id();
   const std::int32_t seqno = content_messages_ * 2 + (content_related ? 1 : 0);
   if (content_related) ++content_messages_;
-  tl::Writer plain;
-  plain.i64(salt_);
-  plain.i64(session_id_);
-  plain.i64(msg_id);
-  plain.i32(seqno);
-  plain.i32(static_cast<std::int32_t>(body.size()));
-  plain.raw(body);
-  std::size_t padding = kMinPadding + (16 - (plain.data().size() + kMinPadding) % 16) % 16;
-  plain.raw(crypto::random_bytes(padding));
-  const std::string msg_key = crypto::message_key(auth_key_, plain.data(), true);
-  const auto aes = crypto::message_aes(auth_key_, msg_key, true);
+  const std::size_t padding = kMinPadding + (16 - (kHeader + body.size() + kMinPadding) % 16) % 16;
+  // The packet is written around its plain text, which is then encrypted where it lies.
   tl::Writer packet;
+  packet.reserve(kKeyPrefix + kHeader + body.size() + padding);
   packet.i64(auth_key_id_);
-  packet.raw(msg_key);
-  packet.raw(crypto::aes_ige_encrypt(plain.data(), aes.key, aes.iv));
-  return {packet.take(), msg_id};
+  packet.raw(std::string(16, '\0'));  // the message key, once known
+  packet.i64(salt_);
+  packet.i64(session_id_);
+  packet.i64(msg_id);
+  packet.i32(seqno);
+  packet.i32(static_cast<std::int32_t>(body.size()));
+  packet.raw(body);
+  packet.raw(crypto::random_bytes(padding));
+  std::string sealed = packet.take();
+  char* const plain = sealed.data() + kKeyPrefix;
+  const std::size_t plain_size = sealed.size() - kKeyPrefix;
+  const std::string msg_key = crypto::message_key(auth_key_, std::string_view(plain, plain_size), true);
+  const auto aes = crypto::message_aes(auth_key_, msg_key, true);
+  sealed.replace(8, 16, msg_key);
+  crypto::aes_ige_encrypt_in_place(plain, plain_size, aes.key, aes.iv);
+  return {std::move(sealed), msg_id};
 }
 
-OpenedMessage MtprotoSession::open(std::string_view packet) const {
-  if (packet.size() < 24 + kHeader + kMinPadding || (packet.size() - 24) % 16 != 0)
+OpenedMessage MtprotoSession::open(std::string packet) const {
+  if (packet.size() < kKeyPrefix + kHeader + kMinPadding || (packet.size() - kKeyPrefix) % 16 != 0)
     throw ProtocolError("encrypted message of a wrong length");
   tl::Reader in(packet);
   if (in.i64() != auth_key_id_) throw ProtocolError("message under another authorisation key");
   const std::string msg_key(in.take(16));
   const auto aes = crypto::message_aes(auth_key_, msg_key, false);
-  const std::string plain = crypto::aes_ige_decrypt(in.rest(), aes.key, aes.iv);
+  // Decrypted where it arrived: the body is then cut out of the same buffer.
+  const std::string_view plain(packet.data() + kKeyPrefix, packet.size() - kKeyPrefix);
+  crypto::aes_ige_decrypt_in_place(packet.data() + kKeyPrefix, plain.size(), aes.key, aes.iv);
   if (crypto::message_key(auth_key_, plain, false) != msg_key) throw ProtocolError("message key does not match");
   tl::Reader fields(plain);
   OpenedMessage message;
@@ -85,7 +93,9 @@ OpenedMessage MtprotoSession::open(std::string_view packet) const {
     throw ProtocolError("message length past its packet");
   const std::size_t padding = fields.remaining() - static_cast<std::size_t>(length);
   if (padding < kMinPadding || padding > kMaxPadding) throw ProtocolError("message padding out of range");
-  message.body = std::string(fields.take(static_cast<std::size_t>(length)));
+  message.body = std::move(packet);
+  message.body.erase(0, kKeyPrefix + kHeader);
+  message.body.resize(static_cast<std::size_t>(length));
   return message;
 }
 

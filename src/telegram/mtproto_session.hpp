@@ -28,7 +28,7 @@ class MtprotoSession {
   // acknowledgements and containers do not.
   Sealed seal(std::string_view body, bool content_related);
   // Throws ProtocolError when the packet fails any check.
-  OpenedMessage open(std::string_view packet) const;
+  OpenedMessage open(std::string packet) const;
 
   std::int64_t next_msg_id();
   void set_salt(std::int64_t salt) { salt_ = salt; }

@@ -36,6 +36,7 @@ class Writer {
   void i64(std::int64_t value);
   void f64(double value);
   void raw(std::string_view bytes) { out_.append(bytes); }
+  void reserve(std::size_t size) { out_.reserve(size); }
   // Length prefix (one byte below 254, else 0xfe and three bytes), bytes, zero padding.
   void bytes(std::string_view value);
 

@@ -1,5 +1,6 @@
 #include "telegram/transport.hpp"
 
+#include <array>
 #include <asio/experimental/awaitable_operators.hpp>
 #include <optional>
 #include <utility>
@@ -60,13 +61,14 @@ asio::awaitable<void> Transport::connect(const asio::ip::tcp::endpoint& endpoint
 }
 
 asio::awaitable<void> Transport::send(std::string_view payload) {
-  std::string frame;
-  if (!greeted_) frame.assign("\xee\xee\xee\xee", 4);
+  std::string head;
+  if (!greeted_) head.assign("\xee\xee\xee\xee", 4);
   greeted_ = true;
   const auto length = static_cast<std::uint32_t>(payload.size());
-  for (int shift = 0; shift < 32; shift += 8) frame.push_back(static_cast<char>((length >> shift) & 0xff));
-  frame.append(payload);
-  co_await asio::async_write(socket_, asio::buffer(frame), asio::use_awaitable);
+  for (int shift = 0; shift < 32; shift += 8) head.push_back(static_cast<char>((length >> shift) & 0xff));
+  // The head and the payload in one write, without copying the payload behind the head.
+  const std::array<asio::const_buffer, 2> frame = {asio::buffer(head), asio::buffer(payload)};
+  co_await asio::async_write(socket_, frame, asio::use_awaitable);
 }
 
 asio::awaitable<std::string> Transport::receive(std::chrono::milliseconds limit) {

@@ -101,6 +101,43 @@ TEST(TelegramConnection, ServiceMessagesAroundTheAnswer) {
   }
 }
 
+// Pings 1..count sent together; their ping ids in the order the answers came back, or
+// the error.
+std::string ping_batch(FakeTelegram& fake, const std::string& key, int count, std::vector<std::int64_t>& ids) {
+  return run_on_loop<std::string>([&]() -> asio::awaitable<std::string> {
+    Connection connection(co_await asio::this_coro::executor, fake.dc(1), fake.keys(), quick_limits(), test_info());
+    std::string error;
+    try {
+      co_await connection.open(key);
+      std::vector<std::string> queries;
+      for (int id = 1; id <= count; ++id) queries.push_back(tl::encode(tl::ping{id}));
+      for (const auto& answer : co_await connection.invoke_all(queries))
+        ids.push_back(std::get<tl::pong>(tl::decode<tl::Pong>(answer).value).ping_id);
+    } catch (const std::exception& failure) {
+      error = failure.what();
+    }
+    connection.close();
+    co_return error;
+  });
+}
+
+TEST(TelegramConnection, BatchesAnswerInTheirOrderThroughServiceMessages) {
+  FakeTelegram fake;
+  const auto key = ask(fake, ping()).auth_key;
+  // A new salt refuses every request of the batch, and each goes again.
+  for (const char* injection : {"", "bad_salt"}) {
+    if (*injection) fake.inject(injection);
+    std::vector<std::int64_t> ids;
+    EXPECT_EQ(ping_batch(fake, key, 4, ids), "") << injection;
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2, 3, 4})) << injection;
+  }
+  // One unanswered request fails the batch at its deadline.
+  fake.inject("stall");
+  std::vector<std::int64_t> ids;
+  EXPECT_NE(ping_batch(fake, key, 3, ids).find("timed out"), std::string::npos);
+  EXPECT_TRUE(ids.empty());
+}
+
 TEST(TelegramConnection, RpcErrorsCarryTelegramsMessage) {
   FakeTelegram fake;
   const auto answer = ask(fake, tl::encode(tl::users_getUsers{{tl::InputUser{tl::inputUserSelf{}}}}));

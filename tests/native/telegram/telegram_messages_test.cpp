@@ -272,6 +272,26 @@ TEST_F(TelegramMessagesTest, Downloads) {
   EXPECT_EQ(offsets, (std::vector<std::int64_t>{0, 524288, 1048576}));
 }
 
+// Parts go four at a time and never past the document's end: the part at the end is
+// asked for only when the size is a whole number of parts, to see that nothing follows.
+TEST_F(TelegramMessagesTest, LargeDownloadsAskForEachPartOnce) {
+  constexpr std::int64_t kPart = 512 * 1024;
+  for (const std::int64_t size : {6 * kPart - 100, 4 * kPart}) {
+    SCOPED_TRACE(size);
+    const auto document = fake_.set_up({{"document", {{"size", size}}}});
+    const std::size_t before = events(fake_, "getFile").size();
+    const auto downloaded = wait(telegram_->download(0, document["id"].get<std::int32_t>()));
+    ASSERT_TRUE(downloaded.ok()) << downloaded.error();
+    EXPECT_TRUE(read_all(downloaded.value().path) ==
+                fake_file_bytes(document["fileId"].get<std::int64_t>(), static_cast<std::size_t>(size)));
+    std::vector<std::int64_t> offsets, expected;
+    const auto parts = events(fake_, "getFile");
+    for (std::size_t i = before; i < parts.size(); ++i) offsets.push_back(parts[i]["offset"]);
+    for (std::int64_t offset = 0; offset <= size; offset += kPart) expected.push_back(offset);
+    EXPECT_EQ(offsets, expected);
+  }
+}
+
 TEST_F(TelegramMessagesTest, DialogsSkipBotsAndBroadcastsAndTheirPeersReachTheFile) {
   const auto dialogs = wait(telegram_->dialogs(0, 1000));
   ASSERT_TRUE(dialogs.ok()) << dialogs.error();
@@ -361,6 +381,27 @@ TEST_F(TelegramMessagesTest, SendsArriveAsSent) {
   EXPECT_EQ(sent[2]["file"]["big"], false);
   EXPECT_EQ(sent[2]["file"]["sha256"], hex_sha256(contents));
   EXPECT_EQ(sent[3]["peer"], (nlohmann::json{{"chat", "3001"}}));
+}
+
+// Files of several batches of parts arrive whole, through saveBigFilePart from 10 MB.
+TEST_F(TelegramMessagesTest, LargeFilesArriveWhole) {
+  struct Case {
+    std::size_t size;
+    bool big;
+  };
+  for (const auto& c : {Case{5 * 512 * 1024 - 7, false}, Case{10 * 1024 * 1024 + 1, true}}) {
+    SCOPED_TRACE(c.size);
+    const fs::path chosen = dir_ / ("grande-" + std::to_string(c.size) + ".bin");
+    const std::string contents = fake_file_bytes(static_cast<std::int64_t>(c.size), c.size);
+    std::ofstream(chosen, std::ios::binary) << contents;
+    storage::user_chosen_files().remember(chosen);
+    EXPECT_EQ(error_of(wait(telegram_->send(0, {0, 0, "", "self"}, "", chosen.string()))), "");
+    const auto sent = events(fake_, "sent");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back()["file"]["big"], c.big);
+    EXPECT_EQ(sent.back()["file"]["size"], c.size);
+    EXPECT_EQ(sent.back()["file"]["sha256"], hex_sha256(contents));
+  }
 }
 
 TEST_F(TelegramMessagesTest, BytesGoThroughAnOutboxFolderOfTheirOwn) {
