@@ -77,14 +77,30 @@ export function frameStep(frames: readonly AudioFrame[]): number {
   return frames.length > 1 ? frames[1].t - frames[0].t : FRAME_SECONDS;
 }
 
+/** Longer stretches than this are first narrowed around the rank sought, as below. */
+const SAMPLED_SELECTION = 600;
+
 /**
  * The value that would stand at index `k` were values lo..hi sorted; reorders them (Hoare's
  * selection) so that smaller values come before `k` and larger after. A narrower lo..hi, already
  * known to hold `k`'s rank, is how one selection leaves the stretch for the next.
+ * With `sampled`, a long stretch is first put in order around `k` within a small stretch of it
+ * (Floyd and Rivest), whose value at `k` is then a pivot close to the one sought: about a third
+ * fewer comparisons. Only values all unlike zero and NaN may be sampled: among them a rank holds
+ * one value whichever way it is reached, while −0 beside 0, or NaN, would show the path taken.
  */
-function kthSmallest(values: Float64Array, k: number, lo: number, hi: number): number {
+function kthSmallest(values: Float64Array, k: number, lo: number, hi: number, sampled = false): number {
   while (lo < hi) {
-    const pivot = values[(lo + hi) >> 1];
+    let pivot = values[(lo + hi) >> 1];
+    if (sampled && hi - lo > SAMPLED_SELECTION) {
+      const n = hi - lo + 1;
+      const rank = k - lo + 1;
+      const z = Math.log(n);
+      const size = 0.5 * Math.exp((2 * z) / 3);
+      const shift = 0.5 * Math.sqrt((z * size * (n - size)) / n) * (rank < n / 2 ? -1 : 1);
+      kthSmallest(values, k, Math.max(lo, Math.floor(k - (rank * size) / n + shift)), Math.min(hi, Math.floor(k + ((n - rank) * size) / n + shift)), true);
+      pivot = values[k];
+    }
     let i = lo;
     let j = hi;
     while (i <= j) {
@@ -103,10 +119,10 @@ function kthSmallest(values: Float64Array, k: number, lo: number, hi: number): n
   return values[k];
 }
 
-/** The median of values from..to − 1 (at least one), which it reorders. */
-function middleOf(values: Float64Array, from: number, to: number): number {
+/** The median of values from..to − 1 (at least one), which it reorders; `sampled` as for `kthSmallest`. */
+function middleOf(values: Float64Array, from: number, to: number, sampled = false): number {
   const mid = from + ((to - from) >> 1);
-  const upper = kthSmallest(values, mid, from, to - 1);
+  const upper = kthSmallest(values, mid, from, to - 1, sampled);
   if ((to - from) % 2) return upper;
   // Selection leaves the lower half before `mid`: its largest is the value sorted just below.
   let lower = values[from];
@@ -123,32 +139,76 @@ const mean = (values: readonly number[]) => {
 /**
  * The frames read once into typed columns: loudness, speech (1 or 0), and pitch, NaN where there is
  * none. The loudness of the speech frames and the pitches are gathered too, in order, for their
- * medians; the pitches' array then serves as scratch for the medians of every range.
+ * medians, with whether they may be selected among by sampling; the pitches' array then serves
+ * as scratch for the medians of every range. The runs of speech are found on the way.
  */
 interface Columns {
+  runs: SpeechRun[];
   db: Float64Array;
   speech: Uint8Array;
   f0: Float64Array;
   speechDb: Float64Array;
   speechCount: number;
+  speechDbSampled: boolean;
   pitches: Float64Array;
   voiced: number;
+  pitchesSampled: boolean;
 }
 
-function readColumns(frames: readonly AudioFrame[]): Columns {
+/** Whether a value is unlike zero and NaN (see `kthSmallest`). */
+const sampleable = (value: number) => value < 0 || value > 0;
+
+// The columns' arrays, kept from one analysis to the next and replaced by larger ones for a longer
+// answer: allocating them afresh each time cost a third as much as filling them. Every array is
+// written before it is read, up to the frames' count.
+const columnArrays = { db: new Float64Array(0), speech: new Uint8Array(0), f0: new Float64Array(0), speechDb: new Float64Array(0), pitches: new Float64Array(0) };
+
+function arraysFor(n: number) {
+  if (columnArrays.db.length < n) {
+    columnArrays.db = new Float64Array(n);
+    columnArrays.speech = new Uint8Array(n);
+    columnArrays.f0 = new Float64Array(n);
+    columnArrays.speechDb = new Float64Array(n);
+    columnArrays.pitches = new Float64Array(n);
+  }
+  const { db, speech, f0, speechDb, pitches } = columnArrays;
+  return { db: db.subarray(0, n), speech: speech.subarray(0, n), f0: f0.subarray(0, n), speechDb: speechDb.subarray(0, n), pitches: pitches.subarray(0, n) };
+}
+
+// On the way, the stretches of speech: frames closer than `gap` seconds join one run, and runs of
+// 0.15 s or less are dropped.
+function readColumns(frames: readonly AudioFrame[], r: number, gap: number): Columns {
   const n = frames.length;
-  const columns = { db: new Float64Array(n), speech: new Uint8Array(n), f0: new Float64Array(n), speechDb: new Float64Array(n), speechCount: 0, pitches: new Float64Array(n), voiced: 0 };
-  const { db, speech, f0, speechDb, pitches } = columns;
+  const columns = { runs: [] as SpeechRun[], ...arraysFor(n), speechCount: 0, speechDbSampled: true, voiced: 0, pitchesSampled: true };
+  const { runs, db, speech, f0, speechDb, pitches } = columns;
+  let start = -1;
+  let end = -1;
+  const close = () => {
+    if (start >= 0 && (end - start) * r > 0.15) runs.push({ start, end });
+  };
   for (let i = 0; i < n; i++) {
     const frame = frames[i];
-    db[i] = frame.db;
-    if (frame.speech) {
-      speech[i] = 1;
-      speechDb[columns.speechCount++] = frame.db;
+    const loudness = frame.db;
+    db[i] = loudness;
+    const spoken = frame.speech;
+    speech[i] = spoken ? 1 : 0;
+    if (spoken) {
+      speechDb[columns.speechCount++] = loudness;
+      if (!sampleable(loudness)) columns.speechDbSampled = false;
+      if (start >= 0 && (i - end) * r <= gap) end = i;
+      else {
+        close();
+        start = end = i;
+      }
     }
-    if (frame.f0 === null) f0[i] = NaN;
-    else f0[i] = pitches[columns.voiced++] = frame.f0;
+    const pitch = frame.f0;
+    if (pitch === null) f0[i] = NaN;
+    else {
+      f0[i] = pitches[columns.voiced++] = pitch;
+      if (!sampleable(pitch)) columns.pitchesSampled = false;
+    }
   }
+  close();
   return columns;
 }
 
@@ -164,58 +224,44 @@ function meanDb({ db, speech }: Columns, from: number, to: number, speechOnly: b
   return n ? total / n : null;
 }
 
-// Stretches of speech: frames closer than `gap` seconds join one run; runs of 0.15 s or less are dropped.
-function runsOf(speech: Uint8Array, r: number, gap: number): SpeechRun[] {
-  const runs: SpeechRun[] = [];
-  let start = -1;
-  let end = -1;
-  const close = () => {
-    if (start >= 0 && (end - start) * r > 0.15) runs.push({ start, end });
-  };
-  for (let i = 0; i < speech.length; i++) {
-    if (!speech[i]) continue;
-    if (start >= 0 && (i - end) * r <= gap) {
-      end = i;
-      continue;
-    }
-    close();
-    start = end = i;
-  }
-  close();
-  return runs;
-}
-
 /** Stretches of speech: frames closer than `gap` seconds join one run; runs of 0.15 s or less are dropped. */
 export function speechRuns(frames: readonly AudioFrame[], gap = RUN_GAP_SECONDS): SpeechRun[] {
-  return runsOf(readColumns(frames).speech, frameStep(frames), gap);
+  return readColumns(frames, frameStep(frames), gap).runs;
 }
 
 /**
  * Turns the pitch column, in place, into semitones from the speaker's median pitch: NaN where there
- * is none or it lies beyond ±9 semitones of it (an octave error of the estimator). Gives that median
- * and the spread of the usable semitones, once more than 30 are.
+ * is none or it lies beyond ±9 semitones of it (an octave error of the estimator). Gives that median,
+ * the spread of the usable semitones once more than 30 are, and, drawn block by block on the same
+ * pass, the series: every half second's speech loudness and median usable semitone.
  */
-function semitoneTrack(columns: Columns) {
-  const { f0: track, pitches, voiced } = columns;
-  const pitchHz = voiced ? middleOf(pitches, 0, voiced) : null;
-  if (pitchHz === null) return { pitchHz, pitchVar: null };
+function semitonesAndSeries(frames: readonly AudioFrame[], columns: Columns, r: number) {
+  const { f0: track, pitches: scratch, voiced } = columns;
+  const pitchHz = voiced ? middleOf(scratch, 0, voiced, columns.pitchesSampled) : null;
+  const size = Math.max(1, Math.round(0.5 / r));
+  const series: SeriesPoint[] = [];
   let usable = 0;
   let total = 0;
-  for (let i = 0; i < track.length; i++) {
-    const f0 = track[i];
-    if (f0 !== f0) continue; // no pitch: NaN stays
-    const st = 12 * Math.log2(f0 / pitchHz);
-    if (Math.abs(st) <= USABLE_SEMITONES) {
-      track[i] = st;
-      usable++;
-      total += st;
-    } else track[i] = NaN;
+  for (let at = 0; at < track.length; at += size) {
+    const end = Math.min(track.length, at + size);
+    let inBlock = 0;
+    for (let i = at; i < end; i++) {
+      const f0 = track[i];
+      if (f0 !== f0) continue; // no pitch, so no median either: NaN stays
+      const st = 12 * Math.log2(f0 / pitchHz!);
+      if (Math.abs(st) <= USABLE_SEMITONES) {
+        track[i] = scratch[inBlock++] = st;
+        usable++;
+        total += st;
+      } else track[i] = NaN;
+    }
+    series.push({ t: frames[at].t, db: meanDb(columns, at, end, true), st: inBlock ? middleOf(scratch, 0, inBlock) : null });
   }
-  if (usable <= 30) return { pitchHz, pitchVar: null };
+  if (usable <= 30) return { pitchHz, pitchVar: null, series };
   const average = total / usable;
   let squares = 0;
   for (let i = 0; i < track.length; i++) if (track[i] === track[i]) squares += (track[i] - average) ** 2;
-  return { pitchHz, pitchVar: Math.sqrt(squares / usable) };
+  return { pitchHz, pitchVar: Math.sqrt(squares / usable), series };
 }
 
 /** Copies the usable semitones of frames from..to − 1 into the scratch from `at`; gives where they end. */
@@ -262,29 +308,18 @@ function pausesBetween(runs: readonly SpeechRun[], r: number): number[] {
   return pauses;
 }
 
-function volume({ speechDb: db, speechCount: n }: Columns) {
+function volume({ speechDb: db, speechCount: n, speechDbSampled: sampled }: Columns) {
   if (n === 0) return { volumeDb: 0, volumeRange: 0 };
-  const volumeDb = middleOf(db, 0, n);
+  const volumeDb = middleOf(db, 0, n, sampled);
   // The median's selection split the values at n / 2: each percentile lies on its side.
   const mid = n >> 1;
-  return { volumeDb, volumeRange: kthSmallest(db, Math.floor(0.9 * n), mid, n - 1) - kthSmallest(db, Math.floor(0.1 * n), 0, mid) };
-}
-
-function series(frames: readonly AudioFrame[], columns: Columns, r: number): SeriesPoint[] {
-  const size = Math.max(1, Math.round(0.5 / r));
-  const points: SeriesPoint[] = [];
-  for (let at = 0; at < frames.length; at += size) {
-    const end = Math.min(frames.length, at + size);
-    const pitches = gatherSemitones(columns, at, end, 0);
-    points.push({ t: frames[at].t, db: meanDb(columns, at, end, true), st: pitches ? middleOf(columns.pitches, 0, pitches) : null });
-  }
-  return points;
+  return { volumeDb, volumeRange: kthSmallest(db, Math.floor(0.9 * n), mid, n - 1, sampled) - kthSmallest(db, Math.floor(0.1 * n), 0, mid, sampled) };
 }
 
 export function analyseDelivery(frames: readonly AudioFrame[], transcript: string, language: string): DeliveryMetrics {
   const r = frameStep(frames);
-  const columns = readColumns(frames);
-  const runs = runsOf(columns.speech, r, RUN_GAP_SECONDS);
+  const columns = readColumns(frames, r, RUN_GAP_SECONDS);
+  const { runs } = columns;
   // Without a run of speech the span is one frame: every figure stays finite.
   const span = runs.length ? Math.max(r, (runs.at(-1)!.end - runs[0].start + 1) * r) : r;
   const speaking = runs.reduce((sum, run) => sum + (run.end - run.start + 1) * r, 0);
@@ -292,7 +327,7 @@ export function analyseDelivery(frames: readonly AudioFrame[], transcript: strin
   const longPauses = pauses.filter((seconds) => seconds >= LONG_PAUSE_SECONDS).length;
   const minutes = Math.max(span / 60, 1 / 60);
 
-  const { pitchHz, pitchVar } = semitoneTrack(columns);
+  const { pitchHz, pitchVar, series } = semitonesAndSeries(frames, columns, r);
   const endings = sentenceEndings(columns, runs, r);
 
   const noSpaces = writesWithoutSpaces(language);
@@ -340,7 +375,7 @@ export function analyseDelivery(frames: readonly AudioFrame[], transcript: strin
     repetitions: noSpaces ? 0 : countRepetitions(spoken),
     uncertainty,
     parts,
-    series: series(frames, columns, r),
+    series,
   };
 }
 

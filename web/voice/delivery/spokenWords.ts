@@ -1,7 +1,9 @@
 // A transcript lower-cased once in its language and cut once into its runs of letters: the term
 // counts and the repetitions read the same runs instead of each scanning the text again.
 
-const LETTER_RUN = /\p{L}+/gu;
+// Runs of \p{L}: the lower-case Latin letters are listed first because matching them against
+// the plain ranges is about twice as fast as against the whole Unicode table of letters.
+const LETTER_RUN = /(?:[a-zß-öø-ÿ]|\p{L})+/gu;
 const SPACES_AND_COMMAS = /^[\s,]+$/;
 
 export interface SpokenWords {
