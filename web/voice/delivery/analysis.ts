@@ -84,15 +84,15 @@ const SAMPLED_SELECTION = 600;
  * The value that would stand at index `k` were values lo..hi sorted; reorders them (Hoare's
  * selection) so that smaller values come before `k` and larger after. A narrower lo..hi, already
  * known to hold `k`'s rank, is how one selection leaves the stretch for the next.
- * With `sampled`, a long stretch is first put in order around `k` within a small stretch of it
- * (Floyd and Rivest), whose value at `k` is then a pivot close to the one sought: about a third
- * fewer comparisons. Only values all unlike zero and NaN may be sampled: among them a rank holds
- * one value whichever way it is reached, while −0 beside 0, or NaN, would show the path taken.
+ * With `orderly` values (no NaN and no −0: equal values are then the same number, so every way of
+ * selecting finds the same one at a rank), a long stretch is first put in order around `k` within
+ * a small stretch of it (Floyd and Rivest), whose value at `k` is then a pivot close to the one
+ * sought: about a third fewer comparisons. Other values keep the plain path, and its answers.
  */
-function kthSmallest(values: Float64Array, k: number, lo: number, hi: number, sampled = false): number {
+function kthSmallest(values: Float64Array, k: number, lo: number, hi: number, orderly = false): number {
   while (lo < hi) {
     let pivot = values[(lo + hi) >> 1];
-    if (sampled && hi - lo > SAMPLED_SELECTION) {
+    if (orderly && hi - lo > SAMPLED_SELECTION) {
       const n = hi - lo + 1;
       const rank = k - lo + 1;
       const z = Math.log(n);
@@ -119,15 +119,32 @@ function kthSmallest(values: Float64Array, k: number, lo: number, hi: number, sa
   return values[k];
 }
 
-/** The median of values from..to − 1 (at least one), which it reorders; `sampled` as for `kthSmallest`. */
-function middleOf(values: Float64Array, from: number, to: number, sampled = false): number {
+/** Orderly ranges up to this long, the half second of the series among them, are sorted instead. */
+const SORTED_MEDIAN = 32;
+
+/** The median of values from..to − 1 (at least one), which it reorders; `orderly` as for `kthSmallest`. */
+function middleOf(values: Float64Array, from: number, to: number, orderly = false): number {
   const mid = from + ((to - from) >> 1);
-  const upper = kthSmallest(values, mid, from, to - 1, sampled);
+  if (orderly && to - from <= SORTED_MEDIAN) {
+    sortRange(values, from, to);
+    return (to - from) % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+  }
+  const upper = kthSmallest(values, mid, from, to - 1, orderly);
   if ((to - from) % 2) return upper;
   // Selection leaves the lower half before `mid`: its largest is the value sorted just below.
   let lower = values[from];
   for (let i = from + 1; i < mid; i++) if (values[i] > lower) lower = values[i];
   return (lower + upper) / 2;
+}
+
+/** Sorts values from..to − 1 in place by insertion: for a few values, fewer steps than selection. */
+function sortRange(values: Float64Array, from: number, to: number): void {
+  for (let i = from + 1; i < to; i++) {
+    const value = values[i];
+    let j = i - 1;
+    for (; j >= from && values[j] > value; j--) values[j + 1] = values[j];
+    values[j + 1] = value;
+  }
 }
 
 const mean = (values: readonly number[]) => {
@@ -139,7 +156,7 @@ const mean = (values: readonly number[]) => {
 /**
  * The frames read once into typed columns: loudness, speech (1 or 0), and pitch, NaN where there is
  * none. The loudness of the speech frames and the pitches are gathered too, in order, for their
- * medians, with whether they may be selected among by sampling; the pitches' array then serves
+ * medians, with whether they are orderly (see `kthSmallest`); the pitches' array then serves
  * as scratch for the medians of every range. The runs of speech are found on the way.
  */
 interface Columns {
@@ -149,14 +166,14 @@ interface Columns {
   f0: Float64Array;
   speechDb: Float64Array;
   speechCount: number;
-  speechDbSampled: boolean;
+  speechDbOrderly: boolean;
   pitches: Float64Array;
   voiced: number;
-  pitchesSampled: boolean;
+  pitchesOrderly: boolean;
 }
 
-/** Whether a value is unlike zero and NaN (see `kthSmallest`). */
-const sampleable = (value: number) => value < 0 || value > 0;
+/** Whether a value may stand among orderly ones (see `kthSmallest`): neither NaN nor −0. */
+const isOrderly = (value: number) => value === value && !(value === 0 && 1 / value < 0);
 
 // The columns' arrays, kept from one analysis to the next and replaced by larger ones for a longer
 // answer: allocating them afresh each time cost a third as much as filling them. Every array is
@@ -179,7 +196,7 @@ function arraysFor(n: number) {
 // 0.15 s or less are dropped.
 function readColumns(frames: readonly AudioFrame[], r: number, gap: number): Columns {
   const n = frames.length;
-  const columns = { runs: [] as SpeechRun[], ...arraysFor(n), speechCount: 0, speechDbSampled: true, voiced: 0, pitchesSampled: true };
+  const columns = { runs: [] as SpeechRun[], ...arraysFor(n), speechCount: 0, speechDbOrderly: true, voiced: 0, pitchesOrderly: true };
   const { runs, db, speech, f0, speechDb, pitches } = columns;
   let start = -1;
   let end = -1;
@@ -194,7 +211,7 @@ function readColumns(frames: readonly AudioFrame[], r: number, gap: number): Col
     speech[i] = spoken ? 1 : 0;
     if (spoken) {
       speechDb[columns.speechCount++] = loudness;
-      if (!sampleable(loudness)) columns.speechDbSampled = false;
+      if (!isOrderly(loudness)) columns.speechDbOrderly = false;
       if (start >= 0 && (i - end) * r <= gap) end = i;
       else {
         close();
@@ -205,7 +222,7 @@ function readColumns(frames: readonly AudioFrame[], r: number, gap: number): Col
     if (pitch === null) f0[i] = NaN;
     else {
       f0[i] = pitches[columns.voiced++] = pitch;
-      if (!sampleable(pitch)) columns.pitchesSampled = false;
+      if (!isOrderly(pitch)) columns.pitchesOrderly = false;
     }
   }
   close();
@@ -237,7 +254,7 @@ export function speechRuns(frames: readonly AudioFrame[], gap = RUN_GAP_SECONDS)
  */
 function semitonesAndSeries(frames: readonly AudioFrame[], columns: Columns, r: number) {
   const { f0: track, pitches: scratch, voiced } = columns;
-  const pitchHz = voiced ? middleOf(scratch, 0, voiced, columns.pitchesSampled) : null;
+  const pitchHz = voiced ? middleOf(scratch, 0, voiced, columns.pitchesOrderly) : null;
   const size = Math.max(1, Math.round(0.5 / r));
   const series: SeriesPoint[] = [];
   let usable = 0;
@@ -255,7 +272,7 @@ function semitonesAndSeries(frames: readonly AudioFrame[], columns: Columns, r: 
         total += st;
       } else track[i] = NaN;
     }
-    series.push({ t: frames[at].t, db: meanDb(columns, at, end, true), st: inBlock ? middleOf(scratch, 0, inBlock) : null });
+    series.push({ t: frames[at].t, db: meanDb(columns, at, end, true), st: inBlock ? semitoneMedian(scratch, 0, inBlock) : null });
   }
   if (usable <= 30) return { pitchHz, pitchVar: null, series };
   const average = total / usable;
@@ -263,6 +280,9 @@ function semitonesAndSeries(frames: readonly AudioFrame[], columns: Columns, r: 
   for (let i = 0; i < track.length; i++) if (track[i] === track[i]) squares += (track[i] - average) ** 2;
   return { pitchHz, pitchVar: Math.sqrt(squares / usable), series };
 }
+
+// Usable semitones are orderly: never NaN, and 12 · log2 gives +0, not −0, at the median pitch itself.
+const semitoneMedian = (scratch: Float64Array, from: number, to: number) => middleOf(scratch, from, to, true);
 
 /** Copies the usable semitones of frames from..to − 1 into the scratch from `at`; gives where they end. */
 function gatherSemitones({ f0: track, pitches: scratch }: Columns, from: number, to: number, at: number): number {
@@ -287,7 +307,7 @@ function sentenceEndings(columns: Columns, runs: readonly SpeechRun[], r: number
     const bodyPitches = gatherSemitones(columns, bodyStart, endStart, endPitches);
     if (endPitches >= 3 && bodyPitches - endPitches >= 5) {
       checked++;
-      if (middleOf(columns.pitches, 0, endPitches) - middleOf(columns.pitches, endPitches, bodyPitches) > 1.5) rising++;
+      if (semitoneMedian(columns.pitches, 0, endPitches) - semitoneMedian(columns.pitches, endPitches, bodyPitches) > 1.5) rising++;
     }
     if (bodyStart < endStart && meanDb(columns, bodyStart, endStart, false)! - meanDb(columns, endStart, run.end + 1, false)! > 9) fading++;
   }
@@ -308,12 +328,12 @@ function pausesBetween(runs: readonly SpeechRun[], r: number): number[] {
   return pauses;
 }
 
-function volume({ speechDb: db, speechCount: n, speechDbSampled: sampled }: Columns) {
+function volume({ speechDb: db, speechCount: n, speechDbOrderly: orderly }: Columns) {
   if (n === 0) return { volumeDb: 0, volumeRange: 0 };
-  const volumeDb = middleOf(db, 0, n, sampled);
+  const volumeDb = middleOf(db, 0, n, orderly);
   // The median's selection split the values at n / 2: each percentile lies on its side.
   const mid = n >> 1;
-  return { volumeDb, volumeRange: kthSmallest(db, Math.floor(0.9 * n), mid, n - 1, sampled) - kthSmallest(db, Math.floor(0.1 * n), 0, mid, sampled) };
+  return { volumeDb, volumeRange: kthSmallest(db, Math.floor(0.9 * n), mid, n - 1, orderly) - kthSmallest(db, Math.floor(0.1 * n), 0, mid, orderly) };
 }
 
 export function analyseDelivery(frames: readonly AudioFrame[], transcript: string, language: string): DeliveryMetrics {
