@@ -30,7 +30,7 @@ function random(seed) {
 const LANGUAGES = ['it', 'it-IT', 'en', 'de', 'fr', 'es', 'pt', 'ru', 'ja', 'zh', 'ar', 'ko', ''];
 const WORDS = ['la', 'tesi', 'tesi', 'Città', 'è', 'a', 'un', 'po’', "po'", 'non', 'so', 'sono', 'sicuro', 'ehm', 'Ehm', 'forse', 'FORSE',
   'i', 'think', 'um', 'like', 'you', 'know', 'peut-être', 'euh', 'äh', 'also', 'вот', 'ну', 'えーと', 'たぶん', '我觉得', '可能', '嗯',
-  'يعني', 'ربما', '2024', 'l’archivio', 'x', 'dati', 'dati', 'İstanbul', 'ΣΟΦΙΑ'];
+  'يعني', 'ربما', '2024', 'l’archivio', 'x', 'dati', 'dati', 'İstanbul', 'ΣΟΦΙΑ', '𝒜𝒷', '\ud835x', '😀'];
 const SEPARATORS = [' ', ' ', ' ', ', ', '. ', '? ', ' , ', '-', '’', '\u00a0', '\n', '', '…'];
 
 /**

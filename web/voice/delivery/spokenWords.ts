@@ -1,9 +1,6 @@
 // A transcript lower-cased once in its language and cut once into its runs of letters: the term
 // counts and the repetitions read the same runs instead of each scanning the text again.
 
-// Runs of \p{L}: the lower-case Latin letters are listed first because matching them against
-// the plain ranges is about twice as fast as against the whole Unicode table of letters.
-const LETTER_RUN = /(?:[a-zß-öø-ÿ]|\p{L})+/gu;
 const SPACES_AND_COMMAS = /^[\s,]+$/;
 
 export interface SpokenWords {
@@ -16,20 +13,50 @@ export interface SpokenWords {
   present: Set<string>;
 }
 
-export function spokenWords(transcript: string, language: string): SpokenWords {
-  const lower = transcript.toLocaleLowerCase(language || undefined);
+// Whether each code point of the Basic Multilingual Plane is a letter (\p{L}), asked once per code
+// point met (1 letter, 2 not, 0 not yet asked): a walk over the characters then finds the runs at
+// a small part of the cost of matching a pattern of letters.
+const LETTER = /\p{L}/u;
+const bmpLetters = new Uint8Array(0x10000);
+
+function isLetter(code: number): boolean {
+  if (code > 0xffff) return LETTER.test(String.fromCodePoint(code));
+  let known = bmpLetters[code];
+  if (known === 0) known = bmpLetters[code] = LETTER.test(String.fromCharCode(code)) ? 1 : 2;
+  return known === 1;
+}
+
+/** The runs of letters of a text, in order, and where each starts. */
+function findRuns(text: string): { runs: string[]; starts: number[] } {
   const runs: string[] = [];
   const starts: number[] = [];
-  LETTER_RUN.lastIndex = 0;
-  for (let match = LETTER_RUN.exec(lower); match !== null; match = LETTER_RUN.exec(lower)) {
-    runs.push(match[0]);
-    starts.push(match.index);
+  let start = -1;
+  for (let i = 0; i < text.length; ) {
+    const code = text.codePointAt(i)!;
+    if (isLetter(code)) {
+      if (start < 0) start = i;
+    } else if (start >= 0) {
+      runs.push(text.slice(start, i));
+      starts.push(start);
+      start = -1;
+    }
+    i += code > 0xffff ? 2 : 1;
   }
+  if (start >= 0) {
+    runs.push(text.slice(start));
+    starts.push(start);
+  }
+  return { runs, starts };
+}
+
+export function spokenWords(transcript: string, language: string): SpokenWords {
+  const lower = transcript.toLocaleLowerCase(language || undefined);
+  const { runs, starts } = findRuns(lower);
   return { lower, runs, starts, present: new Set(runs) };
 }
 
 /** The runs of letters of a text, in order. */
-export const letterRuns = (text: string): string[] => text.match(LETTER_RUN) ?? [];
+export const letterRuns = (text: string): string[] => findRuns(text).runs;
 
 /** Places where a word of two or more letters comes twice in a row, apart from spaces and commas. */
 export function countRepetitions({ lower, runs, starts }: SpokenWords): number {
