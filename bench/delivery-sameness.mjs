@@ -8,8 +8,11 @@ import path from 'node:path';
 
 /** Loads `file` (relative to the repository) as it stands at `revision`, and cleans up with `done`. */
 export async function loadAtRevision(root, revision, file, runnerImport) {
+  const commit = execFileSync('git', ['-C', root, 'rev-parse', '--verify', '--quiet', '--end-of-options', `${revision}^{commit}`], { encoding: 'utf8' }).trim();
   const dir = mkdtempSync(path.join(tmpdir(), 'scriptor-revision-'));
-  execFileSync('sh', ['-c', `git -C "$0" archive "$1" web | tar -x -C "$2"`, root, revision, dir]);
+  const archive = path.join(dir, 'web.tar');
+  execFileSync('git', ['-C', root, 'archive', '--format=tar', '-o', archive, commit, 'web']);
+  execFileSync('tar', ['-x', '-f', archive, '-C', dir]);
   symlinkSync(path.join(root, 'web/node_modules'), path.join(dir, 'web/node_modules'));
   const module = (await runnerImport(path.join(dir, file))).module;
   return { module, done: () => rmSync(dir, { recursive: true, force: true }) };

@@ -122,7 +122,10 @@ if (sameAs) {
     if (figures(analyseDelivery(talk, transcript, 'it')) !== figures(before(talk, transcript, 'it'))) throw new Error(`the 20-minute answer's figures differ from ${sameAs}'s`);
     const answers = randomAnswers(400);
     const differs = firstDifference(answers, analyseDelivery, before);
-    if (differs >= 0) throw new Error(`random answer ${differs} (${JSON.stringify(answers[differs])}) differs from ${sameAs}'s`);
+    if (differs >= 0) {
+      const { frames, transcript: words, language } = answers[differs];
+      throw new Error(`random answer ${differs} (${frames.length} frames, ${JSON.stringify(language)}, ${JSON.stringify(words)}) differs from ${sameAs}'s`);
+    }
     console.log(`delivery figures the same as ${sameAs}'s on the 20-minute answer and 400 random ones`);
   } finally {
     reference.done();
