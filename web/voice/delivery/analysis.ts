@@ -119,32 +119,15 @@ function kthSmallest(values: Float64Array, k: number, lo: number, hi: number, or
   return values[k];
 }
 
-/** Orderly ranges up to this long, the half second of the series among them, are sorted instead. */
-const SORTED_MEDIAN = 32;
-
 /** The median of values from..to − 1 (at least one), which it reorders; `orderly` as for `kthSmallest`. */
 function middleOf(values: Float64Array, from: number, to: number, orderly = false): number {
   const mid = from + ((to - from) >> 1);
-  if (orderly && to - from <= SORTED_MEDIAN) {
-    sortRange(values, from, to);
-    return (to - from) % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-  }
   const upper = kthSmallest(values, mid, from, to - 1, orderly);
   if ((to - from) % 2) return upper;
   // Selection leaves the lower half before `mid`: its largest is the value sorted just below.
   let lower = values[from];
   for (let i = from + 1; i < mid; i++) if (values[i] > lower) lower = values[i];
   return (lower + upper) / 2;
-}
-
-/** Sorts values from..to − 1 in place by insertion: for a few values, fewer steps than selection. */
-function sortRange(values: Float64Array, from: number, to: number): void {
-  for (let i = from + 1; i < to; i++) {
-    const value = values[i];
-    let j = i - 1;
-    for (; j >= from && values[j] > value; j--) values[j + 1] = values[j];
-    values[j + 1] = value;
-  }
 }
 
 const mean = (values: readonly number[]) => {
@@ -272,7 +255,7 @@ function semitonesAndSeries(frames: readonly AudioFrame[], columns: Columns, r: 
         total += st;
       } else track[i] = NaN;
     }
-    series.push({ t: frames[at].t, db: meanDb(columns, at, end, true), st: inBlock ? semitoneMedian(scratch, 0, inBlock) : null });
+    series.push({ t: frames[at].t, db: meanDb(columns, at, end, true), st: inBlock ? middleOf(scratch, 0, inBlock) : null });
   }
   if (usable <= 30) return { pitchHz, pitchVar: null, series };
   const average = total / usable;
@@ -280,9 +263,6 @@ function semitonesAndSeries(frames: readonly AudioFrame[], columns: Columns, r: 
   for (let i = 0; i < track.length; i++) if (track[i] === track[i]) squares += (track[i] - average) ** 2;
   return { pitchHz, pitchVar: Math.sqrt(squares / usable), series };
 }
-
-// Usable semitones are orderly: never NaN, and 12 · log2 gives +0, not −0, at the median pitch itself.
-const semitoneMedian = (scratch: Float64Array, from: number, to: number) => middleOf(scratch, from, to, true);
 
 /** Copies the usable semitones of frames from..to − 1 into the scratch from `at`; gives where they end. */
 function gatherSemitones({ f0: track, pitches: scratch }: Columns, from: number, to: number, at: number): number {
@@ -307,7 +287,7 @@ function sentenceEndings(columns: Columns, runs: readonly SpeechRun[], r: number
     const bodyPitches = gatherSemitones(columns, bodyStart, endStart, endPitches);
     if (endPitches >= 3 && bodyPitches - endPitches >= 5) {
       checked++;
-      if (semitoneMedian(columns.pitches, 0, endPitches) - semitoneMedian(columns.pitches, endPitches, bodyPitches) > 1.5) rising++;
+      if (middleOf(columns.pitches, 0, endPitches) - middleOf(columns.pitches, endPitches, bodyPitches) > 1.5) rising++;
     }
     if (bodyStart < endStart && meanDb(columns, bodyStart, endStart, false)! - meanDb(columns, endStart, run.end + 1, false)! > 9) fading++;
   }
