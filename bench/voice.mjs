@@ -5,7 +5,9 @@
 // - the delivery analysis of a 20-minute answer (37,500 frames) against one pass computing its
 //   mean loudness.
 // Run from the repository root with bench/voice.sh (it installs espeak-ng and sox), or, with both there,
-//   node bench/voice.mjs
+//   node bench/voice.mjs [--same-as REVISION]
+// With --same-as it also checks that the delivery analysis gives exactly the figures of REVISION's
+// (a branch or commit of this repository) on the 20-minute answer and on 400 random ones.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -17,6 +19,8 @@ const { runnerImport } = await import(path.join(root, 'web/node_modules/vite/dis
 const load = async (file) => (await runnerImport(path.join(root, file))).module;
 const { createFramePipeline } = await load('web/voice/capture/frames.ts');
 const { analyseDelivery } = await load('web/voice/delivery/analysis.ts');
+const { figures, firstDifference, loadAtRevision, randomAnswers } = await import('./delivery-sameness.mjs');
+const sameAs = process.argv.includes('--same-as') ? process.argv[process.argv.indexOf('--same-as') + 1] : null;
 
 const CONTEXT_RATE = 44100;
 const BUFFER = 4096;
@@ -53,6 +57,28 @@ function timed(runs, work) {
   return times.sort((a, b) => a - b)[runs >> 1];
 }
 
+/**
+ * Timings in milliseconds of each piece of work, taken in turn for `rounds` rounds after ten
+ * untimed ones, so that both sides of a ratio see the same moments of a busy machine: the median,
+ * and the quartiles for how much they moved.
+ */
+function interleaved(rounds, pieces) {
+  const times = pieces.map(() => []);
+  for (let round = -10; round < rounds; round++) {
+    pieces.forEach(({ before, work }, i) => {
+      before?.();
+      const start = performance.now();
+      work();
+      if (round >= 0) times[i].push(performance.now() - start);
+    });
+  }
+  return times.map((list) => {
+    list.sort((a, b) => a - b);
+    const at = (share) => list[Math.floor(share * (list.length - 1))];
+    return { median: at(0.5), low: at(0.25), high: at(0.75) };
+  });
+}
+
 const audio = speech();
 const buffers = [];
 for (let at = 0; at + BUFFER <= audio.length; at += BUFFER) buffers.push(audio.subarray(at, at + BUFFER));
@@ -74,17 +100,36 @@ const speechShare = frames.filter((f) => f.speech).length / frames.length;
 const step = frames[1].t - frames[0].t;
 const talk = [...frames, ...frames].map((frame, i) => ({ ...frame, t: i * step }));
 const transcript = TEXT.repeat(Math.round(talk.length / 16 / 45));
-const meanDb = timed(9, () => {
+const meanDbPass = () => {
   let sum = 0;
   for (const frame of talk) sum += frame.db;
   sink += sum / talk.length;
-});
-const analysis = timed(9, () => {
-  sink += analyseDelivery(talk, transcript, 'it').uncertainty;
-});
+};
+const [meanDb, analysis] = interleaved(101, [
+  // Run twice and timed the second time: the pass is measured with its frames at hand, as when it runs alone.
+  { before: meanDbPass, work: meanDbPass },
+  { work: () => { sink += analyseDelivery(talk, transcript, 'it').uncertainty; } },
+]);
 
 const audioMs = (buffers.length * BUFFER * 1000) / CONTEXT_RATE;
 console.log(`frame pipeline over ${SECONDS / 60} min at 44.1 kHz (${(speechShare * 100).toFixed(0)} % speech frames): ${pipeline.toFixed(0)} ms, bare copy ${copy.toFixed(1)} ms: ${(pipeline / copy).toFixed(1)}×; real-time factor ${((pipeline / audioMs) * 100).toFixed(2)} %   (aim ≤ 5 %)`);
-console.log(`analyseDelivery of ${talk.length} frames (20 min): ${analysis.toFixed(1)} ms, mean dB pass ${meanDb.toFixed(2)} ms: ${(analysis / meanDb).toFixed(0)}×   (aim ≤ 20×, ≤ 50 ms)`);
+const spread = ({ low, high }, digits) => `${low.toFixed(digits)}–${high.toFixed(digits)}`;
+console.log(`analyseDelivery of ${talk.length} frames (20 min): ${analysis.median.toFixed(1)} ms (quartiles ${spread(analysis, 1)}), mean dB pass ${meanDb.median.toFixed(2)} ms (${spread(meanDb, 2)}): ${(analysis.median / meanDb.median).toFixed(1)}×, medians of 101 rounds taken in turn   (aim ≤ 20×, ≤ 50 ms)`);
+if (sameAs) {
+  const reference = await loadAtRevision(root, sameAs, 'web/voice/delivery/analysis.ts', runnerImport);
+  try {
+    const before = reference.module.analyseDelivery;
+    if (figures(analyseDelivery(talk, transcript, 'it')) !== figures(before(talk, transcript, 'it'))) throw new Error(`the 20-minute answer's figures differ from ${sameAs}'s`);
+    const answers = randomAnswers(400);
+    const differs = firstDifference(answers, analyseDelivery, before);
+    if (differs >= 0) {
+      const { frames, transcript: words, language } = answers[differs];
+      throw new Error(`random answer ${differs} (${frames.length} frames, ${JSON.stringify(language)}, ${JSON.stringify(words)}) differs from ${sameAs}'s`);
+    }
+    console.log(`delivery figures the same as ${sameAs}'s on the 20-minute answer and 400 random ones`);
+  } finally {
+    reference.done();
+  }
+}
 // The results feed a sum that is printed, so that no pass can be skipped as unused.
 console.log(`(checksum ${sink.toFixed(3)})`);

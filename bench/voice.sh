@@ -8,4 +8,4 @@ source "$ROOT/scripts/lib/setup.sh"
 ensure_packages "${VOICE_BENCH_PACKAGES[@]}"
 ensure_node
 build_web >/dev/null
-node "$ROOT/bench/voice.mjs"
+node "$ROOT/bench/voice.mjs" "$@"

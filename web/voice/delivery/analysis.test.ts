@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { FRAME_SECONDS, type AudioFrame } from '../capture/frames';
 import { analyseDelivery, speechRuns, uncertaintyBand, type DeliveryMetrics } from './analysis';
 import { framesOf, sentence, silence } from './testing/frameLists';
 
@@ -104,6 +105,28 @@ describe('analyseDelivery', () => {
     expect(m.repetitions).toBe(3);
     expect(m.parts).toMatchObject({ hedges: 1, pauses: 0, rate: 0 });
     expect(m.uncertainty).toBe(Math.round(100 * (0.27 + 0.2 * ((m.fillersPerMin - 1) / 8))));
+  });
+
+  // Every rank 0..n − 1 once, in a scrambled order: loudness rank + offset dB, pitch 100 + rank Hz.
+  const ranked = (n: number, offset: number): AudioFrame[] =>
+    Array.from({ length: n }, (_, i) => {
+      const rank = (i * 7919) % n;
+      return { t: i * FRAME_SECONDS, db: rank + offset, f0: 100 + rank, speech: true };
+    });
+
+  it.each([
+    ['an odd count', 1001, -1000, { volumeDb: -500, volumeRange: 800, pitchHz: 600 }],
+    ['an even count', 1000, -1000, { volumeDb: -500.5, volumeRange: 800, pitchHz: 599.5 }],
+    ['a loudness of exactly 0 among them', 1001, -500, { volumeDb: 0, volumeRange: 800, pitchHz: 600 }],
+  ])('finds the median and the 10th and 90th percentiles of a long answer with %s', (_, n, offset, expected) => {
+    expect(analyseDelivery(ranked(n, offset), '', 'it')).toMatchObject(expected);
+  });
+
+  it('keeps nothing of a longer answer analysed before', () => {
+    analyseDelivery(framesOf({ seconds: 20, db: -10, f0: 300 }), 'un altro testo', 'it');
+    const m = analyseDelivery(framesOf(sentence(1), silence(1)), '', 'it');
+    expect(m.series.map((point) => [point.db, point.st])).toEqual([[-22, 0], [-22, 0], [null, null], [null, null]]);
+    expect(m).toMatchObject({ volumeDb: -22, volumeRange: 0, pitchHz: 200, pitchVar: 0 });
   });
 
   it('draws one series point every half second, without volume or pitch where nothing was said', () => {

@@ -1,6 +1,7 @@
 // Words that reveal hesitation in a spoken answer: fillers and expressions of uncertainty by
 // language, counted as whole phrases, the longest first so that a phrase is counted once.
 import { primaryLanguage } from '../transcription/types';
+import { letterRuns, spokenWords, type SpokenWords } from './spokenWords';
 
 /** Terms counted as fillers; the first five of a language also prime the recogniser. */
 export const FILLER_WORDS: Record<string, readonly string[]> = {
@@ -48,14 +49,50 @@ export interface TermCount {
 
 const escapeRegExp = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
+interface TermPattern {
+  term: string;
+  /** The term lower-cased. */
+  phrase: string;
+  /** Its runs of letters: a term found whole has each of them among the text's own. */
+  runs: string[];
+  pattern: RegExp;
+}
+
+// Each list's patterns, the longest term first, compiled once per language they are lower-cased in.
+const patternsByList = new WeakMap<readonly string[], Map<string, TermPattern[]>>();
+
+function termPatterns(terms: readonly string[], language: string): TermPattern[] {
+  let byLanguage = patternsByList.get(terms);
+  if (!byLanguage) patternsByList.set(terms, (byLanguage = new Map()));
+  let patterns = byLanguage.get(language);
+  if (!patterns) {
+    const anywhere = writesWithoutSpaces(language);
+    patterns = [...terms]
+      .sort((a, b) => b.length - a.length)
+      .map((term) => {
+        const phrase = term.toLocaleLowerCase(language || undefined);
+        const escaped = escapeRegExp(phrase);
+        return { term, phrase, runs: letterRuns(phrase), pattern: new RegExp(anywhere ? escaped : `(?<!\\p{L})${escaped}(?!\\p{L})`, 'gu') };
+      });
+    byLanguage.set(language, patterns);
+  }
+  return patterns;
+}
+
 /** How often each term occurs, most frequent first; a term inside a longer one found is not counted again. */
 export function countTerms(text: string, terms: readonly string[], language: string): TermCount[] {
-  let rest = text.toLocaleLowerCase(language || undefined);
+  return countTermsIn(spokenWords(text, language), terms, language);
+}
+
+/** `countTerms` over a transcript already cut into words. */
+export function countTermsIn(words: SpokenWords, terms: readonly string[], language: string): TermCount[] {
   const anywhere = writesWithoutSpaces(language);
+  let rest = words.lower;
   const counts: TermCount[] = [];
-  for (const term of [...terms].sort((a, b) => b.length - a.length)) {
-    const phrase = escapeRegExp(term.toLocaleLowerCase(language || undefined));
-    const pattern = new RegExp(anywhere ? phrase : `(?<!\\p{L})${phrase}(?!\\p{L})`, 'gu');
+  for (const { term, phrase, runs, pattern } of termPatterns(terms, language)) {
+    // Where terms are found only whole, a found term's runs are among the transcript's, and
+    // taking out longer terms leaves no new runs; elsewhere the phrase must be in what is left.
+    if (anywhere ? !rest.includes(phrase) : !runs.every((run) => words.present.has(run))) continue;
     const n = rest.match(pattern)?.length ?? 0;
     if (n === 0) continue;
     counts.push({ term, n });
