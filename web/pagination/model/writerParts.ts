@@ -17,37 +17,42 @@ const isRecord = (value: unknown): value is Record<string, unknown> => typeof va
 /**
  * One element of the writer's tree. As the library's XML writer does, a text child takes the place
  * of whatever child came just before it, and attribute records anywhere in the list are merged.
+ * The children are gathered in place: the body of a long thesis has hundreds of thousands of elements.
  */
 function elementOf(name: string, value: unknown, placeholders: Placeholders): XmlElement {
   const element: XmlElement = { type: 'element', name };
-  const attributes: Record<string, string> = {};
+  let attributes: Record<string, string> | undefined;
   const addAttributes = (record: unknown) => {
     if (!isRecord(record)) return;
-    for (const [key, given] of Object.entries(record)) attributes[key] = placeholders(String(given));
+    for (const [key, given] of Object.entries(record)) (attributes ??= {})[key] = placeholders(String(given));
   };
-  const content: (XmlNode | undefined)[] = [];
+  const elements: XmlNode[] = [];
   if (isRecord(value)) {
     addAttributes(value[ATTRIBUTES]);
-    if (typeof value[CDATA] === 'string' && value[CDATA]) content.push({ type: 'cdata', cdata: value[CDATA] as string });
+    if (typeof value[CDATA] === 'string' && value[CDATA]) elements.push({ type: 'cdata', cdata: value[CDATA] as string });
     if (Array.isArray(value)) {
-      content.push(undefined);
+      // Whether the last place is empty: a list opens with one, and an empty text leaves one.
+      let emptyLast = true;
       for (const child of value as unknown[]) {
         if (isRecord(child)) {
           const childName = Object.keys(child)[0];
           if (childName === ATTRIBUTES) addAttributes(child[ATTRIBUTES]);
-          else if (childName !== undefined) content.push(elementOf(childName, child[childName], placeholders));
+          else if (childName !== undefined) {
+            elements.push(elementOf(childName, child[childName], placeholders));
+            emptyLast = false;
+          }
         } else {
-          content.pop();
+          if (!emptyLast) elements.pop();
           const text = child === undefined || child === null ? '' : String(child);
-          content.push(text ? { type: 'text', text: placeholders(text) } : undefined);
+          if (text) elements.push({ type: 'text', text: placeholders(text) });
+          emptyLast = !text;
         }
       }
     }
   } else if (value !== undefined && value !== null && String(value) !== '') {
-    content.push({ type: 'text', text: placeholders(String(value)) });
+    elements.push({ type: 'text', text: placeholders(String(value)) });
   }
-  if (Object.keys(attributes).length) element.attributes = attributes;
-  const elements = content.filter((node): node is XmlNode => node !== undefined);
+  if (attributes) element.attributes = attributes;
   if (elements.length) element.elements = elements;
   return element;
 }
