@@ -73,6 +73,13 @@ export function docxRequest(project: Project, prepared: PreparedDocx, uiLanguage
   return { project: light, prepared: { images, qr: prepared.qr }, uiLanguage, pageNumbers };
 }
 
+/** The request's thesis, taken out of it: the worker's one copy goes once the writer has read it. */
+export function takeProject(request: DocxRequest): Project {
+  const { project } = request;
+  (request as { project?: Project }).project = undefined;
+  return project;
+}
+
 /** The buffers of the prepared pictures and codes, each once, to move rather than copy. */
 export function preparedBuffers(prepared: PreparedDocx): ArrayBuffer[] {
   const buffers = new Set<ArrayBuffer>();

@@ -43,6 +43,7 @@ describe("the writer's document read as it is packed", () => {
     ['an empty list and an empty text', { 'w:p': [{ 'w:pPr': [] }, { 'w:t': '' }] }, '<w:p><w:pPr></w:pPr><w:t></w:t></w:p>'],
     ['attribute records anywhere in the list', { 'w:p': [{ 'w:r': {} }, { _attr: { 'w14:paraId': 'A' } }] }, '<w:p w14:paraId="A"><w:r/></w:p>'],
     ['a text after an element takes its place', { 'w:t': [{ 'w:x': {} }, 'y'] }, '<w:t>y</w:t>'],
+    ['an empty text takes the place before it, and the next text takes its place', { 'w:p': [{ 'w:a': {} }, { 'w:b': {} }, '', 'y'] }, '<w:p><w:a/>y</w:p>'],
   ])('an element tree as the library writes it: %s', (_, tree, xml) => {
     expect(writerElement(tree)).toEqual(parseXmlPart(xml, 'part.xml'));
     expect(js2xml({ elements: [writerElement(tree)] })).toBe(js2xml({ elements: [parseXmlPart(xml, 'part.xml')] }));

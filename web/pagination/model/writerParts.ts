@@ -17,37 +17,42 @@ const isRecord = (value: unknown): value is Record<string, unknown> => typeof va
 /**
  * One element of the writer's tree. As the library's XML writer does, a text child takes the place
  * of whatever child came just before it, and attribute records anywhere in the list are merged.
+ * The children are gathered in place: the body of a long thesis has hundreds of thousands of elements.
  */
 function elementOf(name: string, value: unknown, placeholders: Placeholders): XmlElement {
   const element: XmlElement = { type: 'element', name };
-  const attributes: Record<string, string> = {};
+  let attributes: Record<string, string> | undefined;
   const addAttributes = (record: unknown) => {
     if (!isRecord(record)) return;
-    for (const [key, given] of Object.entries(record)) attributes[key] = placeholders(String(given));
+    for (const [key, given] of Object.entries(record)) (attributes ??= {})[key] = placeholders(String(given));
   };
-  const content: (XmlNode | undefined)[] = [];
+  const elements: XmlNode[] = [];
   if (isRecord(value)) {
     addAttributes(value[ATTRIBUTES]);
-    if (typeof value[CDATA] === 'string' && value[CDATA]) content.push({ type: 'cdata', cdata: value[CDATA] as string });
+    if (typeof value[CDATA] === 'string' && value[CDATA]) elements.push({ type: 'cdata', cdata: value[CDATA] as string });
     if (Array.isArray(value)) {
-      content.push(undefined);
+      // Whether the last place is empty: a list opens with one, and an empty text leaves one.
+      let emptyLast = true;
       for (const child of value as unknown[]) {
         if (isRecord(child)) {
           const childName = Object.keys(child)[0];
           if (childName === ATTRIBUTES) addAttributes(child[ATTRIBUTES]);
-          else if (childName !== undefined) content.push(elementOf(childName, child[childName], placeholders));
+          else if (childName !== undefined) {
+            elements.push(elementOf(childName, child[childName], placeholders));
+            emptyLast = false;
+          }
         } else {
-          content.pop();
+          if (!emptyLast) elements.pop();
           const text = child === undefined || child === null ? '' : String(child);
-          content.push(text ? { type: 'text', text: placeholders(text) } : undefined);
+          if (text) elements.push({ type: 'text', text: placeholders(text) });
+          emptyLast = !text;
         }
       }
     }
   } else if (value !== undefined && value !== null && String(value) !== '') {
-    content.push({ type: 'text', text: placeholders(String(value)) });
+    elements.push({ type: 'text', text: placeholders(String(value)) });
   }
-  if (Object.keys(attributes).length) element.attributes = attributes;
-  const elements = content.filter((node): node is XmlNode => node !== undefined);
+  if (attributes) element.attributes = attributes;
   if (elements.length) element.elements = elements;
   return element;
 }
@@ -84,10 +89,44 @@ export function serialiseWriterPart(file: Document, part: unknown): IXmlableObje
 
 const PLACEHOLDER = /\{([^{}]+)\}/g;
 
-/** The braced list references ("{reference-instance}") of a serialised part. */
-function listReferences(json: string): [string, string][] {
+/** What the packer's replacements and relationships look for in a part, gathered in one walk. */
+interface PartScan {
+  /** the names in braces in the part's texts and attribute values, in document order */
+  braced: string[];
+  /** the links that take a relationship of their own: those whose attributes name one */
+  externalLinks: number;
+}
+
+const isExternalLink = (name: string, value: unknown) =>
+  name === 'w:hyperlink' && Array.isArray(value) && isRecord(value[0]) && Object.keys(value[0])[0] === ATTRIBUTES
+  && isRecord(value[0][ATTRIBUTES]) && 'r:id' in value[0][ATTRIBUTES];
+
+/**
+ * Walks a part's tree instead of writing it out as text: for a long thesis that text runs to tens
+ * of megabytes, held beside the tree while the page estimate starts.
+ */
+function scanPart(tree: unknown): PartScan {
+  const scan: PartScan = { braced: [], externalLinks: 0 };
+  const visit = (value: unknown) => {
+    if (typeof value === 'string') {
+      if (value.includes('{')) for (const [, inner] of value.matchAll(PLACEHOLDER)) scan.braced.push(inner);
+    } else if (Array.isArray(value)) {
+      for (const item of value) visit(item);
+    } else if (isRecord(value)) {
+      for (const [key, item] of Object.entries(value)) {
+        if (isExternalLink(key, item)) scan.externalLinks++;
+        visit(item);
+      }
+    }
+  };
+  visit(tree);
+  return scan;
+}
+
+/** The braced list references ("{reference-instance}") of a scanned part. */
+function listReferences(scan: PartScan): [string, string][] {
   const found: [string, string][] = [];
-  for (const [, inner] of json.matchAll(PLACEHOLDER)) {
+  for (const inner of scan.braced) {
     const at = inner.lastIndexOf('-');
     if (at > 0) found.push([inner.slice(0, at), inner.slice(at + 1)]);
   }
@@ -100,10 +139,11 @@ function listReferences(json: string): [string, string][] {
  * it (from `firstPicture` on, in the order the document's pictures were added); without a number
  * a picture keeps its name, and so does anything else in braces.
  */
-function placeholdersOf(file: Document, json: string, firstPicture: number | undefined): { placeholders: Placeholders; pictures: Map<string, PictureSize> } {
+function placeholdersOf(file: Document, scan: PartScan, firstPicture: number | undefined): { placeholders: Placeholders; pictures: Map<string, PictureSize> } {
   const ids = new Map(file.Numbering.ConcreteNumbering.map((n) => [`${n.reference}-${n.instance}`, String(n.numId)]));
   const pictures = new Map<string, PictureSize>();
-  file.Media.Array.filter((media) => json.includes(`{${media.fileName}}`)).forEach((media, i) => {
+  const braced = new Set(scan.braced);
+  file.Media.Array.filter((media) => braced.has(media.fileName)).forEach((media, i) => {
     const id = firstPicture === undefined ? `{${media.fileName}}` : String(firstPicture + i);
     if (firstPicture !== undefined) ids.set(media.fileName, id);
     const data = 'data' in media ? (media.data as unknown) : undefined;
@@ -113,9 +153,6 @@ function placeholdersOf(file: Document, json: string, firstPicture: number | und
   const placeholders: Placeholders = (text) => (text.includes('{') ? text.replace(PLACEHOLDER, (whole, inner: string) => ids.get(inner) ?? whole) : text);
   return { placeholders, pictures };
 }
-
-/** The relationships that serialising the body adds to the document's: one per external link. */
-const externalLinks = (json: string) => json.match(/"w:hyperlink":\[\{"_attr":\{[^}]*"r:id"/g)?.length ?? 0;
 
 function embeddedFonts(file: Document): EmbeddedFont[] {
   return file.FontTable.fontOptionsWithKey.map((font) => ({ name: font.name, bold: false, italic: false, data: new Uint8Array(font.data) }));
@@ -128,19 +165,19 @@ function embeddedFonts(file: Document): EmbeddedFont[] {
  */
 export function partsFromWriter(body: WriterNode, file: Document): PartsRecord {
   const styles = serialiseWriterPart(file, file.Styles);
-  for (const [reference, instance] of listReferences(JSON.stringify(styles ?? null))) file.Numbering.createConcreteNumberingInstance(reference, instance as unknown as number);
+  for (const [reference, instance] of listReferences(scanPart(styles))) file.Numbering.createConcreteNumberingInstance(reference, instance as unknown as number);
   const pictures = new Map<XmlElement, Map<string, PictureSize>>();
   /** A story's root element; `firstPicture` is where the packer numbers the story's pictures from. */
-  const read = (tree: WriterNode | IXmlableObject | undefined, firstPicture?: number, json = JSON.stringify(tree)) => {
+  const read = (tree: WriterNode | IXmlableObject | undefined, firstPicture?: number, scan = scanPart(tree)) => {
     if (tree === undefined) return undefined;
-    const { placeholders, pictures: sizes } = placeholdersOf(file, json, firstPicture);
+    const { placeholders, pictures: sizes } = placeholdersOf(file, scan, firstPicture);
     const root = writerElement(tree, placeholders);
     pictures.set(root, sizes);
     return root;
   };
-  // The body is written out as text once: for a long thesis that text runs to tens of megabytes.
-  const bodyJson = JSON.stringify(body);
-  const root = read(body, file.Document.Relationships.RelationshipCount - externalLinks(bodyJson) + 1, bodyJson)!;
+  // Serialising the body adds one relationship to the document's per external link.
+  const bodyScan = scanPart(body);
+  const root = read(body, file.Document.Relationships.RelationshipCount - bodyScan.externalLinks + 1, bodyScan)!;
   const bodyElement = root.name === 'w:body' ? root : root.elements?.find((child): child is XmlElement => child.type === 'element' && child.name === 'w:body');
   if (!bodyElement) throw new Error('The writer gave a document without a body');
   pictures.set(bodyElement, pictures.get(root)!);
