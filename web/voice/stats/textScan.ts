@@ -59,11 +59,7 @@ export function newRunTally(): RunTally {
 const mix = (hash: number, code: number): number => Math.imul(hash ^ code, 0x01000193);
 const HASH_SEED = 0x811c9dc5 | 0;
 
-function sameRun(run: string, text: string, start: number, end: number): boolean {
-  if (run.length !== end - start) return false;
-  for (let i = 0; i < run.length; i++) if (run.charCodeAt(i) !== text.charCodeAt(start + i)) return false;
-  return true;
-}
+const sameRun = (run: string, text: string, start: number, end: number): boolean => run.length === end - start && text.startsWith(run, start);
 
 function placeRun(slots: Int32Array, hash: number, index: number): void {
   const mask = slots.length - 1;
@@ -95,21 +91,36 @@ function addRun(tally: RunTally, text: string, start: number, end: number, hash:
   }
 }
 
+const kindOf = (codePoint: number): number => (codePoint <= 0xffff ? unitKinds[codePoint] || unitKind(codePoint) : astralKind(codePoint));
+
 /** The words of the text as `countWords` counts them; its letter runs, as written, are added to the tally. */
 export function scanText(text: string, tally: RunTally): number {
   let words = 0;
   let inWord = false;
-  let runStart = -1;
-  let hash = HASH_SEED;
-  for (let i = 0; i < text.length; i++) {
-    let code = text.charCodeAt(i);
-    let kind: number;
-    const low = code >= 0xd800 && code <= 0xdbff ? text.charCodeAt(i + 1) : 0;
-    if (low >= 0xdc00 && low <= 0xdfff) {
-      code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
-      kind = astralKind(code);
-    } else {
-      kind = unitKind(code);
+  let i = 0;
+  while (i < text.length) {
+    let code = text.codePointAt(i)!;
+    let kind = kindOf(code);
+    if (kind & LETTER) {
+      // A letter run, read in one go: its letters and joiners continue a word, its ideographs are words alone.
+      const start = i;
+      let hash = HASH_SEED;
+      do {
+        if (kind & IDEOGRAPH) {
+          words++;
+          inWord = false;
+        } else if (!inWord && kind & LETTER) {
+          words++;
+          inWord = true;
+        }
+        hash = mix(hash, code);
+        i += code > 0xffff ? 2 : 1;
+        if (i >= text.length) break;
+        code = text.codePointAt(i)!;
+        kind = kindOf(code);
+      } while (kind & RUN_PART);
+      addRun(tally, text, start, i, hash);
+      continue;
     }
     if (kind & IDEOGRAPH) {
       words++;
@@ -120,17 +131,7 @@ export function scanText(text: string, tally: RunTally): number {
       words++;
       inWord = true;
     }
-    if (runStart >= 0 && (kind & RUN_PART) === 0) {
-      addRun(tally, text, runStart, i, hash);
-      runStart = -1;
-    }
-    if (runStart < 0 && kind & LETTER) {
-      runStart = i;
-      hash = HASH_SEED;
-    }
-    if (runStart >= 0) hash = mix(hash, code);
-    if (code > 0xffff) i++;
+    i += code > 0xffff ? 2 : 1;
   }
-  if (runStart >= 0) addRun(tally, text, runStart, text.length, hash);
   return words;
 }
