@@ -139,18 +139,23 @@ function digits(key: string, at: number, length: number): number {
   return n;
 }
 
-/** Local midnight of the day a key starts with ("YYYY-MM-DD…"), or null for one that names no real day. */
-function parseDayAt(key: string): Date | null {
-  if (key.charCodeAt(4) !== HYPHEN || key.charCodeAt(7) !== HYPHEN) return null;
-  const y = digits(key, 0, 4), mo = digits(key, 5, 2), d = digits(key, 8, 2);
-  if (Number.isNaN(y + mo + d)) return null;
+/** The day a key starts with ("YYYY-MM-DD…") as the number YYYYMMDD, or NaN where it is not shaped so. */
+function dayCodeOf(key: string): number {
+  if (key.charCodeAt(4) !== HYPHEN || key.charCodeAt(7) !== HYPHEN) return Number.NaN;
+  return digits(key, 0, 4) * 10_000 + digits(key, 5, 2) * 100 + digits(key, 8, 2);
+}
+
+/** Local midnight of a day written YYYYMMDD, or null for one that names no real day. */
+function dayOfCode(code: number): Date | null {
+  if (Number.isNaN(code)) return null;
+  const y = Math.floor(code / 10_000), mo = Math.floor(code / 100) % 100, d = code % 100;
   const date = new Date(y, mo - 1, d);
   return date.getFullYear() === y && date.getMonth() === mo - 1 && date.getDate() === d ? date : null;
 }
 
 /** Local midnight of a day key, or null for a key that names no real day. */
 function parseDayKey(key: string): Date | null {
-  return key.length === 10 ? parseDayAt(key) : null;
+  return key.length === 10 ? dayOfCode(dayCodeOf(key)) : null;
 }
 
 /** The local start of an hour of a valid day. */
@@ -190,9 +195,10 @@ interface DayTally extends DayFigures {
   lastHour: number;
 }
 
-function dayTally(day: string): DayTally | null {
-  const date = parseDayKey(day);
+function dayTally(key: string, code: number): DayTally | null {
+  const date = dayOfCode(code);
   if (!date) return null;
+  const day = key.slice(0, 10);
   const regular = addDays(date, 1).getTime() - date.getTime() === DAY_MS;
   const number = Date.UTC(date.getFullYear(), date.getMonth(), date.getDate()) / DAY_MS;
   return { day, seconds: 0, added: 0, removed: 0, weekday: weekdayOf(date), number, regular, date, booked: false, firstHour: -1, lastHour: -1 };
@@ -208,12 +214,6 @@ function hourOfKey(key: string): number {
   if (key.length !== 13 || key.charCodeAt(10) !== T) return -1;
   const tens = key.charCodeAt(11) - DIGIT_0, units = key.charCodeAt(12) - DIGIT_0;
   return tens >= 0 && tens <= 2 && units >= 0 && units <= 9 && tens * 10 + units < 24 ? tens * 10 + units : -1;
-}
-
-/** Whether two keys start with the same ten characters, their day. */
-function sameDay(key: string, other: string): boolean {
-  for (let i = 0; i < 10; i++) if (key.charCodeAt(i) !== other.charCodeAt(i)) return false;
-  return true;
 }
 
 /** Sums by weekday (Monday first) and clock hour, kept flat while the buckets are read. */
@@ -244,9 +244,9 @@ function readBuckets(buckets: LangStats['buckets']): Activity {
   const booked: DayTally[] = [];
   // A bucket key is its local day and hour. The hours of a day are mostly written one after the
   // other, so a day is looked up only when the key's day differs from the one before.
-  const tallies = new Map<string, DayTally | null>();
+  const tallies = new Map<number, DayTally | null>();
   let day: DayTally | null = null;
-  let dayOfKey = '';
+  let dayCode = Number.NaN;
   const record = buckets ?? {};
   // The keys alone, not Object.entries: a record of years of hours would be copied into as many pairs.
   const keys = Object.keys(record);
@@ -256,11 +256,11 @@ function readBuckets(buckets: LangStats['buckets']): Activity {
     if (clockHour < 0) continue;
     const bucket = record[key];
     if (!bucket || typeof bucket !== 'object') continue;
-    if (!sameDay(key, dayOfKey)) {
-      const text = key.slice(0, 10);
-      day = tallies.get(text) ?? null;
-      if (!tallies.has(text)) tallies.set(text, (day = dayTally(text)));
-      dayOfKey = key;
+    const code = dayCodeOf(key);
+    if (code !== dayCode) {
+      day = tallies.get(code) ?? null;
+      if (!tallies.has(code)) tallies.set(code, (day = dayTally(key, code)));
+      dayCode = code;
     }
     if (!day) continue;
     const s = count(bucket.s), a = count(bucket.a), r = count(bucket.r);
