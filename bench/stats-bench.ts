@@ -114,24 +114,30 @@ if (reference) {
 }
 
 let sink = 0;
-const baseline: number[] = [], summary: number[] = [], before: number[] = [];
-for (let round = 0; round < ROUNDS; round++) {
-  baseline.push(timed(RUNS, () => {
-    for (const chapter of project.chapters) sink += countWords(docText(chapter.content));
-  }));
-  summary.push(timed(RUNS, () => {
-    sink += computeStats(project).words;
-  }));
-  if (reference) before.push(timed(RUNS, () => {
-    sink += reference(project).words;
-  }));
+const wordCountPass = () => {
+  for (const chapter of project.chapters) sink += countWords(docText(chapter.content));
+};
+
+/** Rounds of the word count pass and the summary in turn: each round's ratio is to the pass beside it. */
+function rounds(summarise: typeof computeStats): { baseline: number[]; summary: number[]; ratios: number[] } {
+  const baseline: number[] = [], summary: number[] = [];
+  for (let round = 0; round < ROUNDS; round++) {
+    baseline.push(timed(RUNS, wordCountPass));
+    summary.push(timed(RUNS, () => {
+      sink += summarise(project).words;
+    }));
+  }
+  return { baseline, summary, ratios: summary.map((ms, i) => ms / baseline[i]) };
 }
+
+// The earlier summary is timed in rounds of its own, so its garbage does not fall on the current one's.
+const current = rounds(computeStats);
+const earlier = reference ? rounds(reference) : null;
 if (sink === 0) throw new Error('empty thesis');
 
-const ratios = summary.map((ms, i) => ms / baseline[i]);
 console.log(`hour buckets: ${Object.keys(project.stats.buckets).length}, daily totals: ${Object.keys(project.stats.daily).length}, ${ROUNDS} rounds`);
-console.log(`word count pass: ${spread(baseline, 1, ' ms')}; statistics summary: ${spread(summary, 1, ' ms')}`);
-console.log(`ratio: ${spread(ratios, 2, '×')} (aim ≤ 2×, and ≤ 150 ms)`);
-if (reference) {
-  console.log(`before the rewrite (${REFERENCE_COMMIT}): ${spread(before, 1, ' ms')}, ratio ${spread(before.map((ms, i) => ms / baseline[i]), 2, '×')}`);
+console.log(`word count pass: ${spread(current.baseline, 1, ' ms')}; statistics summary: ${spread(current.summary, 1, ' ms')}`);
+console.log(`ratio: ${spread(current.ratios, 2, '×')} (aim ≤ 2×, and ≤ 150 ms)`);
+if (earlier) {
+  console.log(`before the rewrite (${REFERENCE_COMMIT}): word count pass ${spread(earlier.baseline, 1, ' ms')}; summary ${spread(earlier.summary, 1, ' ms')}, ratio ${spread(earlier.ratios, 2, '×')}`);
 }
