@@ -1,17 +1,18 @@
 // What the activity tracker's input listeners cost the writer: keystroke-to-frame latency in
 // headless Chromium with the page as built and with a build whose tracker never starts, typed
-// into in rounds, side by side in one run. Each round types into both pages, the one first in a
-// round second in the next, and gives a ratio of the two; the figure is the median of those
-// ratios with a distribution-free 95% range for it, so a busy moment of the machine moves one
-// round and not the figure. Run from the repository root:
+// into in rounds, side by side in one run. A round opens both pages and types into them burst
+// after burst in turn (the one first in a burst second in the next), so a busy moment of the
+// machine falls on both, each page done with the work of its burst before the other is typed
+// into; it gives the ratio of their latencies. The figure is the median of the
+// rounds' ratios with a distribution-free 95% range for it. Run from the repository root:
 //   node bench/tracker-typing-bench.mjs
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { ensureBuilt, launchBrowser, startServer, webDir } from '../web/tests/browser/harness.mjs';
-import { measure } from './typing-bench.mjs';
-import { SCENARIOS, latencyFigures } from './typing-scenarios.mjs';
+import { closeTyping, openForTyping, typeBurst } from './typing-bench.mjs';
+import { SCENARIOS, TYPING, latencyFigures } from './typing-scenarios.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ROUNDS = 10;
@@ -36,6 +37,9 @@ async function buildWithoutTracker() {
   if (!replaced) throw new Error('the wiring no longer imports the activity tracker where this benchmark replaces it');
   return outDir;
 }
+
+/** Resolves once the page's main thread has nothing left to do (or after 5 s). */
+const settled = ({ page }) => page.evaluate(() => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 5000 })));
 
 const median = (values) => {
   const sorted = [...values].sort((x, y) => x - y);
@@ -77,10 +81,20 @@ try {
     const latencies = { with: [], without: [] };
     const ratios = { p50: [], p95: [] };
     for (let round = 0; round < ROUNDS; round += 1) {
-      const order = round % 2 === 0 ? ['with', 'without'] : ['without', 'with'];
+      const sessions = {
+        with: await openForTyping(browser, shipped.url, scenario.file()),
+        without: await openForTyping(browser, without.url, scenario.file()),
+      };
+      for (let burst = 0; burst < TYPING.bursts; burst += 1) {
+        const order = (round + burst) % 2 === 0 ? ['with', 'without'] : ['without', 'with'];
+        for (const page of order) {
+          await typeBurst(sessions[page]);
+          await settled(sessions[page]);
+        }
+      }
       const figures = {};
-      for (const page of order) {
-        const keys = await measure(browser, (page === 'with' ? shipped : without).url, scenario.file());
+      for (const page of ['with', 'without']) {
+        const keys = await closeTyping(sessions[page]);
         latencies[page].push(...keys);
         figures[page] = latencyFigures(keys);
       }
