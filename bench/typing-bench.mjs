@@ -4,8 +4,8 @@ import { pathToFileURL } from 'node:url';
 import { newPage, setUp } from '../web/tests/browser/harness.mjs';
 import { PROBE, SCENARIOS, TYPING, report } from './typing-scenarios.mjs';
 
-/** The keystroke-to-frame latencies of one typing pass into the thesis `file` served at `url`. */
-export async function measure(browser, url, file) {
+/** The thesis `file` served at `url` open in a new page, the caret at the end of its fourth paragraph. */
+export async function openForTyping(browser, url, file) {
   const { context, page, errors } = await newPage(browser, 'about:blank');
   // The thesis waits in the autosave, as after a crash; the start screen offers it.
   await page.addInitScript((text) => {
@@ -20,14 +20,28 @@ export async function measure(browser, url, file) {
   await page.evaluate(PROBE);
   await page.locator('.thesis-body p').nth(3).click();
   await page.keyboard.press('End');
-  for (let i = 0; i < TYPING.bursts; i += 1) {
-    await page.keyboard.type(TYPING.burst, { delay: TYPING.keyDelayMs });
-    await page.waitForTimeout(TYPING.pauseMs);
-  }
+  return { context, page, errors };
+}
+
+/** One burst of typing and the pause after it. */
+export async function typeBurst({ page }) {
+  await page.keyboard.type(TYPING.burst, { delay: TYPING.keyDelayMs });
+  await page.waitForTimeout(TYPING.pauseMs);
+}
+
+/** The latencies of the keys typed into the page, which is closed. */
+export async function closeTyping({ context, page, errors }) {
   const latencies = await page.evaluate(() => window.__latencies);
   await context.close();
   if (errors.length) throw new Error(errors.join('\n'));
   return latencies;
+}
+
+/** The keystroke-to-frame latencies of one typing pass into the thesis `file` served at `url`. */
+export async function measure(browser, url, file) {
+  const session = await openForTyping(browser, url, file);
+  for (let i = 0; i < TYPING.bursts; i += 1) await typeBurst(session);
+  return closeTyping(session);
 }
 
 async function main() {

@@ -78,9 +78,9 @@ export interface ChapterStats {
   figures: number;
 }
 
-/** The chapter's figures; a caller that already holds the chapter's plain text passes it in. */
-export function chapterStats(chapter: Pick<Chapter, 'title' | 'content'>, wpp: number, text = docText(chapter.content)): ChapterStats {
-  const words = countWords(text) + countWords(chapter.title);
+/** The chapter's figures; a caller that already holds the chapter's plain text (or its words counted) passes it in. */
+export function chapterStats(chapter: Pick<Chapter, 'title' | 'content'>, wpp: number, text = docText(chapter.content), textWords = countWords(text)): ChapterStats {
+  const words = textWords + countWords(chapter.title);
   let figures = 0;
   let attached = 0;
   walkNodes(chapter.content, (node) => {

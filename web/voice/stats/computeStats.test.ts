@@ -217,6 +217,19 @@ describe('languages', () => {
 });
 
 describe('letters', () => {
+  // The summary lower-cases each distinct word once; it must read as the whole text lower-cased does.
+  it.each([
+    ['it', 'Università UNIVERSITÀ università L’ÉCOLE e\u0301cole abc123def İSTANBUL'],
+    ['tr', 'İSTANBUL Istanbul DİYARBAKIR ıı KIRI\u0307MLAR kirimlar KIRMIZI kırmızı'],
+    ['lt', 'ÌÍĨ JUODAS Į\u0301 IŠ juodas'],
+    ['el', 'ΟΔΟΣ.Α ΟΔΟΣ ΑΣ\u0301Α ΣΊΣΥΦΟΣ σίσυφος'],
+    ['en', 'ǅemal ǄEMAL DATA data Data-Set data-set'],
+    ['zz_invalid', 'Parola PAROLA parola'],
+  ])('gives the most-used words of %s as the whole text lower-cased', (primary, text) => {
+    const s = computeStats(thesis(text, { languages: { primary, secondary: [] } }));
+    expect(s.topWords).toEqual(topWordsOf(text, primary));
+  });
+
   it('counts a letter outside the basic plane once', () => {
     // One word of 30 letters in one sentence: 89 + (300 − 300) ÷ 1 = 89; counting 𝐀 twice would give 79.
     expect(computeStats(thesis(`𝐀${'b'.repeat(29)}.`)).gulpease).toBe(89);

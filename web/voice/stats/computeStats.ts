@@ -2,13 +2,14 @@
 // record and its text. Damaged or hand-edited records are read leniently: a key that is not a
 // real local hour is skipped, a count that is not a positive number counts as 0.
 import type { ExportRecord, LangStats, Project } from '../../document/project';
-import { buildOutline, chapterStats, countWords, docText, walkNodes, wordsPerPage } from '../../document/text';
+import { buildOutline, chapterStats, docText, walkNodes, wordsPerPage } from '../../document/text';
 import { languageProgress, projectInLanguage } from '../../document/translations';
 import { dayKey } from '../../document/writingStats';
 import { figuresToCheck } from '../../export/figureLicenses';
 import { countNotes } from '../../export/notes';
 import { monthLabel } from './formats';
 import { STOP_WORDS } from './stopWords';
+import { newRunTally, scanText, type RunTally } from './textScan';
 
 export interface DayFigures {
   day: string;
@@ -123,26 +124,42 @@ export function addDays(date: Date, n: number): Date {
   return new Date(date.getFullYear(), date.getMonth(), date.getDate() + n);
 }
 
-const HOUR_KEY = /^(\d{4})-(\d{2})-(\d{2})T(\d{2})$/;
-const DAY_KEY = /^(\d{4})-(\d{2})-(\d{2})$/;
+const DIGIT_0 = 48;
+const HYPHEN = 45;
+const T = 84;
 
-/** The local start of an hour key, or null for a key that names no real hour. */
-function parseHourKey(key: string): Date | null {
-  const m = HOUR_KEY.exec(key);
-  if (!m) return null;
-  const [y, mo, d, h] = m.slice(1).map(Number);
-  const date = new Date(y, mo - 1, d, h);
-  return date.getFullYear() === y && date.getMonth() === mo - 1 && date.getDate() === d && h < 24 ? date : null;
+/** The number written in the key's digits from `at` on, or NaN where one is not a digit. */
+function digits(key: string, at: number, length: number): number {
+  let n = 0;
+  for (let i = at; i < at + length; i++) {
+    const digit = key.charCodeAt(i) - DIGIT_0;
+    if (!(digit >= 0 && digit <= 9)) return Number.NaN;
+    n = n * 10 + digit;
+  }
+  return n;
+}
+
+/** The day a key starts with ("YYYY-MM-DD…") as the number YYYYMMDD, or NaN where it is not shaped so. */
+function dayCodeOf(key: string): number {
+  if (key.charCodeAt(4) !== HYPHEN || key.charCodeAt(7) !== HYPHEN) return Number.NaN;
+  return digits(key, 0, 4) * 10_000 + digits(key, 5, 2) * 100 + digits(key, 8, 2);
+}
+
+/** Local midnight of a day written YYYYMMDD, or null for one that names no real day. */
+function dayOfCode(code: number): Date | null {
+  if (Number.isNaN(code)) return null;
+  const y = Math.floor(code / 10_000), mo = Math.floor(code / 100) % 100, d = code % 100;
+  const date = new Date(y, mo - 1, d);
+  return date.getFullYear() === y && date.getMonth() === mo - 1 && date.getDate() === d ? date : null;
 }
 
 /** Local midnight of a day key, or null for a key that names no real day. */
 function parseDayKey(key: string): Date | null {
-  const m = DAY_KEY.exec(key);
-  if (!m) return null;
-  const [y, mo, d] = m.slice(1).map(Number);
-  const date = new Date(y, mo - 1, d);
-  return date.getFullYear() === y && date.getMonth() === mo - 1 && date.getDate() === d ? date : null;
+  return key.length === 10 ? dayOfCode(dayCodeOf(key)) : null;
 }
+
+/** The local start of an hour of a valid day. */
+const hourOfDay = (day: Date, hour: number): number => new Date(day.getFullYear(), day.getMonth(), day.getDate(), hour).getTime();
 
 const weekdayOf = (date: Date): number => (date.getDay() + 6) % 7;
 const monthKey = (date: Date): string => dayKey(date).slice(0, 7);
@@ -160,106 +177,139 @@ interface Activity {
   byHour: TimeAndWords[];
   heat: number[][];
   months: Map<string, TimeAndWords>;
-  days: DayFigures[];
+  /** The booked days in calendar order. */
+  days: DayTally[];
 }
 
 /** A valid day of the record with its running sums; the calendar facts are worked out once per day. */
 interface DayTally extends DayFigures {
   weekday: number;
+  /** Days since 1 January 1970: calendar days follow one another by 1, whatever the clock does. */
+  number: number;
   /** Hours of the day are its clock hours, except on a day the clock changes. */
   regular: boolean;
   date: Date;
   booked: boolean;
+  /** The first and last clock hour with time or words, −1 while there is none. */
+  firstHour: number;
+  lastHour: number;
 }
 
-function dayTally(day: string): DayTally | null {
-  const date = parseDayKey(day);
+function dayTally(key: string, code: number): DayTally | null {
+  const date = dayOfCode(code);
   if (!date) return null;
+  const day = key.slice(0, 10);
   const regular = addDays(date, 1).getTime() - date.getTime() === DAY_MS;
-  return { day, seconds: 0, added: 0, removed: 0, weekday: weekdayOf(date), regular, date, booked: false };
+  const number = Date.UTC(date.getFullYear(), date.getMonth(), date.getDate()) / DAY_MS;
+  return { day, seconds: 0, added: 0, removed: 0, weekday: weekdayOf(date), number, regular, date, booked: false, firstHour: -1, lastHour: -1 };
 }
 
-/** The clock hour a bucket of the day stands for; an hour skipped by the spring change reads as the one after. */
+/** The clock hour a bucket of a day the clock changes stands for; an hour skipped in spring reads as the one after. */
 function bucketHour(day: DayTally, hour: number): number {
-  if (day.regular) return hour;
   return new Date(day.date.getFullYear(), day.date.getMonth(), day.date.getDate(), hour).getHours();
 }
 
-const digit = (key: string, at: number): number => {
-  const code = key.charCodeAt(at) - 48;
-  return code >= 0 && code <= 9 ? code : Number.NaN;
-};
-
 /** The hour 0..23 of a key shaped "…THH" (its day is checked once per day), or −1. */
 function hourOfKey(key: string): number {
-  if (key.length !== 13 || key[10] !== 'T') return -1;
-  const hour = digit(key, 11) * 10 + digit(key, 12);
-  return hour < 24 ? hour : -1;
+  if (key.length !== 13 || key.charCodeAt(10) !== T) return -1;
+  const tens = key.charCodeAt(11) - DIGIT_0, units = key.charCodeAt(12) - DIGIT_0;
+  return tens >= 0 && tens <= 2 && units >= 0 && units <= 9 && tens * 10 + units < 24 ? tens * 10 + units : -1;
+}
+
+/** Sums by weekday (Monday first) and clock hour, kept flat while the buckets are read. */
+class HourSums {
+  readonly weekdaySeconds = new Float64Array(7);
+  readonly weekdayAdded = new Float64Array(7);
+  readonly hourSeconds = new Float64Array(24);
+  readonly hourAdded = new Float64Array(24);
+  /** Seconds by weekday and hour, row after row. */
+  readonly heat = new Float64Array(7 * 24);
+
+  add(weekday: number, hour: number, seconds: number, added: number): void {
+    this.weekdaySeconds[weekday] += seconds;
+    this.weekdayAdded[weekday] += added;
+    this.hourSeconds[hour] += seconds;
+    this.hourAdded[hour] += added;
+    this.heat[weekday * 24 + hour] += seconds;
+  }
+
+  byWeekday = (): TimeAndWords[] => Array.from({ length: 7 }, (_, i) => ({ seconds: this.weekdaySeconds[i], added: this.weekdayAdded[i] }));
+  byHour = (): TimeAndWords[] => Array.from({ length: 24 }, (_, i) => ({ seconds: this.hourSeconds[i], added: this.hourAdded[i] }));
+  heatRows = (): number[][] => Array.from({ length: 7 }, (_, d) => Array.from(this.heat.subarray(d * 24, d * 24 + 24)));
 }
 
 function readBuckets(buckets: LangStats['buckets']): Activity {
-  const zeros = (n: number): TimeAndWords[] => Array.from({ length: n }, () => ({ seconds: 0, added: 0 }));
-  const activity: Activity = {
-    firstActivity: null, lastActivity: null, activeSeconds: 0, wordsAdded: 0, wordsRemoved: 0,
-    byWeekday: zeros(7), byHour: zeros(24), heat: Array.from({ length: 7 }, () => Array<number>(24).fill(0)),
-    months: new Map(), days: [],
-  };
-  // A bucket key is its local day and hour, so the work per bucket is a lookup of its day.
-  const days = new Map<string, DayTally | null>();
-  let first: string | null = null, last: string | null = null;
+  const sums = new HourSums();
+  let activeSeconds = 0, wordsAdded = 0, wordsRemoved = 0;
+  const booked: DayTally[] = [];
+  // A bucket key is its local day and hour. The hours of a day are mostly written one after the
+  // other, so a day is looked up only when the key's day differs from the one before.
+  const tallies = new Map<number, DayTally | null>();
+  let day: DayTally | null = null;
+  let dayCode = Number.NaN;
   const record = buckets ?? {};
-  // for…in, not Object.entries: a record of years of hours would first be copied into as many pairs.
-  for (const key in record) {
-    const bucket = record[key];
+  // The keys alone, not Object.entries: a record of years of hours would be copied into as many pairs.
+  const keys = Object.keys(record);
+  for (let i = 0; i < keys.length; i++) {
+    const key = keys[i];
     const clockHour = hourOfKey(key);
-    if (clockHour < 0 || !Object.hasOwn(record, key) || !bucket || typeof bucket !== 'object') continue;
-    const dayKeyText = key.slice(0, 10);
-    let day = days.get(dayKeyText);
-    if (day === undefined) days.set(dayKeyText, (day = dayTally(dayKeyText)));
+    if (clockHour < 0) continue;
+    const bucket = record[key];
+    if (!bucket || typeof bucket !== 'object') continue;
+    const code = dayCodeOf(key);
+    if (code !== dayCode) {
+      day = tallies.get(code) ?? null;
+      if (!tallies.has(code)) tallies.set(code, (day = dayTally(key, code)));
+      dayCode = code;
+    }
     if (!day) continue;
     const s = count(bucket.s), a = count(bucket.a), r = count(bucket.r);
     if (s > 0 || a > 0) {
-      if (first === null || key < first) first = key;
-      if (last === null || key > last) last = key;
+      if (day.firstHour < 0 || clockHour < day.firstHour) day.firstHour = clockHour;
+      if (clockHour > day.lastHour) day.lastHour = clockHour;
     }
-    activity.activeSeconds += s;
-    activity.wordsAdded += a;
-    activity.wordsRemoved += r;
-    const hour = bucketHour(day, clockHour);
-    activity.byWeekday[day.weekday].seconds += s;
-    activity.byWeekday[day.weekday].added += a;
-    activity.byHour[hour].seconds += s;
-    activity.byHour[hour].added += a;
-    activity.heat[day.weekday][hour] += s;
+    activeSeconds += s;
+    wordsAdded += a;
+    wordsRemoved += r;
+    sums.add(day.weekday, day.regular ? clockHour : bucketHour(day, clockHour), s, a);
     day.seconds += s;
     day.added += a;
     day.removed += r;
-    day.booked = true;
+    if (!day.booked) {
+      day.booked = true;
+      booked.push(day);
+    }
   }
-  activity.firstActivity = first === null ? null : parseHourKey(first)!.getTime();
-  activity.lastActivity = last === null ? null : parseHourKey(last)!.getTime();
-  const tallies = [...days.values()].filter((day): day is DayTally => day?.booked === true).sort((x, y) => (x.day < y.day ? -1 : 1));
-  for (const { day, seconds, added } of tallies) {
-    const month = activity.months.get(day.slice(0, 7)) ?? { seconds: 0, added: 0 };
-    activity.months.set(day.slice(0, 7), { seconds: month.seconds + seconds, added: month.added + added });
+  const activity: Activity = {
+    firstActivity: null, lastActivity: null, activeSeconds, wordsAdded, wordsRemoved,
+    byWeekday: sums.byWeekday(), byHour: sums.byHour(), heat: sums.heatRows(), months: new Map(), days: booked,
+  };
+  activity.days.sort((x, y) => x.number - y.number);
+  const withActivity = activity.days.filter((tally) => tally.firstHour >= 0);
+  if (withActivity.length) {
+    const [first, last] = [withActivity[0], withActivity[withActivity.length - 1]];
+    activity.firstActivity = hourOfDay(first.date, first.firstHour);
+    activity.lastActivity = hourOfDay(last.date, last.lastHour);
   }
-  activity.days = tallies.map(({ day, seconds, added, removed }) => ({ day, seconds, added, removed }));
+  for (const { day: key, seconds, added } of activity.days) {
+    const month = activity.months.get(key.slice(0, 7));
+    if (month) {
+      month.seconds += seconds;
+      month.added += added;
+    } else {
+      activity.months.set(key.slice(0, 7), { seconds, added });
+    }
+  }
   return activity;
 }
 
 const isActive = (day: DayFigures): boolean => day.seconds >= 60 || day.added > 0;
 
-/** Days since 1 January 1970 of a valid day key: calendar days follow one another by 1, whatever the clock does. */
-function dayNumber(day: string): number {
-  return Date.UTC(Number(day.slice(0, 4)), Number(day.slice(5, 7)) - 1, Number(day.slice(8, 10))) / DAY_MS;
-}
-
-function longestStreak(activeDays: readonly string[]): number {
+function longestStreak(activeDays: readonly DayTally[]): number {
   let longest = 0;
   let run = 0;
   let previous = Number.NaN;
-  for (const day of activeDays) {
-    const number = dayNumber(day);
+  for (const { number } of activeDays) {
     run = number === previous + 1 ? run + 1 : 1;
     longest = Math.max(longest, run);
     previous = number;
@@ -267,14 +317,15 @@ function longestStreak(activeDays: readonly string[]): number {
   return longest;
 }
 
-function currentStreak(active: ReadonlySet<string>): number {
-  let day = startOfToday();
-  if (!active.has(dayKey(day))) day = addDays(day, -1);
-  let streak = 0;
-  while (active.has(dayKey(day))) {
-    streak++;
-    day = addDays(day, -1);
-  }
+/** Active days in a row ending today, or yesterday while today has none yet. */
+function currentStreak(activeDays: readonly DayTally[]): number {
+  const today = startOfToday();
+  const todayNumber = Date.UTC(today.getFullYear(), today.getMonth(), today.getDate()) / DAY_MS;
+  let i = activeDays.length - 1;
+  while (i >= 0 && activeDays[i].number > todayNumber) i--;
+  if (i < 0 || activeDays[i].number < todayNumber - 1) return 0;
+  let streak = 1;
+  for (; i > 0 && activeDays[i - 1].number === activeDays[i].number - 1; i--) streak++;
   return streak;
 }
 
@@ -344,22 +395,42 @@ function gulpeaseOf(lang: string, sentences: number, letters: number, words: num
 
 const primarySubtag = (lang: string): string => lang.toLowerCase().split(/[-_]/)[0];
 
-function lowerCase(text: string, lang: string): string {
+/** Lower-casing in the language's rules, or the default ones for a tag the runtime does not take. */
+function lowerCaser(lang: string): (text: string) => string {
   try {
-    return text.toLocaleLowerCase(lang);
+    'a'.toLocaleLowerCase(lang);
+    return (text) => text.toLocaleLowerCase(lang);
   } catch {
-    return text.toLowerCase();
+    return (text) => text.toLowerCase();
   }
 }
 
 /** Each distinct word of the lower-cased text (letters with inner apostrophes and hyphens) and how often it occurs, in order of first appearance. */
-function wordRuns(text: string, lang: string): Map<string, number> {
-  const lower = lowerCase(text, lang);
-  const runs = new Map<string, number>();
+function wordRuns(text: string, lower: (text: string) => string, counted = 1, runs = new Map<string, number>()): Map<string, number> {
+  const lowered = lower(text);
   WORD.lastIndex = 0;
-  for (let match = WORD.exec(lower); match !== null; match = WORD.exec(lower)) {
-    runs.set(match[0], (runs.get(match[0]) ?? 0) + 1);
+  for (let match = WORD.exec(lowered); match !== null; match = WORD.exec(lowered)) {
+    runs.set(match[0], (runs.get(match[0]) ?? 0) + counted);
   }
+  return runs;
+}
+
+// Lower-casing that looks at a letter's neighbours: the final sigma everywhere, the dotted and
+// dotless i in Turkish and Azeri, the dot kept over accented i in Lithuanian.
+const FINAL_SIGMA = 'Σ';
+const isContextFree = (lower: (text: string) => string): boolean => lower('IÌ') === 'iì';
+
+/**
+ * The word runs of the chapters' text joined by line breaks, from the runs the scan tallied as
+ * written. Lower-casing a letter alone gives what it gives inside the text unless its
+ * neighbours count; where they might, the joined text is lower-cased and read again.
+ */
+function letterRuns(tally: RunTally, texts: readonly string[], lang: string): Map<string, number> {
+  const lower = lowerCaser(lang);
+  if (!isContextFree(lower) || texts.some((text) => text.includes(FINAL_SIGMA))) return wordRuns(texts.join('\n'), lower);
+  // A run lower-cased may fall apart (İ gains a combining dot): it is read as the text would be.
+  const runs = new Map<string, number>();
+  tally.runs.forEach((run, i) => wordRuns(run, lower, tally.counts[i], runs));
   return runs;
 }
 
@@ -387,7 +458,7 @@ function mostUsedWords(runs: ReadonlyMap<string, number>, lang: string): { word:
 }
 
 export function topWordsOf(text: string, lang: string): { word: string; count: number }[] {
-  return mostUsedWords(wordRuns(text, lang), lang);
+  return mostUsedWords(wordRuns(text, lowerCaser(lang)), lang);
 }
 
 function contentsOf(project: Project): Pick<WritingStatsSummary, 'figures' | 'xrefs' | 'links'> {
@@ -434,19 +505,24 @@ export function computeStats(project: Project, lang?: string | null): WritingSta
   const now = Date.now();
 
   const activity = readBuckets(record.buckets ?? {});
-  const activeDays = activity.days.filter(isActive);
-  const activeKeys = activeDays.map((day) => day.day);
+  const days = activity.days.map(({ day, seconds, added, removed }) => ({ day, seconds, added, removed }));
+  const activeTallies = activity.days.filter(isActive);
+  const activeDays = days.filter(isActive);
   const bestDay = activeDays.length ? activeDays[firstBest(activeDays.length, (i) => activeDays[i].added)] : null;
   const hasTime = activity.activeSeconds > 0;
 
   const wpp = wordsPerPage(view.meta.fontSize, view.meta.lineHeight);
   const outline = buildOutline(view.chapters, shown);
-  // Each chapter's text is made and its words counted once, for the chapter rows and the text figures alike.
-  const texts = view.chapters.map((chapter) => docText(chapter.content));
+  // Each chapter's text is made and scanned once: its words for the chapter rows, its letter runs for the text figures.
+  const tally = newRunTally();
+  const texts: string[] = [];
   let bodyWords = 0;
-  const chapters = view.chapters.map((chapter, i) => {
-    const figures = chapterStats(chapter, wpp, texts[i]);
-    bodyWords += figures.words - countWords(chapter.title);
+  const chapters = view.chapters.map((chapter) => {
+    const text = docText(chapter.content);
+    const textWords = scanText(text, tally);
+    texts.push(text);
+    bodyWords += textWords;
+    const figures = chapterStats(chapter, wpp, text, textWords);
     return { title: chapter.title, number: outline.chapterNumber[chapter.id] ?? '', words: figures.words, pages: figures.pages };
   });
   const words = chapters.reduce((sum, chapter) => sum + chapter.words, 0);
@@ -455,7 +531,7 @@ export function computeStats(project: Project, lang?: string | null): WritingSta
   const text = texts.join('\n');
   const sentences = Math.max(1, countOf(text, SENTENCE_END));
   const textWords = Math.max(1, bodyWords);
-  const runs = wordRuns(text, shown);
+  const runs = letterRuns(tally, texts, shown);
   const timeline = timelineOf(record.daily ?? {});
 
   return {
@@ -467,8 +543,8 @@ export function computeStats(project: Project, lang?: string | null): WritingSta
     activeSeconds: activity.activeSeconds,
     activeDays: activeDays.length,
     avgSecondsPerActiveDay: activeDays.length ? activity.activeSeconds / activeDays.length : 0,
-    currentStreak: currentStreak(new Set(activeKeys)),
-    longestStreak: longestStreak(activeKeys),
+    currentStreak: currentStreak(activeTallies),
+    longestStreak: longestStreak(activeTallies),
     bestDay,
     wordsAdded: activity.wordsAdded,
     wordsRemoved: activity.wordsRemoved,
@@ -477,7 +553,7 @@ export function computeStats(project: Project, lang?: string | null): WritingSta
     byHour: activity.byHour,
     byMonth: monthsOf(activity.months, project.createdAt, finalAt ?? now),
     heat: activity.heat,
-    days: activity.days,
+    days,
     timeline,
     bestWeekday: hasTime ? firstBest(7, (i) => activity.byWeekday[i].seconds) : null,
     bestHourRange: hasTime ? bestHourRange(activity.byHour) : null,
