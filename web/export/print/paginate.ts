@@ -67,7 +67,7 @@ const MEASURE_FROM_SHARE = 0.8;
  * times. The pages come out the same: the first node past the page's end is found as before,
  * and what was added after it goes on to the next page with it.
  */
-export function measureFrom(recentCharsPerPage: number | undefined): number | undefined {
+function measureFrom(recentCharsPerPage: number | undefined): number | undefined {
   return recentCharsPerPage ? Math.max(1, Math.floor(recentCharsPerPage * MEASURE_FROM_SHARE)) : undefined;
 }
 
