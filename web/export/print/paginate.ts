@@ -55,6 +55,22 @@ export function slicedTick(sliceMs = SLICE_MS): (task: () => void) => void {
   };
 }
 
+/** The share of the recent pages' characters after which a page is first measured for overflow. */
+const MEASURE_FROM_SHARE = 0.8;
+
+/**
+ * From how many characters on a page the paginator measures it for overflow. It measures after
+ * every node it adds once the page holds that many characters, and takes the number from its
+ * first page alone: the title page, a few hundred characters, so that every later page was
+ * measured, a layout of the whole page each time, at every paragraph of its second half and
+ * more. Measured from a share of the recent pages' length instead, a page is measured a few
+ * times. The pages come out the same: the first node past the page's end is found as before,
+ * and what was added after it goes on to the next page with it.
+ */
+function measureFrom(recentCharsPerPage: number | undefined): number | undefined {
+  return recentCharsPerPage ? Math.max(1, Math.floor(recentCharsPerPage * MEASURE_FROM_SHARE)) : undefined;
+}
+
 /** Every family the stylesheet names, so that their faces load before measuring. */
 function fontFamiliesOf(css: string): string[] {
   const families = new Set<string>();
@@ -96,6 +112,7 @@ export function paginate(html: string, css: string, host: HTMLElement, options: 
     // Reading the stylesheets, reading the content and the first page are long enough to be frames apart.
     chunker.hooks.beforeParsed.register(afterNextPaint);
     chunker.hooks.afterParsed.register(afterNextPaint);
+    chunker.hooks.beforePageLayout.register(() => void (chunker.settings.maxChars = measureFrom(chunker.maxChars)));
     countersOn = switchCountersOff();
     let pages = 0;
     const hooks = chunker.hooks.afterPageLayout;
