@@ -1,7 +1,8 @@
 // The two marking extensions of the chapter editor: proofreading (spelling, grammar, style) and
-// repetitions. Each keeps a DecorationSet mapped through every transaction and replaced after a pass.
+// repetitions. Each keeps a DecorationSet mapped through every transaction and replaced after a pass;
+// the view draws the part of it near the visible part of the editor.
 import { Extension } from '@tiptap/core';
-import { Plugin, PluginKey, type EditorState, type PluginSpec } from '@tiptap/pm/state';
+import { Plugin, type EditorState, type PluginKey, type PluginSpec } from '@tiptap/pm/state';
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import { getAppSettings, useAppSettings, type AppSettings } from '../../../document/settings';
 import { i18nMark } from '../../../i18n';
@@ -15,9 +16,12 @@ import { repetitionAnalyser, type RepetitionMark } from '../repetitions';
 import { textRange } from '../textSpan';
 import { documentTextMaps } from './textMap';
 import { assistantState, ignoreKey, useAssistant } from './useAssistant';
+import { drawnMarksPlugin, markLayer, marksOf, showMarks, type MarkLayer } from './visibleMarks';
 
-export const proofreadPluginKey = new PluginKey<DecorationSet>('scriptor-proofread');
-export const repetitionPluginKey = new PluginKey<DecorationSet>('scriptor-repetition');
+const proofLayer = markLayer('scriptor-proofread');
+const repetitionLayer = markLayer('scriptor-repetition');
+export const proofreadPluginKey = proofLayer.marks;
+export const repetitionPluginKey = repetitionLayer.marks;
 
 export const PROOF_FIRST_PASS_MS = 900;
 export const PROOF_AFTER_EDIT_MS = 1500;
@@ -48,21 +52,22 @@ export function clearProofreadingCache(): void {
 
 const cacheKey = (lang: string, text: string) => `${lang}|${text}`;
 
-function decorationPlugin(key: PluginKey<DecorationSet>, spec: Required<Pick<PluginSpec<DecorationSet>, 'view' | 'props'>>) {
-  return new Plugin<DecorationSet>({
-    key,
+/** The plugin that keeps the layer's marks, then the one that draws them. */
+function markPlugins(layer: MarkLayer, spec: Required<Pick<PluginSpec<DecorationSet>, 'view' | 'props'>>): Plugin[] {
+  const marks = new Plugin<DecorationSet>({
+    key: layer.marks,
     state: {
       init: () => DecorationSet.empty,
-      apply: (tr, set) => (tr.getMeta(key) as DecorationSet | undefined) ?? set.map(tr.mapping, tr.doc),
+      apply: (tr, set) => (tr.getMeta(layer.marks) as DecorationSet | undefined) ?? set.map(tr.mapping, tr.doc),
     },
     ...spec,
-    props: { decorations: (state: EditorState) => key.getState(state), ...spec.props },
   });
+  return [marks, drawnMarksPlugin(layer)];
 }
 
-function showDecorations(view: EditorView, key: PluginKey<DecorationSet>, decorations: Decoration[]): void {
+function showDecorations(view: EditorView, layer: MarkLayer, decorations: Decoration[]): void {
   if (view.isDestroyed) return;
-  view.dispatch(view.state.tr.setMeta(key, DecorationSet.create(view.state.doc, decorations)).setMeta('addToHistory', false));
+  showMarks(view, layer, DecorationSet.create(view.state.doc, decorations));
 }
 
 /** Redraws the proofreading marks from the cache; answers how many were drawn. */
@@ -78,7 +83,7 @@ export function drawProofMarks(view: EditorView, lang: string): number {
       decorations.push(Decoration.inline(range.from, range.to, attrs, { issue, word }));
     }
   }
-  showDecorations(view, proofreadPluginKey, decorations);
+  showDecorations(view, proofLayer, decorations);
   useAssistant.setState({ proofCount: decorations.length });
   return decorations.length;
 }
@@ -135,7 +140,7 @@ async function checkBatch(text: string, lang: string, mode: 'languagetool' | 'di
 export async function runProofreading(view: EditorView, lang: string): Promise<void> {
   const mode = proofreadMode(lang);
   if (!mode) {
-    showDecorations(view, proofreadPluginKey, []);
+    showDecorations(view, proofLayer, []);
     useAssistant.setState({ proofCount: 0, proofError: null });
     return;
   }
@@ -207,52 +212,50 @@ export const ProofreadExtension = Extension.create<{ getLang: () => string }>({
   addProseMirrorPlugins() {
     const getLang = () => this.options.getLang();
     const realtime = restartable();
-    return [
-      decorationPlugin(proofreadPluginKey, {
-        view(view) {
-          const pass = restartable();
-          const run = () => void runProofreading(view, getLang());
-          pass.start(PROOF_FIRST_PASS_MS, run);
-          const stopSettings = settingsChanged(PROOF_SETTINGS, () => {
-            clearProofreadingCache();
-            pass.start(PROOF_AFTER_SETTINGS_MS, run);
-          });
-          const stopIgnored = useAssistant.subscribe((state, previous) => {
-            if (state.ignored !== previous.ignored && !view.isDestroyed) drawProofMarks(view, getLang());
-          });
-          return {
-            update(current, previousState) {
-              if (!current.state.doc.eq(previousState.doc)) pass.start(PROOF_AFTER_EDIT_MS, run);
-            },
-            destroy() {
-              pass.stop();
-              realtime.stop();
-              stopSettings();
-              stopIgnored();
-            },
-          };
-        },
-        props: {
-          handleTextInput(view, from, _to, text) {
-            if (isSentenceEnd(text.slice(-1))) {
-              const position = from + text.length;
-              realtime.start(REALTIME_AFTER_SENTENCE_MS, () => void realtimeSuggestion(view, position, getLang()));
-            }
-            return false;
+    return markPlugins(proofLayer, {
+      view(view) {
+        const pass = restartable();
+        const run = () => void runProofreading(view, getLang());
+        pass.start(PROOF_FIRST_PASS_MS, run);
+        const stopSettings = settingsChanged(PROOF_SETTINGS, () => {
+          clearProofreadingCache();
+          pass.start(PROOF_AFTER_SETTINGS_MS, run);
+        });
+        const stopIgnored = useAssistant.subscribe((state, previous) => {
+          if (state.ignored !== previous.ignored && !view.isDestroyed) drawProofMarks(view, getLang());
+        });
+        return {
+          update(current, previousState) {
+            if (!current.state.doc.eq(previousState.doc)) pass.start(PROOF_AFTER_EDIT_MS, run);
           },
-          handleClick(view, pos, event) {
-            const target = (event.target as Element | null)?.closest?.('.proof');
-            const mark = target ? markAt<{ issue: Issue; word: string }>(proofreadPluginKey, view.state, pos, 'issue') : null;
-            if (target && mark) {
-              useAssistant.setState({ popover: { ...anchorOf(target), from: mark.from, to: mark.to, ...mark.spec } });
-            } else if (assistantState().popover) {
-              useAssistant.setState({ popover: null });
-            }
-            return false;
+          destroy() {
+            pass.stop();
+            realtime.stop();
+            stopSettings();
+            stopIgnored();
           },
+        };
+      },
+      props: {
+        handleTextInput(view, from, _to, text) {
+          if (isSentenceEnd(text.slice(-1))) {
+            const position = from + text.length;
+            realtime.start(REALTIME_AFTER_SENTENCE_MS, () => void realtimeSuggestion(view, position, getLang()));
+          }
+          return false;
         },
-      }),
-    ];
+        handleClick(view, pos, event) {
+          const target = (event.target as Element | null)?.closest?.('.proof');
+          const mark = target ? markAt<{ issue: Issue; word: string }>(proofreadPluginKey, view.state, pos, 'issue') : null;
+          if (target && mark) {
+            useAssistant.setState({ popover: { ...anchorOf(target), from: mark.from, to: mark.to, ...mark.spec } });
+          } else if (assistantState().popover) {
+            useAssistant.setState({ popover: null });
+          }
+          return false;
+        },
+      },
+    });
   },
 });
 
@@ -265,7 +268,7 @@ const sameRepetition = (a: RepetitionSpec, b: RepetitionSpec) => a.kind === b.ki
  * pass after an edit changes the set, and the view, only where marks changed.
  */
 function showRepetitions(view: EditorView, marks: RepetitionMark[]): void {
-  const current = repetitionPluginKey.getState(view.state) ?? DecorationSet.empty;
+  const current = marksOf(repetitionLayer, view.state);
   // By start and kind: a word and a sentence may start together, two words or two sentences never.
   const place = (from: number, kind: RepetitionMark['kind']) => from * 2 + (kind === 'phrase' ? 1 : 0);
   const standing = new Map<number, Decoration>();
@@ -281,8 +284,7 @@ function showRepetitions(view: EditorView, marks: RepetitionMark[]): void {
     }
   }
   if (added.length === 0 && standing.size === 0) return;
-  const next = current.remove([...standing.values()]).add(view.state.doc, added);
-  view.dispatch(view.state.tr.setMeta(repetitionPluginKey, next).setMeta('addToHistory', false));
+  showMarks(view, repetitionLayer, current.remove([...standing.values()]).add(view.state.doc, added));
 }
 
 /** Draws the repetition marks of the document now, through the view's own analyser; answers the marks drawn. */
@@ -300,42 +302,40 @@ export const RepetitionExtension = Extension.create<{ getLang: () => string }>({
   addOptions: () => ({ getLang: () => 'it' }),
   addProseMirrorPlugins() {
     const getLang = () => this.options.getLang();
-    return [
-      decorationPlugin(repetitionPluginKey, {
-        view(view) {
-          const pass = restartable();
-          const analyse = repetitionAnalyser();
-          const run = () => void drawRepetitions(view, getLang(), analyse);
-          pass.start(REPEAT_FIRST_MS, run);
-          const stopSettings = settingsChanged(['highlightRepetitions'], () => pass.start(REPEAT_AFTER_SWITCH_MS, run));
-          const stopIgnored = useAssistant.subscribe((state, previous) => {
-            if (state.repeatIgnored !== previous.repeatIgnored) pass.start(REPEAT_AFTER_IGNORE_MS, run);
-          });
-          return {
-            update(current, previousState) {
-              if (!current.state.doc.eq(previousState.doc)) pass.start(REPEAT_AFTER_EDIT_MS, run);
-            },
-            destroy() {
-              pass.stop();
-              stopSettings();
-              stopIgnored();
-            },
-          };
-        },
-        props: {
-          handleClick(view, pos, event) {
-            const target = (event.target as Element | null)?.closest?.('.repeat');
-            const mark = target ? markAt<RepetitionSpec>(repetitionPluginKey, view.state, pos, 'surface') : null;
-            if (target && mark) {
-              const { kind, key, surface, count } = mark.spec;
-              useAssistant.setState({ repeatPopover: { ...anchorOf(target), from: mark.from, to: mark.to, kind, key, surface, count } });
-            } else if (assistantState().repeatPopover) {
-              useAssistant.setState({ repeatPopover: null });
-            }
-            return false;
+    return markPlugins(repetitionLayer, {
+      view(view) {
+        const pass = restartable();
+        const analyse = repetitionAnalyser();
+        const run = () => void drawRepetitions(view, getLang(), analyse);
+        pass.start(REPEAT_FIRST_MS, run);
+        const stopSettings = settingsChanged(['highlightRepetitions'], () => pass.start(REPEAT_AFTER_SWITCH_MS, run));
+        const stopIgnored = useAssistant.subscribe((state, previous) => {
+          if (state.repeatIgnored !== previous.repeatIgnored) pass.start(REPEAT_AFTER_IGNORE_MS, run);
+        });
+        return {
+          update(current, previousState) {
+            if (!current.state.doc.eq(previousState.doc)) pass.start(REPEAT_AFTER_EDIT_MS, run);
           },
+          destroy() {
+            pass.stop();
+            stopSettings();
+            stopIgnored();
+          },
+        };
+      },
+      props: {
+        handleClick(view, pos, event) {
+          const target = (event.target as Element | null)?.closest?.('.repeat');
+          const mark = target ? markAt<RepetitionSpec>(repetitionPluginKey, view.state, pos, 'surface') : null;
+          if (target && mark) {
+            const { kind, key, surface, count } = mark.spec;
+            useAssistant.setState({ repeatPopover: { ...anchorOf(target), from: mark.from, to: mark.to, kind, key, surface, count } });
+          } else if (assistantState().repeatPopover) {
+            useAssistant.setState({ repeatPopover: null });
+          }
+          return false;
         },
-      }),
-    ];
+      },
+    });
   },
 });
