@@ -2,7 +2,7 @@
 // repetitions. Each keeps a DecorationSet mapped through every transaction and replaced after a pass;
 // the view draws the part of it near the visible part of the editor.
 import { Extension } from '@tiptap/core';
-import { Plugin, type EditorState, type PluginKey, type PluginSpec } from '@tiptap/pm/state';
+import type { EditorState, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import { getAppSettings, useAppSettings, type AppSettings } from '../../../document/settings';
 import { i18nMark } from '../../../i18n';
@@ -16,7 +16,7 @@ import { repetitionAnalyser, type RepetitionMark } from '../repetitions';
 import { textRange } from '../textSpan';
 import { documentTextMaps } from './textMap';
 import { assistantState, ignoreKey, useAssistant } from './useAssistant';
-import { drawnMarksPlugin, markLayer, marksOf, showMarks, type MarkLayer } from './visibleMarks';
+import { markLayer, markPlugins, marksOf, showMarks, type MarkLayer } from './visibleMarks';
 
 const proofLayer = markLayer('scriptor-proofread');
 const repetitionLayer = markLayer('scriptor-repetition');
@@ -51,19 +51,6 @@ export function clearProofreadingCache(): void {
 }
 
 const cacheKey = (lang: string, text: string) => `${lang}|${text}`;
-
-/** The plugin that keeps the layer's marks, then the one that draws them. */
-function markPlugins(layer: MarkLayer, spec: Required<Pick<PluginSpec<DecorationSet>, 'view' | 'props'>>): Plugin[] {
-  const marks = new Plugin<DecorationSet>({
-    key: layer.marks,
-    state: {
-      init: () => DecorationSet.empty,
-      apply: (tr, set) => (tr.getMeta(layer.marks) as DecorationSet | undefined) ?? set.map(tr.mapping, tr.doc),
-    },
-    ...spec,
-  });
-  return [marks, drawnMarksPlugin(layer)];
-}
 
 function showDecorations(view: EditorView, layer: MarkLayer, decorations: Decoration[]): void {
   if (view.isDestroyed) return;
@@ -212,50 +199,52 @@ export const ProofreadExtension = Extension.create<{ getLang: () => string }>({
   addProseMirrorPlugins() {
     const getLang = () => this.options.getLang();
     const realtime = restartable();
-    return markPlugins(proofLayer, {
-      view(view) {
-        const pass = restartable();
-        const run = () => void runProofreading(view, getLang());
-        pass.start(PROOF_FIRST_PASS_MS, run);
-        const stopSettings = settingsChanged(PROOF_SETTINGS, () => {
-          clearProofreadingCache();
-          pass.start(PROOF_AFTER_SETTINGS_MS, run);
-        });
-        const stopIgnored = useAssistant.subscribe((state, previous) => {
-          if (state.ignored !== previous.ignored && !view.isDestroyed) drawProofMarks(view, getLang());
-        });
-        return {
-          update(current, previousState) {
-            if (!current.state.doc.eq(previousState.doc)) pass.start(PROOF_AFTER_EDIT_MS, run);
-          },
-          destroy() {
-            pass.stop();
-            realtime.stop();
-            stopSettings();
-            stopIgnored();
-          },
-        };
-      },
-      props: {
-        handleTextInput(view, from, _to, text) {
-          if (isSentenceEnd(text.slice(-1))) {
-            const position = from + text.length;
-            realtime.start(REALTIME_AFTER_SENTENCE_MS, () => void realtimeSuggestion(view, position, getLang()));
-          }
-          return false;
+    return [
+      ...markPlugins(proofLayer, {
+        view(view) {
+          const pass = restartable();
+          const run = () => void runProofreading(view, getLang());
+          pass.start(PROOF_FIRST_PASS_MS, run);
+          const stopSettings = settingsChanged(PROOF_SETTINGS, () => {
+            clearProofreadingCache();
+            pass.start(PROOF_AFTER_SETTINGS_MS, run);
+          });
+          const stopIgnored = useAssistant.subscribe((state, previous) => {
+            if (state.ignored !== previous.ignored && !view.isDestroyed) drawProofMarks(view, getLang());
+          });
+          return {
+            update(current, previousState) {
+              if (!current.state.doc.eq(previousState.doc)) pass.start(PROOF_AFTER_EDIT_MS, run);
+            },
+            destroy() {
+              pass.stop();
+              realtime.stop();
+              stopSettings();
+              stopIgnored();
+            },
+          };
         },
-        handleClick(view, pos, event) {
-          const target = (event.target as Element | null)?.closest?.('.proof');
-          const mark = target ? markAt<{ issue: Issue; word: string }>(proofreadPluginKey, view.state, pos, 'issue') : null;
-          if (target && mark) {
-            useAssistant.setState({ popover: { ...anchorOf(target), from: mark.from, to: mark.to, ...mark.spec } });
-          } else if (assistantState().popover) {
-            useAssistant.setState({ popover: null });
-          }
-          return false;
+        props: {
+          handleTextInput(view, from, _to, text) {
+            if (isSentenceEnd(text.slice(-1))) {
+              const position = from + text.length;
+              realtime.start(REALTIME_AFTER_SENTENCE_MS, () => void realtimeSuggestion(view, position, getLang()));
+            }
+            return false;
+          },
+          handleClick(view, pos, event) {
+            const target = (event.target as Element | null)?.closest?.('.proof');
+            const mark = target ? markAt<{ issue: Issue; word: string }>(proofreadPluginKey, view.state, pos, 'issue') : null;
+            if (target && mark) {
+              useAssistant.setState({ popover: { ...anchorOf(target), from: mark.from, to: mark.to, ...mark.spec } });
+            } else if (assistantState().popover) {
+              useAssistant.setState({ popover: null });
+            }
+            return false;
+          },
         },
-      },
-    });
+      }),
+    ];
   },
 });
 
@@ -302,40 +291,42 @@ export const RepetitionExtension = Extension.create<{ getLang: () => string }>({
   addOptions: () => ({ getLang: () => 'it' }),
   addProseMirrorPlugins() {
     const getLang = () => this.options.getLang();
-    return markPlugins(repetitionLayer, {
-      view(view) {
-        const pass = restartable();
-        const analyse = repetitionAnalyser();
-        const run = () => void drawRepetitions(view, getLang(), analyse);
-        pass.start(REPEAT_FIRST_MS, run);
-        const stopSettings = settingsChanged(['highlightRepetitions'], () => pass.start(REPEAT_AFTER_SWITCH_MS, run));
-        const stopIgnored = useAssistant.subscribe((state, previous) => {
-          if (state.repeatIgnored !== previous.repeatIgnored) pass.start(REPEAT_AFTER_IGNORE_MS, run);
-        });
-        return {
-          update(current, previousState) {
-            if (!current.state.doc.eq(previousState.doc)) pass.start(REPEAT_AFTER_EDIT_MS, run);
-          },
-          destroy() {
-            pass.stop();
-            stopSettings();
-            stopIgnored();
-          },
-        };
-      },
-      props: {
-        handleClick(view, pos, event) {
-          const target = (event.target as Element | null)?.closest?.('.repeat');
-          const mark = target ? markAt<RepetitionSpec>(repetitionPluginKey, view.state, pos, 'surface') : null;
-          if (target && mark) {
-            const { kind, key, surface, count } = mark.spec;
-            useAssistant.setState({ repeatPopover: { ...anchorOf(target), from: mark.from, to: mark.to, kind, key, surface, count } });
-          } else if (assistantState().repeatPopover) {
-            useAssistant.setState({ repeatPopover: null });
-          }
-          return false;
+    return [
+      ...markPlugins(repetitionLayer, {
+        view(view) {
+          const pass = restartable();
+          const analyse = repetitionAnalyser();
+          const run = () => void drawRepetitions(view, getLang(), analyse);
+          pass.start(REPEAT_FIRST_MS, run);
+          const stopSettings = settingsChanged(['highlightRepetitions'], () => pass.start(REPEAT_AFTER_SWITCH_MS, run));
+          const stopIgnored = useAssistant.subscribe((state, previous) => {
+            if (state.repeatIgnored !== previous.repeatIgnored) pass.start(REPEAT_AFTER_IGNORE_MS, run);
+          });
+          return {
+            update(current, previousState) {
+              if (!current.state.doc.eq(previousState.doc)) pass.start(REPEAT_AFTER_EDIT_MS, run);
+            },
+            destroy() {
+              pass.stop();
+              stopSettings();
+              stopIgnored();
+            },
+          };
         },
-      },
-    });
+        props: {
+          handleClick(view, pos, event) {
+            const target = (event.target as Element | null)?.closest?.('.repeat');
+            const mark = target ? markAt<RepetitionSpec>(repetitionPluginKey, view.state, pos, 'surface') : null;
+            if (target && mark) {
+              const { kind, key, surface, count } = mark.spec;
+              useAssistant.setState({ repeatPopover: { ...anchorOf(target), from: mark.from, to: mark.to, kind, key, surface, count } });
+            } else if (assistantState().repeatPopover) {
+              useAssistant.setState({ repeatPopover: null });
+            }
+            return false;
+          },
+        },
+      }),
+    ];
   },
 });

@@ -3,7 +3,7 @@
 // and selection over the editor, and React's commits, which walk the focused editor's whole DOM to
 // save its selection. So the view draws only the marks of the blocks near the visible part of
 // the editor; the whole set stays the extension's state, where passes, clicks and counts read it.
-import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/pm/state';
+import { Plugin, PluginKey, type EditorState, type PluginSpec, type Transaction } from '@tiptap/pm/state';
 import { DecorationSet, type EditorView } from '@tiptap/pm/view';
 
 /** A stretch of whole top-level blocks, in document positions. */
@@ -48,12 +48,24 @@ function mapWindow(window: DrawnWindow, tr: Transaction): DrawnWindow {
   return { from: tr.mapping.map(window.from, -1), to: tr.mapping.map(window.to, 1) };
 }
 
-function drawnPart(marks: DecorationSet, window: DrawnWindow | null, tr: Transaction): DecorationSet {
-  return window ? DecorationSet.create(tr.doc, marks.find(window.from, window.to)) : marks;
+/**
+ * The layer's two plugins: the one that keeps its marks, mapped through every transaction and
+ * replaced by `showMarks` (with the extension's view and props), then the one that draws them.
+ */
+export function markPlugins(layer: MarkLayer, spec: Pick<PluginSpec<DecorationSet>, 'view' | 'props'>): Plugin[] {
+  const marks = new Plugin<DecorationSet>({
+    key: layer.marks,
+    state: {
+      init: () => DecorationSet.empty,
+      apply: (tr, set) => (tr.getMeta(layer.marks) as DecorationSet | undefined) ?? set.map(tr.mapping, tr.doc),
+    },
+    ...spec,
+  });
+  return [marks, drawnMarksPlugin(layer)];
 }
 
-/** The plugin that draws the part of the layer's marks near the visible part of the editor; it follows the marks' plugin. */
-export function drawnMarksPlugin(layer: MarkLayer): Plugin<DrawnMarks> {
+/** Draws the part of the layer's marks near the visible part of the editor; it reads the marks' plugin, which comes first. */
+function drawnMarksPlugin(layer: MarkLayer): Plugin<DrawnMarks> {
   return new Plugin<DrawnMarks>({
     key: layer.drawn,
     state: {
@@ -61,10 +73,11 @@ export function drawnMarksPlugin(layer: MarkLayer): Plugin<DrawnMarks> {
       apply(tr, { window, drawn }, _previous, state) {
         const measured = tr.getMeta(layer.drawn) as DrawnWindow | null | undefined;
         const next = measured !== undefined ? measured : window && mapWindow(window, tr);
-        if (measured === undefined && tr.getMeta(layer.marks) === undefined) {
-          return { window: next, drawn: next ? drawn.map(tr.mapping, tr.doc) : marksOf(layer, state) };
-        }
-        return { window: next, drawn: drawnPart(marksOf(layer, state), next, tr) };
+        const marks = marksOf(layer, state);
+        if (!next) return { window: null, drawn: marks };
+        // Decorations equal to the drawn ones leave their blocks' elements as they are.
+        const redrawn = measured !== undefined || tr.getMeta(layer.marks) !== undefined;
+        return { window: next, drawn: redrawn ? DecorationSet.create(tr.doc, marks.find(next.from, next.to)) : drawn.map(tr.mapping, tr.doc) };
       },
     },
     props: { decorations: (state) => layer.drawn.getState(state)?.drawn },
