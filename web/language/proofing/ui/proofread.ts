@@ -258,32 +258,37 @@ const sameRepetition = (a: RepetitionSpec, b: RepetitionSpec) => a.kind === b.ki
  */
 function showRepetitions(view: EditorView, marks: RepetitionMark[]): void {
   const current = marksOf(repetitionLayer, view.state);
-  // By start and kind: a word and a sentence may start together, two words or two sentences never.
-  const place = (from: number, kind: RepetitionMark['kind']) => from * 2 + (kind === 'phrase' ? 1 : 0);
-  const standing = new Map<number, Decoration>();
-  for (const decoration of current.find()) standing.set(place(decoration.from, (decoration.spec as RepetitionSpec).kind), decoration);
+  // The decorations come in document order, and so do the marks of each kind: one walk pairs them.
+  // A word and a sentence may start together, two words or two sentences never.
+  const pending = { word: marks.filter((mark) => mark.kind === 'word'), phrase: marks.filter((mark) => mark.kind === 'phrase') };
+  const next = { word: 0, phrase: 0 };
   const added: Decoration[] = [];
-  for (const mark of marks) {
-    const kept = standing.get(place(mark.from, mark.kind));
-    if (kept && kept.to === mark.to && sameRepetition(kept.spec as RepetitionSpec, mark)) {
-      standing.delete(place(mark.from, mark.kind));
-    } else {
-      const { from, to, ...repetition } = mark;
-      added.push(Decoration.inline(from, to, { class: `repeat repeat-${repetition.kind}` }, repetition));
-    }
+  const gone: Decoration[] = [];
+  const add = ({ from, to, ...repetition }: RepetitionMark) => added.push(Decoration.inline(from, to, { class: `repeat repeat-${repetition.kind}` }, repetition));
+  for (const decoration of current.find()) {
+    const spec = decoration.spec as RepetitionSpec;
+    const list = pending[spec.kind];
+    while (next[spec.kind] < list.length && list[next[spec.kind]].from < decoration.from) add(list[next[spec.kind]++]);
+    const mark = list[next[spec.kind]] as RepetitionMark | undefined;
+    if (mark && mark.from === decoration.from && mark.to === decoration.to && sameRepetition(spec, mark)) next[spec.kind] += 1;
+    else gone.push(decoration);
   }
-  if (added.length === 0 && standing.size === 0) return;
-  showMarks(view, repetitionLayer, current.remove([...standing.values()]).add(view.state.doc, added));
+  for (const kind of ['word', 'phrase'] as const) pending[kind].slice(next[kind]).forEach(add);
+  if (added.length === 0 && gone.length === 0) return;
+  showMarks(view, repetitionLayer, current.remove(gone).add(view.state.doc, added));
 }
 
-/** Draws the repetition marks of the document now, through the view's own analyser; answers the marks drawn. */
-export function drawRepetitions(view: EditorView, lang: string, analyse = repetitionAnalyser()): RepetitionMark[] {
-  if (view.isDestroyed) return [];
+/** The document's repetition marks through the view's own analyser: none while highlighting is off, none of an ignored key. */
+export function repetitionsToDraw(view: EditorView, lang: string, analyse = repetitionAnalyser()): RepetitionMark[] {
   const ignored = new Set([...assistantState().repeatIgnored].filter((entry) => entry.startsWith(`${lang}|`)).map((entry) => entry.slice(lang.length + 1)));
-  const marks = getAppSettings().highlightRepetitions ? analyse(documentTextMaps(view.state.doc), lang).filter((mark) => !ignored.has(mark.key)) : [];
+  return getAppSettings().highlightRepetitions ? analyse(documentTextMaps(view.state.doc), lang).filter((mark) => !ignored.has(mark.key)) : [];
+}
+
+/** Draws these repetition marks, found over the view's present document. */
+function drawRepetitions(view: EditorView, marks: RepetitionMark[]): void {
+  if (view.isDestroyed) return;
   showRepetitions(view, marks);
   useAssistant.setState({ repeatCount: new Set(marks.map((mark) => mark.key)).size });
-  return marks;
 }
 
 export const RepetitionExtension = Extension.create<{ getLang: () => string }>({
@@ -296,7 +301,13 @@ export const RepetitionExtension = Extension.create<{ getLang: () => string }>({
         view(view) {
           const pass = restartable();
           const analyse = repetitionAnalyser();
-          const run = () => void drawRepetitions(view, getLang(), analyse);
+          // The drawing is a task of its own, so that a keystroke waits for half a pass at most. An
+          // edit in between restarts the timer, and with it the pass: marks are drawn only over the
+          // document they were found in.
+          const run = () => {
+            const marks = repetitionsToDraw(view, getLang(), analyse);
+            pass.start(0, () => drawRepetitions(view, marks));
+          };
           pass.start(REPEAT_FIRST_MS, run);
           const stopSettings = settingsChanged(['highlightRepetitions'], () => pass.start(REPEAT_AFTER_SWITCH_MS, run));
           const stopIgnored = useAssistant.subscribe((state, previous) => {
