@@ -13,7 +13,7 @@ import { isSentenceEnd } from '../../assistant/sentences';
 import { realtimeSuggestion } from '../../assistant/ui/realtime';
 import { languageToolCheck, proofreadMode } from '../languageTool';
 import { repetitionAnalyser, type RepetitionMark } from '../repetitions';
-import { textRange } from '../textSpan';
+import { textRange, type TextMap } from '../textSpan';
 import { documentTextMaps } from './textMap';
 import { assistantState, ignoreKey, useAssistant } from './useAssistant';
 import { markLayer, markPlugins, marksOf, showMarks, type MarkLayer } from './visibleMarks';
@@ -279,7 +279,7 @@ function showRepetitions(view: EditorView, marks: RepetitionMark[]): void {
 }
 
 /** The document's repetition marks through the view's own analyser: none while highlighting is off, none of an ignored key. */
-export function repetitionsToDraw(view: EditorView, lang: string, analyse = repetitionAnalyser()): RepetitionMark[] {
+function repetitionsToDraw(view: EditorView, lang: string, analyse: (maps: TextMap[], lang: string) => RepetitionMark[]): RepetitionMark[] {
   const ignored = new Set([...assistantState().repeatIgnored].filter((entry) => entry.startsWith(`${lang}|`)).map((entry) => entry.slice(lang.length + 1)));
   return getAppSettings().highlightRepetitions ? analyse(documentTextMaps(view.state.doc), lang).filter((mark) => !ignored.has(mark.key)) : [];
 }
