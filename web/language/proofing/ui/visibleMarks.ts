@@ -107,7 +107,7 @@ function followScrolling(view: EditorView, layer: MarkLayer) {
   window.addEventListener('resize', schedule);
   return {
     destroy() {
-      cancelAnimationFrame(frame);
+      if (frame) cancelAnimationFrame(frame);
       resizes?.disconnect();
       document.removeEventListener('scroll', schedule, { capture: true });
       window.removeEventListener('resize', schedule);
