@@ -1,13 +1,15 @@
 // The longest main-thread task in headless Chromium while typing into the 20,000-word chapter of
 // typing-scenarios.mjs, with proofreading (against a loopback LanguageTool) and repetition marks
-// on, beside the same run with both off. Run from the repository root:
-//   node bench/proofing-typing-bench.mjs
+// on, beside the same run with both off, in alternating runs of one process (5 of each unless
+// given). Run from the repository root:
+//   node bench/proofing-typing-bench.mjs [runs]
 import { newPage, setUp } from '../web/tests/browser/harness.mjs';
 import { startLanguageToolFake } from '../web/tests/browser/languageToolFake.mjs';
 import { SCENARIOS, TYPING } from './typing-scenarios.mjs';
 
 const LONG_CHAPTER = SCENARIOS[1];
 const SETTLE_MS = 4000;
+const RUNS = Number(process.argv[2] ?? 5);
 
 async function longestTask(browser, url, settings) {
   const file = LONG_CHAPTER.file();
@@ -49,12 +51,20 @@ async function longestTask(browser, url, settings) {
 
 const env = await setUp();
 const languageTool = await startLanguageToolFake();
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const figures = (xs) => `median ${median(xs).toFixed(0)} ms, range ${Math.min(...xs).toFixed(0)}–${Math.max(...xs).toFixed(0)} (${xs.map((x) => x.toFixed(0)).join(', ')})`;
 try {
-  const off = await longestTask(env.browser, env.url, { spellcheck: 'off', highlightRepetitions: false, realtimeSuggestions: false });
-  const on = await longestTask(env.browser, env.url, { spellcheck: 'languagetool', ltServer: languageTool.url, highlightRepetitions: true, realtimeSuggestions: false });
-  console.log(`longest main-thread task while typing into ${LONG_CHAPTER.name} (tasks under 50 ms are not reported: 0)`);
-  console.log(`  proofreading and repetitions off: ${off.toFixed(0)} ms`);
-  console.log(`  proofreading and repetitions on:  ${on.toFixed(0)} ms   (${off > 0 ? `${(on / off).toFixed(2)} × off` : 'off had none'}; aim: no longer than off)`);
+  const off = [];
+  const on = [];
+  for (let run = 0; run < RUNS; run += 1) {
+    off.push(await longestTask(env.browser, env.url, { spellcheck: 'off', highlightRepetitions: false, realtimeSuggestions: false }));
+    on.push(await longestTask(env.browser, env.url, { spellcheck: 'languagetool', ltServer: languageTool.url, highlightRepetitions: true, realtimeSuggestions: false }));
+  }
+  const [offMedian, onMedian] = [median(off), median(on)];
+  console.log(`longest main-thread task while typing into ${LONG_CHAPTER.name}, ${RUNS} alternating runs (tasks under 50 ms are not reported: 0)`);
+  console.log(`  proofreading and repetitions off: ${figures(off)}`);
+  console.log(`  proofreading and repetitions on:  ${figures(on)}`);
+  console.log(`  medians: ${offMedian > 0 ? `on ${(onMedian / offMedian).toFixed(2)} × off` : 'off had none'} (aim: no longer than off)`);
   console.log(`  LanguageTool requests: ${languageTool.forms.length}`);
 } finally {
   await languageTool.close();

@@ -151,9 +151,8 @@ export function documentSentences(maps: TextMap[], lang: string): DocumentSenten
   return placedSentences(maps, maps.map((map) => blockRepetitions(map, lang)));
 }
 
-/** Which occurrences of one key are flagged, by their word indexes in order. */
-function flaggedOccurrences(indexes: number[]): Set<number> {
-  if (indexes.length >= ALL_OCCURRENCES) return new Set(indexes.keys());
+/** Which of fewer than five occurrences of one key lie close enough to be flagged, by their word indexes in order. */
+function closeOccurrences(indexes: number[]): Set<number> {
   const flagged = new Set<number>();
   indexes.forEach((index, i) => {
     if (i > 0 && index - indexes[i - 1] <= PAIR_DISTANCE) flagged.add(i - 1).add(i);
@@ -174,8 +173,8 @@ export function wordRepetitions(words: CountedWord[]): RepetitionMark[] {
   });
   const counts = new Int32Array(words.length);
   for (const places of byKey.values()) {
-    if (places.length < 2) continue;
-    for (const k of flaggedOccurrences(places.map((i) => words[i].index))) counts[places[k]] = places.length;
+    if (places.length >= ALL_OCCURRENCES) for (const place of places) counts[place] = places.length;
+    else if (places.length > 1) for (const k of closeOccurrences(places.map((i) => words[i].index))) counts[places[k]] = places.length;
   }
   const marks: RepetitionMark[] = [];
   words.forEach(({ from, to, key, surface }, i) => {
@@ -273,7 +272,7 @@ export function similarSentences(sentences: DocumentSentence[], pairs = new Simi
 }
 
 function marksOf(maps: TextMap[], blocks: BlockRepetitions[], pairs?: SimilarSentencePairs): RepetitionMark[] {
-  return [...wordRepetitions(placedWords(maps, blocks)), ...similarSentences(placedSentences(maps, blocks), pairs)];
+  return wordRepetitions(placedWords(maps, blocks)).concat(similarSentences(placedSentences(maps, blocks), pairs));
 }
 
 /** Every repetition mark of a document, words and sentences. */

@@ -61,3 +61,39 @@ test('underline, correct, add to the dictionary and stop a repetition highlight'
     await languageTool.close();
   }
 });
+
+test('in a long chapter the marks near the visible part are drawn, and scrolling draws those it brings', async () => {
+  const para = (i) => ({ type: 'paragraph', attrs: { id: `p${i}` }, content: [{ type: 'text', text: `Il metodo del paragrafo ${i} guida il lavoro.` }] });
+  const chapter = { id: 'c1', title: 'Lungo', numbered: true, content: { type: 'doc', content: Array.from({ length: 400 }, (_, i) => para(i)) } };
+  const now = Date.now();
+  const file = JSON.stringify({ format: 'scriptor', version: 1, id: 'ripetizioni', meta: { title: 'Ripetizioni' }, chapters: [chapter], createdAt: now, updatedAt: now });
+  const { page, errors } = await newPage(env.browser, 'about:blank');
+  try {
+    await page.addInitScript(
+      ([text, settings]) => {
+        if (!sessionStorage.getItem('long')) {
+          localStorage.setItem('scriptor.autosave', text);
+          localStorage.setItem('scriptor.appSettings', settings);
+          sessionStorage.setItem('long', '1');
+        }
+      },
+      [file, JSON.stringify({ spellcheck: 'off', highlightRepetitions: true })],
+    );
+    await page.goto(env.url);
+    await page.getByRole('button', { name: /^Riprendi/ }).click();
+    const marks = page.locator('.thesis-body .repeat-word');
+    await marks.first().waitFor();
+    // Four words stand in every paragraph: all are marked, and only the first paragraphs' marks are drawn.
+    const drawn = await marks.count();
+    assert.ok(drawn > 0 && drawn < 200, `${drawn} marks drawn`);
+    const last = page.locator('.thesis-body p').last().locator('.repeat-word');
+    assert.equal(await last.count(), 0);
+    await page.locator('.thesis-body p').last().scrollIntoViewIfNeeded();
+    await last.first().waitFor();
+    assert.deepEqual(await last.allTextContents(), ['metodo', 'paragrafo', 'guida', 'lavoro']);
+    assert.ok((await marks.count()) < 200);
+    assert.deepEqual(errors, []);
+  } finally {
+    await page.close();
+  }
+});

@@ -222,6 +222,8 @@ describe('the repetition marks', () => {
   }
   const repeated = (editor: Editor) => (repetitionPluginKey.getState(editor.state)?.find() ?? []).map((d) => editor.state.doc.textBetween(d.from, d.to));
   const step = async (ms: number) => vi.advanceTimersByTimeAsync(ms);
+  // The marks a pass finds are drawn in a task of its own, right after it.
+  const drawingTask = () => step(1);
 
   it('draws 1,200 ms after the view appears and 1,800 ms after the last edit, and follows edits meanwhile', async () => {
     useTestSettings({});
@@ -229,6 +231,7 @@ describe('the repetition marks', () => {
     await step(REPEAT_FIRST_MS - 1);
     expect(repeated(editor)).toEqual([]);
     await step(1);
+    await drawingTask();
     expect(repeated(editor)).toEqual(['metodo', 'metodo']);
     expect(useAssistant.getState().repeatCount).toBe(1);
 
@@ -238,8 +241,21 @@ describe('the repetition marks', () => {
     await step(REPEAT_AFTER_EDIT_MS - 1);
     expect(repeated(editor)).toEqual(['metodo', 'metodo']);
     await step(1);
+    await drawingTask();
     expect(repeated(editor)).toEqual(['metodo', 'metodo', 'Analisi', 'analisi']);
     expect(useAssistant.getState().repeatCount).toBe(2);
+  });
+
+  it('draws nothing found before an edit that comes between the analysis and the drawing', async () => {
+    useTestSettings({});
+    const editor = repetitionEditor(para('Il metodo è chiaro: il metodo funziona.'));
+    await step(REPEAT_FIRST_MS);
+    editor.commands.insertContentAt(1, 'Ora ');
+    await drawingTask();
+    expect(repeated(editor)).toEqual([]);
+    await step(REPEAT_AFTER_EDIT_MS);
+    await drawingTask();
+    expect(repeated(editor)).toEqual(['metodo', 'metodo']);
   });
 
   it('keeps the marks of a whole analysis through edits that move, add, recount and remove them', async () => {
@@ -253,6 +269,7 @@ describe('the repetition marks', () => {
       (repetitionPluginKey.getState(editor.state)?.find() ?? []).map((d) => ({ from: d.from, to: d.to, ...d.spec })).sort((a, b) => a.from - b.from || a.to - b.to);
     const whole = () => repetitionMarks(documentTextMaps(editor.state.doc), 'it').sort((a, b) => a.from - b.from || a.to - b.to);
     await step(REPEAT_FIRST_MS);
+    await drawingTask();
     const paragraphEnd = (index: number) => {
       let end = 0;
       editor.state.doc.forEach((node, offset, i) => (i === index ? (end = offset + node.nodeSize - 1) : undefined));
@@ -267,6 +284,7 @@ describe('the repetition marks', () => {
     for (const [edit, apply] of edits) {
       apply();
       await step(REPEAT_AFTER_EDIT_MS);
+      await drawingTask();
       expect(drawn(), edit).toEqual(whole());
     }
     expect(drawn().map((mark) => mark.kind)).toContain('phrase');
@@ -276,16 +294,19 @@ describe('the repetition marks', () => {
     useTestSettings({});
     const editor = repetitionEditor(para('Il metodo è chiaro: il metodo funziona. Analisi e analisi.'));
     await step(REPEAT_FIRST_MS);
+    await drawingTask();
     ignoreRepetition('it', 'metodo');
     await step(REPEAT_AFTER_IGNORE_MS - 1);
     expect(repeated(editor)).toHaveLength(4);
     await step(1);
+    await drawingTask();
     expect(repeated(editor)).toEqual(['Analisi', 'analisi']);
 
     void updateAppSettings({ highlightRepetitions: false });
     await step(REPEAT_AFTER_SWITCH_MS - 1);
     expect(repeated(editor)).toHaveLength(2);
     await step(1);
+    await drawingTask();
     expect(repeated(editor)).toEqual([]);
     expect(useAssistant.getState().repeatCount).toBe(0);
   });

@@ -1,7 +1,8 @@
 // The two marking extensions of the chapter editor: proofreading (spelling, grammar, style) and
-// repetitions. Each keeps a DecorationSet mapped through every transaction and replaced after a pass.
+// repetitions. Each keeps a DecorationSet mapped through every transaction and replaced after a pass;
+// the view draws the part of it near the visible part of the editor.
 import { Extension } from '@tiptap/core';
-import { Plugin, PluginKey, type EditorState, type PluginSpec } from '@tiptap/pm/state';
+import type { EditorState, PluginKey } from '@tiptap/pm/state';
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import { getAppSettings, useAppSettings, type AppSettings } from '../../../document/settings';
 import { i18nMark } from '../../../i18n';
@@ -12,12 +13,15 @@ import { isSentenceEnd } from '../../assistant/sentences';
 import { realtimeSuggestion } from '../../assistant/ui/realtime';
 import { languageToolCheck, proofreadMode } from '../languageTool';
 import { repetitionAnalyser, type RepetitionMark } from '../repetitions';
-import { textRange } from '../textSpan';
+import { textRange, type TextMap } from '../textSpan';
 import { documentTextMaps } from './textMap';
 import { assistantState, ignoreKey, useAssistant } from './useAssistant';
+import { markLayer, markPlugins, marksOf, showMarks, type MarkLayer } from './visibleMarks';
 
-export const proofreadPluginKey = new PluginKey<DecorationSet>('scriptor-proofread');
-export const repetitionPluginKey = new PluginKey<DecorationSet>('scriptor-repetition');
+const proofLayer = markLayer('scriptor-proofread');
+const repetitionLayer = markLayer('scriptor-repetition');
+export const proofreadPluginKey = proofLayer.marks;
+export const repetitionPluginKey = repetitionLayer.marks;
 
 export const PROOF_FIRST_PASS_MS = 900;
 export const PROOF_AFTER_EDIT_MS = 1500;
@@ -48,21 +52,9 @@ export function clearProofreadingCache(): void {
 
 const cacheKey = (lang: string, text: string) => `${lang}|${text}`;
 
-function decorationPlugin(key: PluginKey<DecorationSet>, spec: Required<Pick<PluginSpec<DecorationSet>, 'view' | 'props'>>) {
-  return new Plugin<DecorationSet>({
-    key,
-    state: {
-      init: () => DecorationSet.empty,
-      apply: (tr, set) => (tr.getMeta(key) as DecorationSet | undefined) ?? set.map(tr.mapping, tr.doc),
-    },
-    ...spec,
-    props: { decorations: (state: EditorState) => key.getState(state), ...spec.props },
-  });
-}
-
-function showDecorations(view: EditorView, key: PluginKey<DecorationSet>, decorations: Decoration[]): void {
+function showDecorations(view: EditorView, layer: MarkLayer, decorations: Decoration[]): void {
   if (view.isDestroyed) return;
-  view.dispatch(view.state.tr.setMeta(key, DecorationSet.create(view.state.doc, decorations)).setMeta('addToHistory', false));
+  showMarks(view, layer, DecorationSet.create(view.state.doc, decorations));
 }
 
 /** Redraws the proofreading marks from the cache; answers how many were drawn. */
@@ -78,7 +70,7 @@ export function drawProofMarks(view: EditorView, lang: string): number {
       decorations.push(Decoration.inline(range.from, range.to, attrs, { issue, word }));
     }
   }
-  showDecorations(view, proofreadPluginKey, decorations);
+  showDecorations(view, proofLayer, decorations);
   useAssistant.setState({ proofCount: decorations.length });
   return decorations.length;
 }
@@ -135,7 +127,7 @@ async function checkBatch(text: string, lang: string, mode: 'languagetool' | 'di
 export async function runProofreading(view: EditorView, lang: string): Promise<void> {
   const mode = proofreadMode(lang);
   if (!mode) {
-    showDecorations(view, proofreadPluginKey, []);
+    showDecorations(view, proofLayer, []);
     useAssistant.setState({ proofCount: 0, proofError: null });
     return;
   }
@@ -208,7 +200,7 @@ export const ProofreadExtension = Extension.create<{ getLang: () => string }>({
     const getLang = () => this.options.getLang();
     const realtime = restartable();
     return [
-      decorationPlugin(proofreadPluginKey, {
+      ...markPlugins(proofLayer, {
         view(view) {
           const pass = restartable();
           const run = () => void runProofreading(view, getLang());
@@ -265,34 +257,38 @@ const sameRepetition = (a: RepetitionSpec, b: RepetitionSpec) => a.kind === b.ki
  * pass after an edit changes the set, and the view, only where marks changed.
  */
 function showRepetitions(view: EditorView, marks: RepetitionMark[]): void {
-  const current = repetitionPluginKey.getState(view.state) ?? DecorationSet.empty;
-  // By start and kind: a word and a sentence may start together, two words or two sentences never.
-  const place = (from: number, kind: RepetitionMark['kind']) => from * 2 + (kind === 'phrase' ? 1 : 0);
-  const standing = new Map<number, Decoration>();
-  for (const decoration of current.find()) standing.set(place(decoration.from, (decoration.spec as RepetitionSpec).kind), decoration);
+  const current = marksOf(repetitionLayer, view.state);
+  // The decorations come in document order, and so do the marks of each kind: one walk pairs them.
+  // A word and a sentence may start together, two words or two sentences never.
+  const pending = { word: marks.filter((mark) => mark.kind === 'word'), phrase: marks.filter((mark) => mark.kind === 'phrase') };
+  const next = { word: 0, phrase: 0 };
   const added: Decoration[] = [];
-  for (const mark of marks) {
-    const kept = standing.get(place(mark.from, mark.kind));
-    if (kept && kept.to === mark.to && sameRepetition(kept.spec as RepetitionSpec, mark)) {
-      standing.delete(place(mark.from, mark.kind));
-    } else {
-      const { from, to, ...repetition } = mark;
-      added.push(Decoration.inline(from, to, { class: `repeat repeat-${repetition.kind}` }, repetition));
-    }
+  const gone: Decoration[] = [];
+  const add = ({ from, to, ...repetition }: RepetitionMark) => added.push(Decoration.inline(from, to, { class: `repeat repeat-${repetition.kind}` }, repetition));
+  for (const decoration of current.find()) {
+    const spec = decoration.spec as RepetitionSpec;
+    const list = pending[spec.kind];
+    while (next[spec.kind] < list.length && list[next[spec.kind]].from < decoration.from) add(list[next[spec.kind]++]);
+    const mark = list[next[spec.kind]] as RepetitionMark | undefined;
+    if (mark && mark.from === decoration.from && mark.to === decoration.to && sameRepetition(spec, mark)) next[spec.kind] += 1;
+    else gone.push(decoration);
   }
-  if (added.length === 0 && standing.size === 0) return;
-  const next = current.remove([...standing.values()]).add(view.state.doc, added);
-  view.dispatch(view.state.tr.setMeta(repetitionPluginKey, next).setMeta('addToHistory', false));
+  for (const kind of ['word', 'phrase'] as const) pending[kind].slice(next[kind]).forEach(add);
+  if (added.length === 0 && gone.length === 0) return;
+  showMarks(view, repetitionLayer, current.remove(gone).add(view.state.doc, added));
 }
 
-/** Draws the repetition marks of the document now, through the view's own analyser; answers the marks drawn. */
-export function drawRepetitions(view: EditorView, lang: string, analyse = repetitionAnalyser()): RepetitionMark[] {
-  if (view.isDestroyed) return [];
+/** The document's repetition marks through the view's own analyser: none while highlighting is off, none of an ignored key. */
+function repetitionsToDraw(view: EditorView, lang: string, analyse: (maps: TextMap[], lang: string) => RepetitionMark[]): RepetitionMark[] {
   const ignored = new Set([...assistantState().repeatIgnored].filter((entry) => entry.startsWith(`${lang}|`)).map((entry) => entry.slice(lang.length + 1)));
-  const marks = getAppSettings().highlightRepetitions ? analyse(documentTextMaps(view.state.doc), lang).filter((mark) => !ignored.has(mark.key)) : [];
+  return getAppSettings().highlightRepetitions ? analyse(documentTextMaps(view.state.doc), lang).filter((mark) => !ignored.has(mark.key)) : [];
+}
+
+/** Draws these repetition marks, found over the view's present document. */
+function drawRepetitions(view: EditorView, marks: RepetitionMark[]): void {
+  if (view.isDestroyed) return;
   showRepetitions(view, marks);
   useAssistant.setState({ repeatCount: new Set(marks.map((mark) => mark.key)).size });
-  return marks;
 }
 
 export const RepetitionExtension = Extension.create<{ getLang: () => string }>({
@@ -301,11 +297,17 @@ export const RepetitionExtension = Extension.create<{ getLang: () => string }>({
   addProseMirrorPlugins() {
     const getLang = () => this.options.getLang();
     return [
-      decorationPlugin(repetitionPluginKey, {
+      ...markPlugins(repetitionLayer, {
         view(view) {
           const pass = restartable();
           const analyse = repetitionAnalyser();
-          const run = () => void drawRepetitions(view, getLang(), analyse);
+          // The drawing is a task of its own, so that a keystroke waits for half a pass at most. An
+          // edit in between restarts the timer, and with it the pass: marks are drawn only over the
+          // document they were found in.
+          const run = () => {
+            const marks = repetitionsToDraw(view, getLang(), analyse);
+            pass.start(0, () => drawRepetitions(view, marks));
+          };
           pass.start(REPEAT_FIRST_MS, run);
           const stopSettings = settingsChanged(['highlightRepetitions'], () => pass.start(REPEAT_AFTER_SWITCH_MS, run));
           const stopIgnored = useAssistant.subscribe((state, previous) => {
