@@ -25,12 +25,12 @@ const regexRuns = (text: string): string[] => text.match(/\p{L}[\p{L}'’-]*/gu)
 function walkedRuns(text: string): { words: number; runs: string[]; hashes: Map<string, number> } {
   const runs: string[] = [];
   const hashes = new Map<string, number>();
-  const words = scanWords(text, (start, end, hash) => {
-    const run = text.slice(start, end);
-    runs.push(run);
+  const words = scanWords(text, (into, scanned, start, end, hash) => {
+    const run = scanned.slice(start, end);
+    into.push(run);
     if (hashes.has(run) && hashes.get(run) !== hash) throw new Error(`«${run}» hashed two ways`);
     hashes.set(run, hash);
-  });
+  }, runs);
   return { words, runs, hashes };
 }
 

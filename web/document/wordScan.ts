@@ -50,11 +50,17 @@ const kindOf = (codePoint: number): number => (codePoint <= 0xffff ? unitKinds[c
 const mix = (hash: number, codePoint: number): number => Math.imul(hash ^ codePoint, 0x01000193);
 const HASH_SEED = 0x811c9dc5 | 0;
 
-/** Receives a letter run as `text.slice(start, end)` would give it, and a hash of its code points. */
-export type LetterRunVisitor = (start: number, end: number, hash: number) => void;
+/**
+ * Receives a letter run as `text.slice(start, end)` would give it, and a hash of its code points.
+ * The caller's state comes as `context` rather than in a closure: one visitor function then serves
+ * every text, and the walk keeps the speed of a walk written inside the caller.
+ */
+export type LetterRunVisitor<Context> = (context: Context, text: string, start: number, end: number, hash: number) => void;
 
-/** The words of the text; each of its letter runs, in order, goes to `onRun` when one is given. */
-export function scanWords(text: string, onRun?: LetterRunVisitor): number {
+/** The words of the text; with a visitor, each of its letter runs in order goes to it too. */
+export function scanWords(text: string): number;
+export function scanWords<Context>(text: string, onRun: LetterRunVisitor<Context>, context: Context): number;
+export function scanWords<Context>(text: string, onRun?: LetterRunVisitor<Context>, context?: Context): number {
   let words = 0;
   let inWord = false;
   let i = 0;
@@ -79,7 +85,7 @@ export function scanWords(text: string, onRun?: LetterRunVisitor): number {
         code = text.codePointAt(i)!;
         kind = kindOf(code);
       } while (kind & RUN_PART);
-      onRun?.(start, i, hash);
+      if (onRun) onRun(context as Context, text, start, i, hash);
       continue;
     }
     if (kind & IDEOGRAPH) {

@@ -50,5 +50,5 @@ function addRun(tally: RunTally, text: string, start: number, end: number, hash:
 
 /** The words of the text as `countWords` counts them; its letter runs, as written, are added to the tally. */
 export function scanText(text: string, tally: RunTally): number {
-  return scanWords(text, (start, end, hash) => addRun(tally, text, start, end, hash));
+  return scanWords(text, addRun, tally);
 }
