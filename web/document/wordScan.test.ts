@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { seededRandom } from './testing/seededRandom';
 import { scanWords } from './wordScan';
 
 // The word count as it was first written with regular expressions: the walk must count exactly as it does.
@@ -70,19 +71,8 @@ describe('scanWords', () => {
     '𝐀', '😀', '𠀀', '𝟎', '𐌰', '🏽', '\u200d', '\uD800', '\uDBFF', '\uDC00', '\uDFFF',
   ];
 
-  function seeded(seed: number): () => number {
-    let state = seed >>> 0;
-    return () => {
-      state = (state + 0x6d2b79f5) >>> 0;
-      let t = state;
-      t = Math.imul(t ^ (t >>> 15), t | 1);
-      t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-    };
-  }
-
   it('counts and runs like the regular expressions over thousands of random texts', () => {
-    const random = seeded(20260101);
+    const random = seededRandom(20260101);
     for (let n = 0; n < 5000; n++) {
       const length = Math.floor(random() * 40);
       let text = '';
