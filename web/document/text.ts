@@ -1,6 +1,7 @@
 // Plain text, word counts, page estimates and the outline of chapter documents.
 import type { Chapter, DocNode } from './project';
 import { chapterLabel, docLabel } from './labels';
+import { scanWords } from './wordScan';
 
 /* ---------- Text ---------- */
 
@@ -34,23 +35,9 @@ export function walkNodes(node: DocNode | null | undefined, visit: (node: DocNod
 
 /* ---------- Words ---------- */
 
-// Combining marks continue a word: a decomposed accent or an Indic vowel sign is not a word break.
-const WORD = /[\p{L}\p{N}][\p{L}\p{N}\p{M}'’-]*/gu;
-const CJK = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}]/u;
-const CJK_ALL = /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}]/gu;
-
-function countMatches(text: string, pattern: RegExp): number {
-  let n = 0;
-  pattern.lastIndex = 0;
-  while (pattern.exec(text) !== null) n++;
-  return n;
-}
-
 /** Words in any script; every Han, Hiragana or Katakana character is a word by itself. */
 export function countWords(text: string): number {
-  if (!CJK.test(text)) return countMatches(text, WORD);
-  const characters = countMatches(text, CJK_ALL);
-  return characters + countMatches(text.replace(CJK_ALL, ' '), WORD);
+  return scanWords(text);
 }
 
 // Chapter documents are replaced, never mutated, so a count can be remembered per document.

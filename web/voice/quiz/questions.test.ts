@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { DocNode, Project } from '../../document/project';
 import { createProject, newChapter } from '../../document/newProject';
+import { seededRandom } from '../../document/testing/seededRandom';
 import { installProxyShell } from '../../language/testing/fakeShell';
 import { startLoopbackServer, type LoopbackServer } from '../../language/testing/loopbackServer';
 import { useTestSettings } from '../../language/testing/settings';
@@ -10,16 +11,6 @@ import { framesOf, sentence, silence } from '../delivery/testing/frameLists';
 import { coachTalk } from './coach';
 import { evaluateAnswer } from './grading';
 import { collectParagraphs, keyTerms, localQuestions, makeQuestions, sampleParagraphs, type TextUnit } from './questions';
-
-/** A seeded generator (mulberry32), so that shuffles repeat. */
-function seeded(seed: number): () => number {
-  return () => {
-    seed = (seed + 0x6d2b79f5) | 0;
-    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
-    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const para = (text: string): DocNode => ({ type: 'paragraph', content: [{ type: 'text', text }] });
 const heading = (text: string): DocNode => ({ type: 'heading', attrs: { level: 2 }, content: [{ type: 'text', text }] });
@@ -65,10 +56,10 @@ describe('text units', () => {
 
   it('samples within the budget in thesis order and cuts a unit far over it', () => {
     const units: TextUnit[] = Array.from({ length: 10 }, (_, i) => ({ chapter: `C${i}`, heading: '', text: 'x'.repeat(100) }));
-    const sample = sampleParagraphs(units, 250, seeded(1));
+    const sample = sampleParagraphs(units, 250, seededRandom(1));
     expect(sample.length).toBe(3); // 0, 100, 200 taken so far are within 250; 300 is not
     expect(sample.map((unit) => unit.chapter)).toEqual([...sample.map((unit) => unit.chapter)].sort());
-    const huge = sampleParagraphs([{ chapter: 'A', heading: '', text: 'y'.repeat(200_000) }], 24_000, seeded(2));
+    const huge = sampleParagraphs([{ chapter: 'A', heading: '', text: 'y'.repeat(200_000) }], 24_000, seededRandom(2));
     expect(huge[0].text.length).toBe(24_000);
   });
 
@@ -88,7 +79,7 @@ describe('questions without AI', () => {
     ['en', /^(What are the main points of the chapter|Can you explain|In your thesis you write|What do you mean by)/],
   ])('never repeat an excerpt and use the %s forms', (lang, form) => {
     for (const seed of [1, 2, 3, 4]) {
-      const questions = localQuestions(collectParagraphs(thesis()), 15, lang, seeded(seed));
+      const questions = localQuestions(collectParagraphs(thesis()), 15, lang, seededRandom(seed));
       expect(questions.length).toBeGreaterThan(0);
       expect(new Set(questions.map((q) => q.excerpt)).size).toBe(questions.length);
       for (const q of questions) expect(q.question).toMatch(form);
@@ -97,7 +88,7 @@ describe('questions without AI', () => {
 
   it('repeats with the same seed', () => {
     const units = collectParagraphs(thesis());
-    expect(localQuestions(units, 5, 'it', seeded(9))).toEqual(localQuestions(units, 5, 'it', seeded(9)));
+    expect(localQuestions(units, 5, 'it', seededRandom(9))).toEqual(localQuestions(units, 5, 'it', seededRandom(9)));
   });
 
   it('cannot start on a thesis of short paragraphs', async () => {
@@ -111,7 +102,7 @@ describe('questions by the AI examiner', () => {
 
   it('reads a set in a code fence with prose around it, keeping the caps', async () => {
     reply = { content: `Ecco le domande:\n\`\`\`json\n${questions(9)}\n\`\`\`\nBuono studio!` };
-    const set = await makeQuestions(thesis(), { n: 5, lang: 'it', level: 'hard' }, seeded(1));
+    const set = await makeQuestions(thesis(), { n: 5, lang: 'it', level: 'hard' }, seededRandom(1));
     expect(set.source).toBe('ai');
     expect(set.questions).toHaveLength(5);
     expect(set.questions[0]).toEqual({ question: 'Domanda 0?', points: ['a', 'b', 'c', 'd'], chapter: 'Primo' });
@@ -129,7 +120,7 @@ describe('questions by the AI examiner', () => {
     ['a text for the list', { content: '{"questions": "Domanda?"}' }, 'Risposta dell’IA non valida'],
   ])('falls back to questions from the text after %s, with the reason', async (_, answer, reason) => {
     reply = answer;
-    const set = await makeQuestions(thesis(), { n: 3, lang: 'it', level: 'standard' }, seeded(3));
+    const set = await makeQuestions(thesis(), { n: 3, lang: 'it', level: 'standard' }, seededRandom(3));
     expect(set).toMatchObject({ source: 'local', aiError: reason });
     expect(set.questions.length).toBeGreaterThan(0);
     expect(set.questions.every((q) => q.excerpt)).toBe(true);
@@ -137,14 +128,14 @@ describe('questions by the AI examiner', () => {
 
   it('falls back with the service error', async () => {
     reply = { status: 429, content: '' };
-    const set = await makeQuestions(thesis(), { n: 3, lang: 'it', level: 'standard' }, seeded(3));
+    const set = await makeQuestions(thesis(), { n: 3, lang: 'it', level: 'standard' }, seededRandom(3));
     expect(set.source).toBe('local');
     expect(set.aiError).toBeTruthy();
   });
 
   it('makes questions from the text without asking anyone when no AI is set up', async () => {
     useTestSettings({ assistantAi: 'off' });
-    const set = await makeQuestions(thesis(), { n: 3, lang: 'it', level: 'standard' }, seeded(3));
+    const set = await makeQuestions(thesis(), { n: 3, lang: 'it', level: 'standard' }, seededRandom(3));
     expect(set.source).toBe('local');
     expect(set.aiError).toBeUndefined();
     expect(server.requests).toHaveLength(0);
@@ -199,7 +190,7 @@ describe('spoken answers and the defence coach', () => {
       content: [{ x: 1 }, 'manca il metodo'],
       uncertain: [{ quote: 'forse con fonti inedite', why: 'un «forse» sulle fonti' }, 'testo', { why: 'senza citazione' }, ...Array(4).fill({ quote: 'ecco', why: 'intercalare' })],
     })}\n\`\`\`` };
-    const feedback = await coachTalk(thesis(), talk, metrics, 'it', seeded(3));
+    const feedback = await coachTalk(thesis(), talk, metrics, 'it', seededRandom(3));
     expect(feedback).toEqual({
       summary: 'Chiaro ma esitante.',
       strengths: ['struttura', 'fonti', 'esempi', 'tono'],
