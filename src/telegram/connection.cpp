@@ -89,26 +89,49 @@ std::string Connection::wrap_first(std::string query) {
 }
 
 asio::awaitable<std::string> Connection::invoke(std::string query) {
+  std::vector<std::string> queries;
+  queries.push_back(std::move(query));
+  auto answers = co_await invoke_all(std::move(queries));
+  co_return std::move(answers.front());
+}
+
+asio::awaitable<void> Connection::send(Pending& pending) {
+  if (pending.sent++ > kMaxResends) throw ProtocolError("Telegram kept refusing the request's salt or time");
+  const auto sealed = session_->seal(pending.body, true);
+  pending.msg_id = sealed.msg_id;
+  // Resends keep the request's first deadline.
+  if (pending.sent == 1) pending.deadline = std::chrono::steady_clock::now() + limits_.request;
+  pending.state = State::waiting;
+  co_await transport_.send(sealed.packet);
+}
+
+asio::awaitable<std::vector<std::string>> Connection::invoke_all(std::vector<std::string> queries) {
   if (!session_) throw ProtocolError("connection not open");
-  const std::string body = wrap_first(std::move(query));
-  const auto deadline = std::chrono::steady_clock::now() + limits_.request;
-  for (int sent = 0; sent <= kMaxResends; ++sent) {
-    const auto sealed = session_->seal(body, true);
-    co_await transport_.send(sealed.packet);
-    Pending pending{sealed.msg_id, {}};
-    Outcome outcome = Outcome::none;
-    while (outcome == Outcome::none) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) throw ProtocolError("request to Telegram timed out");
-      const std::string packet = co_await transport_.receive(left);
-      const auto message = session_->open(packet);
-      std::vector<std::int64_t> acks;
-      outcome = handle(message.body, pending, acks, message.msg_id, message.seqno);
-      co_await send_acks(acks);
-    }
-    if (outcome == Outcome::answered) co_return std::move(pending.answer);
+  std::vector<Pending> pending(queries.size());
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    pending[i].body = i == 0 ? wrap_first(std::move(queries[i])) : std::move(queries[i]);
+    co_await send(pending[i]);
   }
-  throw ProtocolError("Telegram kept refusing the request's salt or time");
+  for (;;) {
+    auto waiting = pending.end();
+    for (auto it = pending.begin(); it != pending.end(); ++it)
+      if (it->state == State::waiting && (waiting == pending.end() || it->deadline < waiting->deadline)) waiting = it;
+    if (waiting == pending.end()) break;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(waiting->deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) throw ProtocolError("request to Telegram timed out");
+    const std::string packet = co_await transport_.receive(left);
+    const auto message = session_->open(packet);
+    std::vector<std::int64_t> acks;
+    handle(message.body, pending, acks, message.msg_id, message.seqno);
+    co_await send_acks(acks);
+    for (auto& request : pending)
+      if (request.state == State::resend) co_await send(request);
+  }
+  std::vector<std::string> answers;
+  answers.reserve(pending.size());
+  for (auto& request : pending) answers.push_back(std::move(request.answer));
+  co_return answers;
 }
 
 asio::awaitable<void> Connection::send_acks(std::vector<std::int64_t>& acks) {
@@ -117,67 +140,78 @@ asio::awaitable<void> Connection::send_acks(std::vector<std::int64_t>& acks) {
   co_await transport_.send(sealed.packet);
 }
 
-Connection::Outcome Connection::handle(std::string_view body, Pending& pending, std::vector<std::int64_t>& acks,
-                                       std::int64_t msg_id, std::int32_t seqno) {
+void Connection::handle(std::string_view body, std::vector<Pending>& pending, std::vector<std::int64_t>& acks,
+                        std::int64_t msg_id, std::int32_t seqno) {
   if (seqno % 2 == 1) acks.push_back(msg_id);
+  // The request a service message names, while it still waits for its answer; none for
+  // an abandoned request's.
+  auto waiting = [&pending](std::int64_t id) -> Pending* {
+    for (auto& request : pending)
+      if (request.msg_id == id && request.state == State::waiting) return &request;
+    return nullptr;
+  };
   try {
     tl::Reader in(body);
     switch (in.u32()) {
       case kMsgContainer: {
         const std::size_t count = in.count(16);
-        Outcome outcome = Outcome::none;
         for (std::size_t i = 0; i < count; ++i) {
           const std::int64_t inner_id = in.i64();
           const std::int32_t inner_seqno = in.i32();
           const std::int32_t length = in.i32();
           if (length < 0) throw ProtocolError("container item of a negative length");
-          const auto inner = in.take(static_cast<std::size_t>(length));
-          const Outcome item = handle(inner, pending, acks, inner_id, inner_seqno);
-          if (item != Outcome::none) outcome = item;
+          handle(in.take(static_cast<std::size_t>(length)), pending, acks, inner_id, inner_seqno);
         }
-        return outcome;
+        return;
       }
       case kRpcResult: {
-        if (in.i64() != pending.msg_id) return Outcome::none;  // an answer to an abandoned request
-        const std::string result = inflate_if_packed(in.rest(), limits_.max_packet * 4);
+        Pending* request = waiting(in.i64());
+        if (!request) return;
+        std::string result = inflate_if_packed(in.rest(), limits_.max_packet * 4);
         if (peek_id(result) == tl::rpc_error::kId) {
           const auto error = tl::decode<tl::rpc_error>(result);
           throw RpcError(error.error_code, error.error_message);
         }
-        pending.answer = result;
-        return Outcome::answered;
+        request->answer = std::move(result);
+        request->state = State::answered;
+        return;
       }
       case tl::bad_server_salt::kId: {
         const auto bad = tl::decode<tl::BadMsgNotification>(body);
         const auto& salt = std::get<tl::bad_server_salt>(bad.value);
         session_->set_salt(salt.new_server_salt);
-        return salt.bad_msg_id == pending.msg_id ? Outcome::resend : Outcome::none;
+        if (Pending* request = waiting(salt.bad_msg_id)) request->state = State::resend;
+        return;
       }
       case tl::bad_msg_notification::kId: {
         const auto bad = std::get<tl::bad_msg_notification>(tl::decode<tl::BadMsgNotification>(body).value);
-        if (bad.bad_msg_id != pending.msg_id) return Outcome::none;
+        Pending* request = waiting(bad.bad_msg_id);
+        if (!request) return;
         if (bad.error_code != kMsgIdTooLow && bad.error_code != kMsgIdTooHigh)
           throw ProtocolError("Telegram refused the message (" + std::to_string(bad.error_code) + ")");
         session_->align_clock(msg_id);
-        return Outcome::resend;
+        request->state = State::resend;
+        return;
       }
       case tl::new_session_created::kId:
         session_->set_salt(std::get<tl::new_session_created>(tl::decode<tl::NewSession>(body).value).server_salt);
-        return Outcome::none;
+        return;
       case tl::pong::kId: {
         const auto pong = std::get<tl::pong>(tl::decode<tl::Pong>(body).value);
-        if (pong.msg_id != pending.msg_id) return Outcome::none;
-        pending.answer = std::string(body);
-        return Outcome::answered;
+        if (Pending* request = waiting(pong.msg_id)) {
+          request->answer = std::string(body);
+          request->state = State::answered;
+        }
+        return;
       }
       case tl::msgs_ack::kId:
       case kMsgDetailedInfo:
       case kMsgNewDetailedInfo:
       case kFutureSalts:
-        return Outcome::none;
+        return;
       default:
         if (on_update) on_update(std::string(body));
-        return Outcome::none;
+        return;
     }
   } catch (const tl::DecodeError& error) {
     throw ProtocolError(std::string("unreadable answer: ") + error.what());

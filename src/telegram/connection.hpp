@@ -1,8 +1,10 @@
 #pragma once
 // One connection to one data centre: TCP, the authorisation key (created when missing) and
 // MTProto 2.0 requests with their service messages (salts, containers, acknowledgements,
-// compressed answers, new sessions). Runs on its client's I/O thread; one request at a time.
+// compressed answers, new sessions). Runs on its client's I/O thread; one request, or one
+// batch of requests in flight together, at a time.
 #include <asio.hpp>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,6 +52,9 @@ class Connection {
   asio::awaitable<void> open(std::optional<std::string> auth_key);
   // One request's answer, the result's bytes as sent. Throws RpcError or ProtocolError.
   asio::awaitable<std::string> invoke(std::string query);
+  // Several requests sent together and their answers in their order: each has the
+  // request limit from its sending, and the first refusal throws for the whole batch.
+  asio::awaitable<std::vector<std::string>> invoke_all(std::vector<std::string> queries);
   void close();
 
   const std::string& auth_key() const { return session_->auth_key(); }
@@ -58,13 +63,18 @@ class Connection {
   std::function<void(const std::string& body)> on_update;
 
  private:
-  enum class Outcome { none, answered, resend };
+  enum class State { waiting, answered, resend };
   struct Pending {
+    std::string body;
     std::int64_t msg_id = 0;
+    std::chrono::steady_clock::time_point deadline;
+    int sent = 0;
+    State state = State::waiting;
     std::string answer;
   };
-  Outcome handle(std::string_view body, Pending& pending, std::vector<std::int64_t>& acks, std::int64_t msg_id,
-                 std::int32_t seqno);
+  void handle(std::string_view body, std::vector<Pending>& pending, std::vector<std::int64_t>& acks,
+              std::int64_t msg_id, std::int32_t seqno);
+  asio::awaitable<void> send(Pending& pending);
   asio::awaitable<void> send_acks(std::vector<std::int64_t>& acks);
   std::string wrap_first(std::string query);
 

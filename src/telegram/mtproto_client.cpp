@@ -64,7 +64,7 @@ void MtprotoClient::quit() {
       runner_.detach();
     } else {
       runner_.join();
-      if (current_) unanswered.push_front({"", std::exchange(current_, nullptr)});
+      if (current_) unanswered.push_front({{}, std::exchange(current_, nullptr)});
     }
   }
   for (auto& job : unanswered) job.done(fail(kClosed));
@@ -82,10 +82,19 @@ bool MtprotoClient::has_home_key() {
 }
 
 void MtprotoClient::invoke_on(std::int32_t dc, std::string query, Done done) {
+  Queries queries;
+  queries.push_back(std::move(query));
+  invoke_all_on(dc, std::move(queries), [done = std::move(done)](Outcome<Queries> answers) {
+    if (!answers) return done(answers.failure());
+    done(std::move(answers.value().front()));
+  });
+}
+
+void MtprotoClient::invoke_all_on(std::int32_t dc, Queries queries, BatchDone done) {
   {
     std::lock_guard lock(jobs_mutex_);
     if (!closed_) {
-      jobs_.push_back({std::move(query), std::move(done), dc});
+      jobs_.push_back({std::move(queries), std::move(done), dc});
       if (draining_) return;
       draining_ = true;
       asio::co_spawn(io_, drain(), asio::detached);
@@ -110,10 +119,10 @@ asio::awaitable<void> MtprotoClient::drain() {
   while (auto next = next_job()) {
     Job job = std::move(*next);
     current_ = job.done;
-    std::optional<Outcome<std::string>> outcome;
+    std::optional<Outcome<Queries>> outcome;
     try {
-      std::string answer = co_await with_policy(std::move(job.query), job.dc);
-      outcome.emplace(std::move(answer));
+      Queries answers = co_await with_policy(std::move(job.queries), job.dc);
+      outcome.emplace(std::move(answers));
     } catch (const std::exception& error) {
       outcome.emplace(fail(error.what()));
     }
@@ -128,7 +137,7 @@ void MtprotoClient::drop_connection(std::int32_t dc) {
   connection.reset();
 }
 
-asio::awaitable<std::string> MtprotoClient::with_policy(std::string query, std::int32_t dc) {
+asio::awaitable<MtprotoClient::Queries> MtprotoClient::with_policy(Queries queries, std::int32_t dc) {
   if (dc == store_->get_home_dc()) dc = 0;
   bool flood_waited = false, io_retried = false;
   for (int migrations = 0;;) {
@@ -136,11 +145,11 @@ asio::awaitable<std::string> MtprotoClient::with_policy(std::string query, std::
     try {
       // Two statements: GCC 12 miscompiles a co_await inside a conditional expression.
       if (dc != 0) {
-        std::string answer = co_await on_other(dc, query);
-        co_return answer;
+        Queries answers = co_await on_other(dc, queries);
+        co_return answers;
       }
-      std::string answer = co_await on_home(query);
-      co_return answer;
+      Queries answers = co_await on_home(queries);
+      co_return answers;
     } catch (const RpcError& error) {
       if (const auto home = migrate_target(error.message); home && error.code == 303 && migrations < kMaxMigrations) {
         ++migrations;
@@ -179,26 +188,27 @@ asio::awaitable<std::unique_ptr<Connection>> MtprotoClient::connect(std::int32_t
   co_return connection;
 }
 
-asio::awaitable<std::string> MtprotoClient::on_home(std::string query) {
+asio::awaitable<MtprotoClient::Queries> MtprotoClient::on_home(Queries queries) {
   if (!home_) home_ = co_await connect(store_->get_home_dc());
-  std::string answer = co_await home_->invoke(std::move(query));
-  co_return answer;
+  Queries answers = co_await home_->invoke_all(std::move(queries));
+  co_return answers;
 }
 
-asio::awaitable<std::string> MtprotoClient::on_other(std::int32_t dc, std::string query) {
+asio::awaitable<MtprotoClient::Queries> MtprotoClient::on_other(std::int32_t dc, Queries queries) {
   auto& other = others_[dc];
   if (!other) {
     auto connection = co_await connect(dc);
     // Named values only around co_await: GCC 12 destroys a temporary argument twice.
-    std::string export_query = tl::encode(tl::auth_exportAuthorization{dc});
-    std::string exported = co_await on_home(std::move(export_query));
-    const auto grant = std::get<tl::auth_exportedAuthorization>(tl::decode<tl::auth_ExportedAuthorization>(exported).value);
+    Queries export_query{tl::encode(tl::auth_exportAuthorization{dc})};
+    Queries exported = co_await on_home(std::move(export_query));
+    const auto grant =
+        std::get<tl::auth_exportedAuthorization>(tl::decode<tl::auth_ExportedAuthorization>(exported.front()).value);
     std::string import_query = tl::encode(tl::auth_importAuthorization{grant.id, grant.bytes});
     std::string imported = co_await connection->invoke(std::move(import_query));
     other = std::move(connection);
   }
-  std::string answer = co_await other->invoke(std::move(query));
-  co_return answer;
+  Queries answers = co_await other->invoke_all(std::move(queries));
+  co_return answers;
 }
 
 }  // namespace scriptor::telegram

@@ -2,8 +2,9 @@
 // The Telegram client the commands talk to: one I/O thread of its own (an asio loop),
 // the home data centre's connection, the retry policy (one flood wait of up to 60 s
 // waited out, one input/output failure retried after a second), and moves to the data
-// centre Telegram names in a *_MIGRATE_n error. Requests run one after another; callers
-// get their answer on the I/O thread through a callback and never block it.
+// centre Telegram names in a *_MIGRATE_n error. Requests (or batches of requests in flight
+// together) run one after another; callers get their answer on the I/O thread through a
+// callback and never block it.
 #include <asio.hpp>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lib/outcome.hpp"
 #include "telegram/connection.hpp"
@@ -37,6 +39,7 @@ struct ClientLimits {
 class MtprotoClient {
  public:
   using Done = std::function<void(Outcome<std::string>)>;
+  using BatchDone = std::function<void(Outcome<std::vector<std::string>>)>;
 
   MtprotoClient(std::shared_ptr<TgStore> store, ServerTable servers, ClientInfo info, ClientLimits limits = {});
   ~MtprotoClient();
@@ -49,6 +52,9 @@ class MtprotoClient {
   // The same on data centre `dc` (0: the home one). Another data centre's connection is
   // authorised once with an authorisation the home one exports, and kept.
   void invoke_on(std::int32_t dc, std::string query, Done done);
+  // Several requests in flight together on data centre `dc` (file parts): their answers in
+  // their order, or the first failure for them all; retried and moved as one request.
+  void invoke_all_on(std::int32_t dc, std::vector<std::string> queries, BatchDone done);
 
   template <class Method>
   void call(Method method, std::function<void(Outcome<typename Method::Result>)> done) {
@@ -66,6 +72,23 @@ class MtprotoClient {
     });
   }
 
+  template <class Method>
+  void call_all_on(std::int32_t dc, const std::vector<Method>& methods,
+                   std::function<void(Outcome<std::vector<typename Method::Result>>)> done) {
+    std::vector<std::string> queries;
+    for (const auto& method : methods) queries.push_back(tl::encode(method));
+    invoke_all_on(dc, std::move(queries), [done = std::move(done)](Outcome<std::vector<std::string>> raw) {
+      if (!raw) return done(raw.failure());
+      std::vector<typename Method::Result> results;
+      try {
+        for (const auto& answer : raw.value()) results.push_back(tl::decode<typename Method::Result>(answer));
+      } catch (const tl::DecodeError& error) {
+        return done(fail(std::string("unreadable answer from Telegram: ") + error.what()));
+      }
+      done(std::move(results));
+    });
+  }
+
   // Whether the home data centre has an authorisation key: without one, nothing is
   // signed in and no request is needed to know it.
   bool has_home_key();
@@ -77,16 +100,17 @@ class MtprotoClient {
   void set_update_sink(std::function<void()> sink);
 
  private:
+  using Queries = std::vector<std::string>;
   struct Job {
-    std::string query;
-    Done done;
+    Queries queries;
+    BatchDone done;
     std::int32_t dc = 0;
   };
   std::optional<Job> next_job();
   asio::awaitable<void> drain();
-  asio::awaitable<std::string> with_policy(std::string query, std::int32_t dc);
-  asio::awaitable<std::string> on_home(std::string query);
-  asio::awaitable<std::string> on_other(std::int32_t dc, std::string query);
+  asio::awaitable<Queries> with_policy(Queries queries, std::int32_t dc);
+  asio::awaitable<Queries> on_home(Queries queries);
+  asio::awaitable<Queries> on_other(std::int32_t dc, Queries queries);
   asio::awaitable<std::unique_ptr<Connection>> connect(std::int32_t dc);
   void drop_connection(std::int32_t dc);
 
@@ -102,7 +126,7 @@ class MtprotoClient {
   std::deque<Job> jobs_;
   bool draining_ = false;
   bool closed_ = false;
-  Done current_;  // the request under way; I/O thread only, until quit() has joined it
+  BatchDone current_;  // the request under way; I/O thread only, until quit() has joined it
   std::unique_ptr<UpdateThrottle> updates_;
   std::thread runner_;
 };

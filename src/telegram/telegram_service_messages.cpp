@@ -22,6 +22,10 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t kPartSize = 512 * 1024;
 constexpr std::int64_t kBigFile = 10 * 1024 * 1024;
+// File parts in flight together on one connection, so neither end waits out the other's
+// turn: parts may be saved in any order, and a download asks only for parts up to the
+// end of the file.
+constexpr std::int32_t kPartsInFlight = 4;
 constexpr std::int32_t kHistoryPage = 100;
 constexpr std::int32_t kDialogPage = 100;
 
@@ -104,32 +108,50 @@ void send_uploaded(const std::shared_ptr<Upload>& upload) {
   });
 }
 
-void upload_next_part(const std::shared_ptr<Upload>& upload) {
-  if (upload->next == upload->parts) return send_uploaded(upload);
-  std::string bytes(static_cast<std::size_t>(
-                        std::min<std::int64_t>(kPartSize, upload->size - std::int64_t{upload->next} * kPartSize)),
-                    '\0');
+Outcome<std::string> read_part(const Upload& upload, std::int32_t index) {
+  const std::int64_t start = std::int64_t{index} * kPartSize;
+  std::string bytes(static_cast<std::size_t>(std::min<std::int64_t>(kPartSize, upload.size - start)), '\0');
   std::size_t filled = 0;
   while (filled < bytes.size()) {
-    const auto got = pread(upload->file->get(), bytes.data() + filled, bytes.size() - filled,
-                           std::int64_t{upload->next} * kPartSize + static_cast<std::int64_t>(filled));
+    const auto got = pread(upload.file->get(), bytes.data() + filled, bytes.size() - filled,
+                           start + static_cast<std::int64_t>(filled));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return upload->done(storage::last_os_failure());
-    if (got == 0) return upload->done(fail("the file became shorter while it was sent"));
+    if (got < 0) return storage::last_os_failure();
+    if (got == 0) return fail("the file became shorter while it was sent");
     filled += static_cast<std::size_t>(got);
   }
-  auto saved = [upload](Outcome<bool> stored) {
+  return bytes;
+}
+
+void upload_next_parts(const std::shared_ptr<Upload>& upload);
+
+template <class SavePart>
+void save_parts(const std::shared_ptr<Upload>& upload, const std::vector<SavePart>& parts) {
+  const auto count = static_cast<std::int32_t>(parts.size());
+  upload->client->call_all_on(0, parts, std::function<void(Outcome<std::vector<bool>>)>(
+                                            [upload, count](Outcome<std::vector<bool>> stored) {
     if (!stored) return upload->done(stored.failure());
-    if (!stored.value()) return upload->done(fail("Telegram did not store a part of the file"));
-    ++upload->next;
-    upload_next_part(upload);
-  };
-  if (upload->big())
-    upload->client->call(tl::upload_saveBigFilePart{upload->file_id, upload->next, upload->parts, std::move(bytes)},
-                         std::function<void(Outcome<bool>)>(saved));
-  else
-    upload->client->call(tl::upload_saveFilePart{upload->file_id, upload->next, std::move(bytes)},
-                         std::function<void(Outcome<bool>)>(saved));
+    for (const bool saved : stored.value())
+      if (!saved) return upload->done(fail("Telegram did not store a part of the file"));
+    upload->next += count;
+    upload_next_parts(upload);
+  }));
+}
+
+void upload_next_parts(const std::shared_ptr<Upload>& upload) {
+  if (upload->next == upload->parts) return send_uploaded(upload);
+  std::vector<tl::upload_saveBigFilePart> big;
+  std::vector<tl::upload_saveFilePart> small;
+  for (auto index = upload->next; index < std::min(upload->parts, upload->next + kPartsInFlight); ++index) {
+    auto bytes = read_part(*upload, index);
+    if (!bytes) return upload->done(bytes.failure());
+    if (upload->big())
+      big.push_back({upload->file_id, index, upload->parts, std::move(bytes.value())});
+    else
+      small.push_back({upload->file_id, index, std::move(bytes.value())});
+  }
+  if (upload->big()) return save_parts(upload, big);
+  save_parts(upload, small);
 }
 
 // A download into a hidden ".part" sibling, renamed to its name once complete.
@@ -138,6 +160,7 @@ struct Download {
   tl::InputFileLocation location;
   fs::path part, target;
   std::unique_ptr<storage::UniqueFd> file;
+  std::int64_t size = 0;  // 0: unknown, one part at a time
   std::int64_t offset = 0;
   std::int32_t dc = 0;
   std::function<void(Status)> done;
@@ -150,24 +173,30 @@ struct Download {
   }
 };
 
-void download_next_part(const std::shared_ptr<Download>& download) {
-  tl::upload_getFile ask;
-  ask.location = download->location;
-  ask.offset = download->offset;
-  ask.limit = kPartSize;
-  download->client->call_on(download->dc, ask, std::function<void(Outcome<tl::upload_File>)>(
-                                                   [download](Outcome<tl::upload_File> got) {
+void download_next_parts(const std::shared_ptr<Download>& download) {
+  const std::int64_t left = download->size - download->offset;
+  const auto count = std::clamp<std::int64_t>((left + kPartSize - 1) / kPartSize, 1, kPartsInFlight);
+  std::vector<tl::upload_getFile> asks(static_cast<std::size_t>(count));
+  for (std::size_t i = 0; i < asks.size(); ++i) {
+    asks[i].location = download->location;
+    asks[i].offset = download->offset + static_cast<std::int64_t>(i) * kPartSize;
+    asks[i].limit = kPartSize;
+  }
+  download->client->call_all_on(download->dc, asks, std::function<void(Outcome<std::vector<tl::upload_File>>)>(
+                                                        [download](Outcome<std::vector<tl::upload_File>> got) {
     if (!got) {
       const auto moved = file_migrate_target(got.error());
       if (!moved || *moved == download->dc) return download->finish(got.failure());
       download->dc = *moved;
-      return download_next_part(download);
+      return download_next_parts(download);
     }
-    const auto& bytes = std::get<tl::upload_file>(got.value().value).bytes;
-    if (auto written = storage::write_all(download->file->get(), bytes); !written) return download->finish(written);
-    download->offset += static_cast<std::int64_t>(bytes.size());
-    if (bytes.size() < static_cast<std::size_t>(kPartSize)) return download->finish(Unit{});
-    download_next_part(download);
+    for (const auto& part : got.value()) {
+      const auto& bytes = std::get<tl::upload_file>(part.value).bytes;
+      if (auto written = storage::write_all(download->file->get(), bytes); !written) return download->finish(written);
+      download->offset += static_cast<std::int64_t>(bytes.size());
+      if (bytes.size() < static_cast<std::size_t>(kPartSize)) return download->finish(Unit{});
+    }
+    download_next_parts(download);
   }));
 }
 
@@ -318,6 +347,7 @@ Deferred<TgDownloadResult> TelegramService::download(std::int32_t api_id, std::i
       download->client = held;
       download->location = std::move(attachment.value().location);
       download->target = folder / attachment.value().name;
+      download->size = attachment.value().size;
       // Final names never start with a full stop, so the part file cannot be one of them.
       download->part = folder / ("." + hex_name(8) + ".part");
       auto file = storage::open_file(download->part, O_WRONLY | O_CREAT | O_EXCL, 0666);
@@ -327,7 +357,7 @@ Deferred<TgDownloadResult> TelegramService::download(std::int32_t api_id, std::i
         if (!status) return settle(status.failure());
         settle(TgDownloadResult{target.string(), target.filename().string()});
       };
-      download_next_part(download);
+      download_next_parts(download);
     });
   });
 }
@@ -380,7 +410,7 @@ Deferred<Unit> TelegramService::send_to_peer(std::int32_t api_id, TgPeer peer, s
       if (!sent) return settle(sent.failure());
       settle(Unit{});
     };
-    upload_next_part(upload);
+    upload_next_parts(upload);
   });
 }
 

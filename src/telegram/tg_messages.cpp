@@ -346,7 +346,7 @@ Outcome<Attachment> attachment_of(const tl::Message& message) {
     std::string name = own ? tg_safe_file_name(*own)
                            : fallback_name(starts_with(mime, "audio/") ? "vocale" : "allegato", m->id, mime);
     return Attachment{{tl::inputDocumentFileLocation{document->id, document->access_hash, document->file_reference, ""}},
-                      std::move(name)};
+                      std::move(name), document->size};
   }
   return fail("this attachment has no file to download");
 }

@@ -69,10 +69,12 @@ tl::InputPeer input_peer(const TgPeer& peer, std::int64_t access_hash);
 std::optional<TgMessage> tg_message_of(const tl::Message& message);
 std::optional<TgMedia> tg_media_of(const tl::MessageMedia& media);
 
-// What a message's attachment downloads from: its location and the name it gets.
+// What a message's attachment downloads from: its location, the name it gets and its
+// size in bytes when the message tells it (0: unknown).
 struct Attachment {
   tl::InputFileLocation location;
   std::string name;
+  std::int64_t size = 0;
 };
 // Fails with kMessageNotFound or tg_no_media_error(); nothing to download is the failure
 // text of the attachment kind.

@@ -1,32 +1,18 @@
 // The fake's own cryptography on node:crypto and BigInt, written from the protocol's
 // documentation independently of the client.
 import crypto from 'node:crypto';
+import { ige } from './aes.mjs';
 
-export const sha1 = (...parts) => crypto.createHash('sha1').update(Buffer.concat(parts)).digest();
-export const sha256 = (...parts) => crypto.createHash('sha256').update(Buffer.concat(parts)).digest();
+function digest(algorithm, parts) {
+  const hash = crypto.createHash(algorithm);
+  for (const part of parts) hash.update(part);
+  return hash.digest();
+}
+export const sha1 = (...parts) => digest('sha1', parts);
+export const sha256 = (...parts) => digest('sha256', parts);
 export const random = (n) => crypto.randomBytes(n);
 
-function ige(data, key, iv, encrypt) {
-  const ecb = encrypt ? crypto.createCipheriv('aes-256-ecb', key, null) : crypto.createDecipheriv('aes-256-ecb', key, null);
-  ecb.setAutoPadding(false);
-  let prevCipher = Buffer.from(iv.subarray(0, 16));
-  let prevPlain = Buffer.from(iv.subarray(16, 32));
-  const out = Buffer.alloc(data.length);
-  for (let at = 0; at < data.length; at += 16) {
-    const block = data.subarray(at, at + 16);
-    const x = Buffer.alloc(16);
-    const before = encrypt ? prevCipher : prevPlain;
-    const after = encrypt ? prevPlain : prevCipher;
-    for (let i = 0; i < 16; i++) x[i] = block[i] ^ before[i];
-    const y = ecb.update(x);
-    for (let i = 0; i < 16; i++) out[at + i] = y[i] ^ after[i];
-    if (encrypt) { prevPlain = Buffer.from(block); prevCipher = out.subarray(at, at + 16); }
-    else { prevCipher = Buffer.from(block); prevPlain = out.subarray(at, at + 16); }
-  }
-  return out;
-}
-export const igeEncrypt = (d, k, iv) => ige(d, k, iv, true);
-export const igeDecrypt = (d, k, iv) => ige(d, k, iv, false);
+export const { igeEncrypt, igeDecrypt } = ige;
 
 export const toBig = (buf) => (buf.length ? BigInt('0x' + Buffer.from(buf).toString('hex')) : 0n);
 export function fromBig(n, width = 256) {

@@ -180,7 +180,7 @@ export function createMessages(state) {
   // or PDF for a test that opens it); {received: true} answers the files sent so far, each
   // {name, base64}, for a test to open them.
   function contentCommand(line) {
-    if (line.received) return { files: store.received };
+    if (line.received) return { files: store.received.map(({ name, bytes }) => ({ name, base64: bytes.toString('base64') })) };
     const media = store.saved.find((m) => m.id === line.content.message)?.media;
     media.bytes = Buffer.from(line.content.base64, 'base64');
     media.size = media.bytes.length;
@@ -307,7 +307,7 @@ export function createMessages(state) {
       const bytes = r.bytes();
       if (bytes.length > 512 * 1024) return conn.rpcError(msgId, 400, 'FILE_PART_TOO_BIG'), true;
       const upload = store.uploads.get(fileId) || { parts: new Map(), big: id === ID.saveBigFilePart, total };
-      upload.parts.set(part, Buffer.from(bytes));
+      upload.parts.set(part, bytes);
       store.uploads.set(fileId, upload);
       conn.rpcResult(msgId, new Writer().u32(C.boolTrue).done());
       return true;
@@ -338,7 +338,7 @@ export function createMessages(state) {
       sent.file = { name, mime, attributes, big: upload.big, forceFile: Boolean(mediaFlags & (1 << 4)), size: bytes.length,
         sha256: crypto.createHash('sha256').update(bytes).digest('hex') };
       store.uploads.delete(fileId);
-      store.received.push({ name, base64: bytes.toString('base64') });
+      store.received.push({ name, bytes });
     }
     sent.text = r.string();
     state.log.push(sent);

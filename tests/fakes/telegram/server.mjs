@@ -74,10 +74,10 @@ function takeInjection(name) {
   return true;
 }
 
-function frame(payload) {
+function frame(...payload) {
   const head = Buffer.alloc(4);
-  head.writeUInt32LE(payload.length);
-  return Buffer.concat([head, payload]);
+  head.writeUInt32LE(payload.reduce((length, part) => length + part.length, 0));
+  return Buffer.concat([head, ...payload]);
 }
 
 let serverMsgCounter = 0;
@@ -95,7 +95,8 @@ class Connection {
   constructor(socket, dc) {
     this.socket = socket;
     this.dc = dc;
-    this.buffer = Buffer.alloc(0);
+    this.chunks = [];  // what arrived past the last whole packet
+    this.buffered = 0;
     this.greeted = false;
     this.exchange = {};
     this.seqno = 0;
@@ -103,18 +104,32 @@ class Connection {
     socket.on('error', () => {});
   }
 
+  // The first `n` bytes buffered, as one buffer (the rest stays buffered).
+  peek(n) {
+    if (this.chunks[0].length < n) this.chunks = [Buffer.concat(this.chunks)];
+    return this.chunks[0].subarray(0, n);
+  }
+
+  consume(n) {
+    this.buffered -= n;
+    while (n > 0 && n >= this.chunks[0].length) n -= this.chunks.shift().length;
+    if (n > 0) this.chunks[0] = this.chunks[0].subarray(n);
+  }
+
+  // Chunks wait until a whole packet is in, so a large packet is joined once.
   onData(data) {
-    this.buffer = Buffer.concat([this.buffer, data]);
+    this.chunks.push(data);
+    this.buffered += data.length;
     if (!this.greeted) {
-      if (this.buffer.length < 4) return;
-      this.buffer = this.buffer.subarray(4);
+      if (this.buffered < 4) return;
+      this.consume(4);
       this.greeted = true;
     }
-    while (this.buffer.length >= 4) {
-      const length = this.buffer.readUInt32LE(0);
-      if (this.buffer.length < 4 + length) return;
-      const packet = this.buffer.subarray(4, 4 + length);
-      this.buffer = this.buffer.subarray(4 + length);
+    while (this.buffered >= 4) {
+      const length = this.peek(4).readUInt32LE(0);
+      if (this.buffered < 4 + length) return;
+      const packet = this.peek(4 + length).subarray(4);
+      this.consume(4 + length);
       try {
         this.onPacket(packet);
       } catch (error) {
@@ -336,15 +351,14 @@ class Connection {
     const seqno = container ? this.nextSeqno(false) : this.nextSeqno(content);
     const w = new Writer().i64(entry.salt).i64(takeInjection('wrong_session') ? this.sessionId + 1n : this.sessionId)
       .i64(serverMsgId(true)).i32(seqno).i32(body.length).raw(body);
-    let plain = w.done();
-    const padding = 12 + ((16 - ((plain.length + 12) % 16)) % 16);
-    plain = Buffer.concat([plain, c.random(padding)]);
+    const padding = 12 + ((16 - ((32 + body.length + 12) % 16)) % 16);
+    const plain = w.raw(c.random(padding)).done();
     const msgKey = c.messageKey(entry.authKey, plain, 8);
     const aes = c.messageAes(entry.authKey, msgKey, 8);
     const encrypted = c.igeEncrypt(plain, aes.key, aes.iv);
     if (takeInjection('tampered_message')) encrypted[0] ^= 1;
     const authKeyId = c.sha1(entry.authKey).subarray(12, 20);
-    this.socket.write(frame(Buffer.concat([authKeyId, msgKey, encrypted])));
+    this.socket.write(frame(authKeyId, msgKey, encrypted));
   }
 }
 

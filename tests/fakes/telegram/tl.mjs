@@ -5,9 +5,10 @@ export class Writer {
   i32(v) { const b = Buffer.alloc(4); b.writeInt32LE(v); this.parts.push(b); return this; }
   i64(v) { const b = Buffer.alloc(8); b.writeBigInt64LE(BigInt(v)); this.parts.push(b); return this; }
   f64(v) { const b = Buffer.alloc(8); b.writeDoubleLE(v); this.parts.push(b); return this; }
-  raw(buf) { this.parts.push(Buffer.from(buf)); return this; }
+  // Buffers are kept by reference until done(): a writer is finished before its parts change.
+  raw(buf) { this.parts.push(Buffer.isBuffer(buf) ? buf : Buffer.from(buf)); return this; }
   bytes(buf) {
-    buf = Buffer.from(buf);
+    if (!Buffer.isBuffer(buf)) buf = Buffer.from(buf);
     const head = buf.length < 254 ? Buffer.from([buf.length])
       : Buffer.from([254, buf.length & 0xff, (buf.length >> 8) & 0xff, (buf.length >> 16) & 0xff]);
     const pad = (4 - ((head.length + buf.length) % 4)) % 4;

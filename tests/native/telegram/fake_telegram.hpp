@@ -26,13 +26,18 @@ class FakeTelegram {
     if (pipe(to_child) != 0 || pipe(from_child) != 0) throw std::runtime_error("pipe");
     const std::string script = std::string(SCRIPTOR_SOURCE_DIR) + "/tests/fakes/telegram/server.mjs";
     const std::string count = std::to_string(dcs);
+    // The build's native AES-IGE for the fake, named through env(1) so the child only execs.
+    std::vector<const char*> command = {"node", script.c_str(), "--dcs", count.c_str(), nullptr};
+#ifdef TELEGRAM_FAKE_IGE_ADDON
+    command.insert(command.begin(), {"env", "TELEGRAM_FAKE_IGE_ADDON=" TELEGRAM_FAKE_IGE_ADDON});
+#endif
     pid_ = fork();
     if (pid_ == 0) {
       dup2(to_child[0], 0);
       dup2(from_child[1], 1);
       close(to_child[1]);
       close(from_child[0]);
-      execlp("node", "node", script.c_str(), "--dcs", count.c_str(), nullptr);
+      execvp(command[0], const_cast<char* const*>(command.data()));
       _exit(127);
     }
     close(to_child[0]);
