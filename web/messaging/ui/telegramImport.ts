@@ -209,8 +209,10 @@ export interface ImportAllResult {
   warning: string | null;
 }
 
-/** How long a run works before the window gets a frame. */
-const SLICE_MS = 30;
+/** How long a run adds notes and links before the page is drawn again. */
+const SLICE_MS = 10;
+/** How often a run takes the handled messages out of the inbox. */
+const MARK_EVERY_MS = 500;
 /** A hidden window draws no frame: the run goes on after this long. */
 const FRAME_WAIT_MS = 100;
 
@@ -230,14 +232,21 @@ function afterNextFrame(): Promise<void> {
 const needsChoice = (action: ImportAction) => action === 'pdf' || action === 'save';
 const needsDownload = (message: TgMessage) => ['image', 'transcript'].includes(defaultImportAction(message));
 
+/** The download with its bytes already on their way into the page. */
+function readingAhead(file: TelegramDownload): TelegramDownload {
+  const bytes = file.bytes();
+  bytes.catch(() => {});
+  return { ...file, bytes: () => bytes };
+}
+
 /**
- * Starts the download of the first message from `index` on that needs one, so that the shell
- * fetches the next file while the page prepares the current one.
+ * Starts the download of the first message from `index` on that needs one, and for a picture
+ * the reading of its bytes, so that the next file travels while the page prepares the current one.
  */
 function downloadAhead(run: ImportRun, waiting: readonly TgMessage[], index: number): void {
   const next = waiting.slice(index).find(needsDownload);
   if (!next || run.downloads.has(next.id)) return;
-  const started = downloadTelegramMessage(next);
+  const started = downloadTelegramMessage(next).then((file) => (defaultImportAction(next) === 'image' ? readingAhead(file) : file));
   // Its failure is the message's own, reported when its turn comes.
   started.catch(() => {});
   run.downloads.set(next.id, started);
@@ -245,8 +254,9 @@ function downloadAhead(run: ImportRun, waiting: readonly TgMessage[], index: num
 
 /**
  * Imports every waiting message that needs no choice of the user (PDFs and files do). Notes and
- * links go in together, each slice of the run makes one update of the page and of the inbox,
- * and the window draws a frame between slices.
+ * links go in together in slices, each one update of the page; the window draws a frame after
+ * every slice and every file, and the handled messages leave the inbox together every
+ * MARK_EVERY_MS (one update of the inbox and one write of the settings).
  */
 export async function importAllTelegram(): Promise<ImportAllResult> {
   const run: ImportRun = { notReady: null, downloads: new Map() };
@@ -256,6 +266,7 @@ export async function importAllTelegram(): Promise<ImportAllResult> {
   let skipped = inbox.length - waiting.length;
   let handled: number[] = [];
   let sliceStart = performance.now();
+  let markedAt = sliceStart;
   for (const [index, message] of waiting.entries()) {
     const action = defaultImportAction(message);
     downloadAhead(run, waiting, index);
@@ -270,9 +281,13 @@ export async function importAllTelegram(): Promise<ImportAllResult> {
       skipped += 1;
       useTelegram.setState({ error: telegramErrorMessage(error) });
     }
-    if (performance.now() - sliceStart < SLICE_MS && index < waiting.length - 1) continue;
-    if (handled.length > 0) await markTelegramHandled(handled);
-    handled = [];
+    const next = waiting[index + 1];
+    if (next && isImmediate(defaultImportAction(next)) && performance.now() - sliceStart < SLICE_MS) continue;
+    if (handled.length > 0 && (!next || performance.now() - markedAt >= MARK_EVERY_MS)) {
+      await markTelegramHandled(handled);
+      handled = [];
+      markedAt = performance.now();
+    }
     await afterNextFrame();
     sliceStart = performance.now();
   }
