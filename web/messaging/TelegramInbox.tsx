@@ -166,10 +166,8 @@ export function TelegramInbox() {
         {inbox.length > 0 && (
           <>
             <button type="button" className="button" onClick={() => void ignoreAllTelegram()}>{t('Ignora tutti')}</button>
-            {/* No spinning icon: the items leaving the list show the run, and an endless animation keeps
-                the window drawing every frame, which without a graphics card took the import's own time. */}
             <button type="button" className="button primary" disabled={importing} onClick={() => void importAll()}>
-              {t('Importa tutti')}
+              {importing && <Loader2 size={14} className="spin" aria-hidden />} {t('Importa tutti')}
             </button>
           </>
         )}
