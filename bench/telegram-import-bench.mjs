@@ -2,8 +2,8 @@
 // (20 notes, 20 links, then 20 JPEG photos of about 2 MB): the time a photo takes against
 // addImageFile called in the same page on the same bytes in the same run, and the longest gap
 // between two frames while the import runs. Then the same photos by hand, step by step (the
-// shell's download, its reading of the file, Base64, addImageFile), with the fake's own share of
-// the download, to say what a photo's time goes to. Needs the built application and an X display.
+// shell's download, the page's reading of the file through the asset protocol, addImageFile),
+// with the fake's own share of the download, to say what a photo's time goes to. Needs the built application and an X display.
 // Run from the repository root: bench/desktop.sh telegram-import-bench.mjs
 import { execFileSync, spawn } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -112,8 +112,8 @@ async function importAll(app) {
 }
 
 /**
- * Each photo by hand in the same page, in the import's steps: the shell's download and its
- * reading of the file, the Base64 decoding, and addImageFile on a thesis of its own (the
+ * Each photo by hand in the same page, in the import's steps: the shell's download, the page's
+ * reading of the file through the asset protocol, and addImageFile on a thesis of its own (the
  * baseline). Milliseconds a photo for each step.
  */
 async function stepsPerPhoto(app) {
@@ -121,18 +121,16 @@ async function stepsPerPhoto(app) {
     const { useAppStore, createProject } = ScriptorImageBench;
     useAppStore.getState().load(createProject({ title: 'Banco' }), null);
     window.ScriptorImageBench = ScriptorImageBench;`);
-  const STEPS = ['download', 'read', 'decode', 'add'];
+  const STEPS = ['download', 'read', 'add'];
   const total = Object.fromEntries(STEPS.map((step) => [step, 0]));
   const bounds = [];
   for (let i = 0; i < PHOTOS; i++) {
-    const times = await app.run(`const { addImageFile, base64ToBytes } = window.ScriptorImageBench;
+    const times = await app.run(`const { addImageFile } = window.ScriptorImageBench;
       const shell = window.__SCRIPTOR__;
       const times = [performance.now()];
       const { path, name } = await shell.invoke('tg_download', { apiId: 12345, messageId: args[0] });
       times.push(performance.now());
-      const text = await shell.invoke('read_binary_file', { path });
-      times.push(performance.now());
-      const bytes = base64ToBytes(text);
+      const bytes = new Uint8Array(await (await fetch('scriptor-asset://localhost/' + encodeURIComponent(path))).arrayBuffer());
       times.push(performance.now());
       await addImageFile(name, bytes, 'image/jpeg');
       return [...times, performance.now()];`, NOTES + LINKS + i + 1);
@@ -154,8 +152,13 @@ async function stepsPerPhoto(app) {
 /** Milliseconds the fake itself spends encrypting one photo's bytes for the wire, here in this process. */
 function fakeEncryptionPerPhoto(photos) {
   const [key, iv] = [crypto.randomBytes(32), crypto.randomBytes(32)];
+  // Padded to whole blocks, as every packet on the wire is.
+  const padded = photos.map((photo) => {
+    const bytes = Buffer.from(photo, 'base64');
+    return Buffer.concat([bytes, Buffer.alloc((16 - (bytes.length % 16)) % 16)]);
+  });
   const start = performance.now();
-  for (const photo of photos) igeEncrypt(Buffer.from(photo, 'base64'), key, iv);
+  for (const bytes of padded) igeEncrypt(bytes, key, iv);
   return (performance.now() - start) / photos.length;
 }
 
@@ -192,8 +195,8 @@ try {
     console.log(`"Importa tutti" of ${NOTES} notes, ${LINKS} links and ${PHOTOS} photos of ${megabytes.toFixed(1)} MB through the Telegram fake, in the WebKitGTK window (${run.seconds.toFixed(1)} s: ${run.toast})`);
     console.log(`  a photo ${run.perPhoto.toFixed(0)} ms against addImageFile on the same bytes ${direct.toFixed(0)} ms: x${(run.perPhoto / direct).toFixed(2)} (aim <= x${RATIO_AIM.toFixed(2)})`);
     console.log(`  the same photo by hand, step by step: download ${steps.download.toFixed(0)} ms, reading the file ${steps.read.toFixed(0)} ms,` +
-      ` Base64 ${steps.decode.toFixed(0)} ms, addImageFile ${steps.add.toFixed(0)} ms; longest frame gap in each` +
-      ` ${longest.download.toFixed(0)} / ${longest.read.toFixed(0)} / ${longest.decode.toFixed(0)} / ${longest.add.toFixed(0)} ms`);
+      ` addImageFile ${steps.add.toFixed(0)} ms; longest frame gap in each` +
+      ` ${longest.download.toFixed(0)} / ${longest.read.toFixed(0)} / ${longest.add.toFixed(0)} ms`);
     console.log(`  of the download, the fake's own encryption of a photo for the wire ${fake.toFixed(0)} ms; without it a photo` +
       ` x${((run.perPhoto - fake) / direct).toFixed(2)} of addImageFile`);
     console.log(`  longest frame gap ${run.longestGap.toFixed(0)} ms (aim < ${GAP_AIM_MS} ms)`);

@@ -193,6 +193,11 @@ test('Telegram: sign in, the inbox, import into the thesis, send the thesis as D
   assert.ok(await clickButton('Importa tutti'));
   assert.ok(await app.waitFor(async () => (await toast()) === '11 messaggi importati; 6 da gestire uno per uno (PDF e altri file).', 30000), `import all: ${await toast()} / ${await inboxShown()}`);
   assert.deepEqual([await menuCount('Appunti'), await menuCount('Risorse e link'), await menuCount('Immagini'), await menuCount('Telegram e WhatsApp')], ['4', '1', '6', '6']);
+  // The photos came through the asset protocol, which serves the downloads and nothing else of the folder.
+  const assetStatus = (file) => app.run(`try {
+      return (await fetch('scriptor-asset://localhost/' + encodeURIComponent(args[0]))).status;
+    } catch { return 'refused'; }`, file);
+  assert.notEqual(await assetStatus(session), 200, 'the session file stays out of the page');
 
   assert.ok(await clickInItem('x.pdf', 'Importa il PDF'), 'the PDF');
   assert.ok(await pageShows('Importa un PDF'), 'the PDF import dialog');

@@ -86,7 +86,7 @@ TEST(BuiltinConfig, MainWindowAndIdentity) {
   EXPECT_EQ(std::make_pair(main.width, main.height), std::make_pair(1440, 920));
   EXPECT_EQ(std::make_pair(main.min_width, main.min_height), std::make_pair(980, 640));
   EXPECT_TRUE(main.centered);
-  EXPECT_EQ(c.asset_scope, (std::vector<std::string>{"$APPDATA/models/**", "$APPLOCALDATA/models/**"}));
+  EXPECT_EQ(c.asset_scope, (std::vector<std::string>{"$APPDATA/models/**", "$APPLOCALDATA/models/**", "$APPDATA/telegram/files/**"}));
   EXPECT_EQ(c.icon.rgba.size(), 32u * 32u * 4u);
 }
 

@@ -1,6 +1,6 @@
 // The "Ricevuti" tab: what waits in the user's Saved Messages, with one button per place in
 // the thesis it can go to.
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import { AudioLines, FileText, Image, Inbox, Link, Loader2, MessageSquare, Paperclip, RefreshCw, Send, X } from 'lucide-react';
 import { updateAppSettings, useAppSettings } from '../document/settings';
 import { useAppStore } from '../document/store';
@@ -59,10 +59,19 @@ function mediaLine(message: TgMessage): string | null {
   return [name, size, duration].filter(Boolean).join(' · ');
 }
 
-const sentAt = (seconds: number) =>
-  new Intl.DateTimeFormat(uiLocale(), { day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit' }).format(seconds * 1000);
+// One formatter for every item (making one is far dearer than using it), made again when the language changes.
+let sentAtFormat: { locale: string; format: Intl.DateTimeFormat } | null = null;
 
-export function TelegramInboxItem({ message }: { message: TgMessage }) {
+function sentAt(seconds: number): string {
+  const locale = uiLocale();
+  if (sentAtFormat?.locale !== locale) {
+    sentAtFormat = { locale, format: new Intl.DateTimeFormat(locale, { day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit' }) };
+  }
+  return sentAtFormat.format.format(seconds * 1000);
+}
+
+// Memoised: as the inbox empties during an import, the items still waiting are not drawn again.
+export const TelegramInboxItem = memo(function TelegramInboxItem({ message }: { message: TgMessage }) {
   const t = useTranslate();
   const [running, setRunning] = useState<ImportAction | null>(null);
   const [error, setError] = useState('');
@@ -111,7 +120,7 @@ export function TelegramInboxItem({ message }: { message: TgMessage }) {
       </div>
     </li>
   );
-}
+});
 
 function importAllSummary(ok: number, skipped: number): string {
   return skipped > 0

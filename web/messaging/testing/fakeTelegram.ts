@@ -1,9 +1,10 @@
 // An in-memory Telegram behind the shell's tg_* commands, answering in the shapes the shell
-// uses: a Saved Messages chat, a login with code and two-step password, chats, downloads and
-// the sends it received. Settings commands keep the record in memory too.
-import { bytesToBase64 } from '../../document/base64';
+// uses: a Saved Messages chat, a login with code and two-step password, chats, downloads (their
+// bytes through the asset protocol) and the sends it received. Settings commands keep the record in memory too.
+import { vi } from 'vitest';
 import { useAppSettings } from '../../document/settings';
 import { installFakeShell, type CommandHandler, type ShellCall } from '../../language/testing/fakeShell';
+import { convertFileSrc } from '../../shell/bridge';
 import type { TgMedia, TgMessage, TgPeer } from '../telegramTypes';
 
 export const GOOD_CODE = '12345';
@@ -105,10 +106,6 @@ export function installFakeTelegram(setup: Partial<FakeTelegram> = {}, install: 
         if (!m.media) throw new Error('Il messaggio non ha allegati.');
         return { path: `${DOWNLOADS}/${m.id}/${downloadName(m)}`, name: downloadName(m) };
       }
-      case 'read_binary_file': {
-        const id = Number(String(args.path).slice(DOWNLOADS.length + 1).split('/')[0]);
-        return bytesToBase64(fake.files.get(id) ?? new Uint8Array([1, 2, 3]));
-      }
       case 'tg_send':
       case 'tg_send_bytes':
         fake.sent.push({ command: name, ...(args as { peer: TgPeer; text: string }) });
@@ -122,7 +119,22 @@ export function installFakeTelegram(setup: Partial<FakeTelegram> = {}, install: 
     }
   };
   fake.calls = install(handle);
+  serveDownloads(fake);
   return fake;
+}
+
+// The shell's asset protocol for the downloaded files; any other address goes to the real fetch.
+function serveDownloads(fake: FakeTelegram): void {
+  const assets = convertFileSrc('');
+  const realFetch = globalThis.fetch;
+  vi.stubGlobal('fetch', async (input: string | URL, init?: RequestInit) => {
+    const url = String(input);
+    if (!url.startsWith(assets)) return realFetch(input, init);
+    const path = decodeURIComponent(url.slice(assets.length));
+    if (!path.startsWith(`${DOWNLOADS}/`)) return new Response('asset path not allowed by the asset scope', { status: 403 });
+    const id = Number(path.slice(DOWNLOADS.length + 1).split('/')[0]);
+    return new Response((fake.files.get(id) ?? new Uint8Array([1, 2, 3])) as Uint8Array<ArrayBuffer>);
+  });
 }
 
 /** The tg_saved_messages requests made so far. */

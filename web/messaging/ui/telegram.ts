@@ -3,10 +3,9 @@
 // the sending helpers, and the background schedule that keeps the inbox fresh.
 import { create } from 'zustand';
 import { bytesToBase64 } from '../../document/base64';
-import { readBinaryFile } from '../../document/fileAccess';
 import { getAppSettings, updateAppSettings, useAppSettings } from '../../document/settings';
 import { i18nMark, translate } from '../../i18n';
-import { invoke, listen } from '../../shell/bridge';
+import { convertFileSrc, invoke, listen } from '../../shell/bridge';
 import { isDesktopApp } from '../../shell/platform';
 import { peerKey, readTgMessages, readTgPeers, type TgMessage, type TgPeer } from '../telegramTypes';
 
@@ -271,9 +270,17 @@ export interface TelegramDownload {
   bytes(): Promise<Uint8Array>;
 }
 
+// The shell serves its downloads through the asset protocol: the bytes arrive once and as they
+// are, not as Base64 text in a command's answer that the page decodes again.
+async function readDownloaded(path: string): Promise<Uint8Array> {
+  const answer = await fetch(convertFileSrc(path));
+  if (!answer.ok) throw new Error(await answer.text());
+  return new Uint8Array(await answer.arrayBuffer());
+}
+
 export async function downloadTelegramMessage(message: TgMessage): Promise<TelegramDownload> {
   const { path, name } = await invoke<{ path: string; name: string }>('tg_download', { apiId: apiId(), messageId: message.id });
-  return { path, name, bytes: () => readBinaryFile(path) };
+  return { path, name, bytes: () => readDownloaded(path) };
 }
 
 // Before the settings are read telegramAccount is empty for everybody: the check waits, or a

@@ -2,7 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createProject } from '../../document/newProject';
 import { useAppStore } from '../../document/store';
 import { usePdfImport } from '../../editor/import/pdfImportRequest';
+import { getAppSettings } from '../../document/settings';
 import { useTestSettings } from '../../language/testing/settings';
+import { prepareImage } from '../../research/images';
 import { useJobs } from '../../voice/transcription/ui/jobs';
 import { installFakeTelegram, media, message, type FakeTelegram } from '../testing/fakeTelegram';
 import type { TgMessage } from '../telegramTypes';
@@ -14,7 +16,7 @@ import {
 // The page's decoder and canvas stand in here for the ones a test environment lacks.
 vi.mock('../../research/images', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../../research/images')>()),
-  prepareImage: async (_bytes: Uint8Array, mime: string) => ({ src: `data:${mime};base64,AAAA`, width: 4, height: 3, author: '' }),
+  prepareImage: vi.fn(async (_bytes: Uint8Array, mime: string) => ({ src: `data:${mime};base64,AAAA`, width: 4, height: 3, author: '' })),
 }));
 
 const store = () => useAppStore.getState();
@@ -166,6 +168,26 @@ describe('importing everything', () => {
     expect(result).toMatchObject({ ok: 1, skipped: 2, warning: expect.stringMatching(/^Audio scaricato/) });
     expect(inboxIds()).toEqual([1, 3]);
     expect(store().dialog).toBe(null);
+  });
+
+  it('imports a long mixed run whole: each picture with its own bytes, the inbox emptied, the mark past the last', async () => {
+    const kinds = ['note', 'photo', 'link', 'photo', 'photo', 'note', 'link', 'photo'];
+    const saved = Array.from({ length: 24 }, (_, i) => {
+      const id = i + 1;
+      const kind = kinds[i % kinds.length];
+      if (kind === 'photo') fake.files.set(id, new Uint8Array([0xff, 0xd8, id]));
+      return kind === 'photo' ? message(id, { media: media('photo', { mime: 'image/jpeg' }) })
+        : message(id, { text: kind === 'link' ? `https://x.it/${id}` : `idea ${id}` });
+    });
+    await inboxOf(saved);
+    vi.mocked(prepareImage).mockClear();
+    expect(await importAllTelegram()).toEqual({ ok: 24, skipped: 0, warning: null });
+    const photoIds = saved.filter((m) => m.media).map((m) => m.id);
+    expect(vi.mocked(prepareImage).mock.calls.map(([bytes]) => [...bytes])).toEqual(photoIds.map((id) => [0xff, 0xd8, id]));
+    expect(project().images.map((image) => image.name).reverse()).toEqual(photoIds.map((id) => `telegram-foto-${id}`));
+    expect([project().notes.length, project().resources.length]).toEqual([6, 6]);
+    expect(inboxIds()).toEqual([]);
+    expect(getAppSettings()).toMatchObject({ telegramFrom: 24, telegramDone: [] });
   });
 
   it('counts a failed import as skipped and says why', async () => {

@@ -11,7 +11,7 @@ import { sourceFromPath } from '../../voice/transcription/audioFiles';
 import { engineReady } from '../../voice/transcription/engines';
 import { enqueue } from '../../voice/transcription/ui/jobs';
 import type { TgMessage } from '../telegramTypes';
-import { downloadTelegramMessage, markTelegramHandled, telegramErrorMessage, useTelegram } from './telegram';
+import { downloadTelegramMessage, markTelegramHandled, telegramErrorMessage, useTelegram, type TelegramDownload } from './telegram';
 
 export type ImportAction = 'note' | 'resource' | 'image' | 'pdf' | 'transcript' | 'save';
 
@@ -89,9 +89,20 @@ export function importActions(message: TgMessage): ImportAction[] {
   return actions;
 }
 
-/** What one run of "Importa tutti" gathers: the warning for recordings left waiting. */
+/**
+ * What one run of "Importa tutti" gathers: the warning for recordings left waiting, and the
+ * downloads started ahead, by message id.
+ */
 interface ImportRun {
   notReady: string | null;
+  downloads: Map<number, Promise<TelegramDownload>>;
+}
+
+/** The message's file: the download the run started ahead, or a new one. */
+function download(message: TgMessage, run: ImportRun | null): Promise<TelegramDownload> {
+  const ahead = run?.downloads.get(message.id);
+  run?.downloads.delete(message.id);
+  return ahead ?? downloadTelegramMessage(message);
 }
 
 function refusedWhenFrozen(added: boolean): void {
@@ -109,8 +120,8 @@ function addAsResource(message: TgMessage): void {
   refusedWhenFrozen(useAppStore.getState().addResource(fields));
 }
 
-async function addAsImage(message: TgMessage): Promise<void> {
-  const file = await downloadTelegramMessage(message);
+async function addAsImage(message: TgMessage, run: ImportRun | null): Promise<void> {
+  const file = await download(message, run);
   await addImageFile(file.name, await file.bytes(), message.media?.mime ?? undefined);
   const caption = withoutTag(message.text);
   if (caption) refusedWhenFrozen(useAppStore.getState().addNote(translate('Didascalia di «{name}»: {text}', { name: file.name, text: caption })));
@@ -118,15 +129,13 @@ async function addAsImage(message: TgMessage): Promise<void> {
 
 async function sendToPdfImport(message: TgMessage): Promise<void> {
   const file = await downloadTelegramMessage(message);
-  const bytes = await file.bytes();
-  await markTelegramHandled([message.id]);
-  openPdfImport(file.name, bytes);
+  openPdfImport(file.name, await file.bytes());
 }
 
 // A recording stays in the inbox until a job is queued: downloaded but not queued, it would
 // be reachable from nowhere.
 async function queueTranscript(message: TgMessage, run: ImportRun | null): Promise<boolean> {
-  const file = await downloadTelegramMessage(message);
+  const file = await download(message, run);
   const engine = getAppSettings().transcribeEngine;
   const problem = engineReady(engine);
   const store = useAppStore.getState();
@@ -142,7 +151,6 @@ async function queueTranscript(message: TgMessage, run: ImportRun | null): Promi
   }
   const lang = store.project?.meta.languages.primary || 'it';
   enqueue([{ ...sourceFromPath(file.path, file.name), size: message.media?.size ?? 0 }], lang, engine);
-  await markTelegramHandled([message.id]);
   store.notify(translate('«{name}» è in coda per la sbobinatura.', { name: file.name }));
   return true;
 }
@@ -155,34 +163,43 @@ async function saveOnComputer(message: TgMessage): Promise<boolean> {
   return true;
 }
 
-async function importInto(message: TgMessage, action: ImportAction, run: ImportRun | null): Promise<boolean> {
+function requireThesis(): void {
   if (!useAppStore.getState().project) throw new Error(translate(NO_THESIS));
+}
+
+/** The actions that only touch the store, done at once: a run of them makes one update of the page. */
+const isImmediate = (action: ImportAction): action is 'note' | 'resource' => action === 'note' || action === 'resource';
+
+function addImmediately(message: TgMessage, action: 'note' | 'resource'): true {
+  requireThesis();
+  if (action === 'note') addAsNote(message);
+  else addAsResource(message);
+  return true;
+}
+
+/** True when the message went into the thesis, to be marked handled; false when it stays. */
+async function importInto(message: TgMessage, action: ImportAction, run: ImportRun | null): Promise<boolean> {
+  if (isImmediate(action)) return addImmediately(message, action);
+  requireThesis();
   switch (action) {
     case 'pdf':
       await sendToPdfImport(message);
       return true;
     case 'transcript':
       return queueTranscript(message, run);
-    case 'note':
-      addAsNote(message);
-      break;
-    case 'resource':
-      addAsResource(message);
-      break;
     case 'image':
-      await addAsImage(message);
-      break;
+      await addAsImage(message, run);
+      return true;
     case 'save':
-      if (!(await saveOnComputer(message))) return false;
-      break;
+      return saveOnComputer(message);
   }
-  await markTelegramHandled([message.id]);
-  return true;
 }
 
 /** True when the message went into the thesis (it leaves the inbox); false when it stays. */
-export function importTelegramMessage(message: TgMessage, action: ImportAction): Promise<boolean> {
-  return importInto(message, action, null);
+export async function importTelegramMessage(message: TgMessage, action: ImportAction): Promise<boolean> {
+  if (!(await importInto(message, action, null))) return false;
+  await markTelegramHandled([message.id]);
+  return true;
 }
 
 export interface ImportAllResult {
@@ -192,24 +209,87 @@ export interface ImportAllResult {
   warning: string | null;
 }
 
-/** Imports every waiting message that needs no choice of the user (PDFs and files do). */
+/** How long a run adds notes and links before the page is drawn again. */
+const SLICE_MS = 10;
+/** How often a run takes the handled messages out of the inbox. */
+const MARK_EVERY_MS = 500;
+/** A hidden window draws no frame: the run goes on after this long. */
+const FRAME_WAIT_MS = 100;
+
+/** Resolves in a task after the window drew its next frame. */
+function afterNextFrame(): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof requestAnimationFrame !== 'function') return void setTimeout(resolve, 0);
+    const fallback = setTimeout(resolve, FRAME_WAIT_MS);
+    requestAnimationFrame(() => setTimeout(() => {
+      clearTimeout(fallback);
+      resolve();
+    }, 0));
+  });
+}
+
+/** PDFs and other files wait for the user to choose where they go. */
+const needsChoice = (action: ImportAction) => action === 'pdf' || action === 'save';
+const needsDownload = (message: TgMessage) => ['image', 'transcript'].includes(defaultImportAction(message));
+
+/** The download with its bytes already on their way into the page. */
+function readingAhead(file: TelegramDownload): TelegramDownload {
+  const bytes = file.bytes();
+  bytes.catch(() => {});
+  return { ...file, bytes: () => bytes };
+}
+
+/**
+ * Starts the download of the first message from `index` on that needs one, and for a picture
+ * the reading of its bytes, so that the next file travels while the page prepares the current one.
+ */
+function downloadAhead(run: ImportRun, waiting: readonly TgMessage[], index: number): void {
+  const next = waiting.slice(index).find(needsDownload);
+  if (!next || run.downloads.has(next.id)) return;
+  const started = downloadTelegramMessage(next).then((file) => (defaultImportAction(next) === 'image' ? readingAhead(file) : file));
+  // Its failure is the message's own, reported when its turn comes.
+  started.catch(() => {});
+  run.downloads.set(next.id, started);
+}
+
+/**
+ * Imports every waiting message that needs no choice of the user (PDFs and files do). Notes and
+ * links go in together in slices, each one update of the page; the window draws a frame after
+ * every slice and every file, and the handled messages leave the inbox together every
+ * MARK_EVERY_MS (one update of the inbox and one write of the settings).
+ */
 export async function importAllTelegram(): Promise<ImportAllResult> {
-  const run: ImportRun = { notReady: null };
+  const run: ImportRun = { notReady: null, downloads: new Map() };
+  const inbox = useTelegram.getState().inbox;
+  const waiting = inbox.filter((message) => !needsChoice(defaultImportAction(message)));
   let ok = 0;
-  let skipped = 0;
-  for (const message of [...useTelegram.getState().inbox]) {
+  let skipped = inbox.length - waiting.length;
+  let handled: number[] = [];
+  let sliceStart = performance.now();
+  let markedAt = sliceStart;
+  for (const [index, message] of waiting.entries()) {
     const action = defaultImportAction(message);
-    if (action === 'pdf' || action === 'save') {
-      skipped += 1;
-      continue;
-    }
+    downloadAhead(run, waiting, index);
+    downloadAhead(run, waiting, index + 1);
     try {
-      if (await importInto(message, action, run)) ok += 1;
-      else skipped += 1;
+      // Notes and links are added at once, so that a run of them makes one update of the page.
+      if (isImmediate(action) ? addImmediately(message, action) : await importInto(message, action, run)) {
+        handled.push(message.id);
+        ok += 1;
+      } else skipped += 1;
     } catch (error) {
       skipped += 1;
       useTelegram.setState({ error: telegramErrorMessage(error) });
     }
+    const next = waiting[index + 1];
+    if (next && isImmediate(defaultImportAction(next)) && performance.now() - sliceStart < SLICE_MS) continue;
+    if (handled.length > 0 && (!next || performance.now() - markedAt >= MARK_EVERY_MS)) {
+      await markTelegramHandled(handled);
+      handled = [];
+      markedAt = performance.now();
+    }
+    await afterNextFrame();
+    sliceStart = performance.now();
   }
   return { ok, skipped, warning: run.notReady };
 }
