@@ -1,11 +1,12 @@
 // The left column of the working layout: the thesis and its save state, the tools in
 // sections, and a footer with words, goal and deadline.
-import { useMemo, useState, type ReactNode } from 'react';
+import { memo, useMemo, useState, type ReactNode } from 'react';
 import {
   AudioLines, BookOpen, ChartColumn, ClipboardList, FileInput, FileOutput, FileText, FolderOpen, GraduationCap, Heart, Image,
   Link, Lock, Maximize2, Mic, PanelTop, Presentation, Printer, Save, Send, Settings, Sparkles, StickyNote, SunMoon, Target,
   Type, UserCheck, Volume2, Waypoints,
 } from 'lucide-react';
+import { useShallow } from 'zustand/react/shallow';
 import { openThesis, saveThesis } from '../document/thesisFile';
 import { useAppStore, type DialogContext, type DialogId, type PanelId } from '../document/store';
 import { i18nMark, uiLocale, useTranslate } from '../i18n';
@@ -34,7 +35,8 @@ function MenuSection({ title, children }: { title: string; children: ReactNode }
   );
 }
 
-function SideMenuFooter() {
+// Memoised: it reads the chapters and the goals itself, not the counts the menu redraws for.
+const SideMenuFooter = memo(function SideMenuFooter() {
   const t = useTranslate();
   const chapters = useAppStore((state) => state.project?.chapters);
   const meta = useAppStore((state) => state.project?.meta);
@@ -69,18 +71,34 @@ function SideMenuFooter() {
       {deadlineText && <div className={days !== null && days <= 14 ? 'deadline soon small' : 'deadline small'}>{deadlineText}</div>}
     </button>
   );
-}
+});
 
 export function SideMenu() {
   const t = useTranslate();
-  const project = useAppStore((state) => state.project);
+  // The figures the menu shows, not the thesis: it redraws when one of them changes.
+  const shown = useAppStore(
+    useShallow((state) => {
+      const project = state.project;
+      if (!project) return null;
+      return {
+        title: project.meta.title,
+        frozen: !!project.frozen,
+        unusedNotes: project.notes.filter((note) => !note.used).length,
+        sources: project.sources.length,
+        resources: project.resources.length,
+        images: project.images.length,
+        surveys: project.surveys.length,
+        transcripts: project.transcripts.length,
+      };
+    }),
+  );
   const panel = useAppStore((state) => state.panel);
   const dirty = useAppStore((state) => state.dirty);
   const filePath = useAppStore((state) => state.filePath);
   const telegramWaiting = useTelegram((state) => state.inbox.length);
   const { setPanel, openDialog, toggleFocus } = useAppStore.getState();
   const [theme, setTheme] = useState<Theme>(storedTheme);
-  if (!project) return null;
+  if (!shown) return null;
 
   const togglePanel = (id: PanelId) => setPanel(panel === id ? null : id);
   const panelItem = (id: PanelId) => ({ active: panel === id, onClick: () => togglePanel(id) });
@@ -94,7 +112,7 @@ export function SideMenu() {
       <header className="side-menu-head">
         <img src="/favicon.svg" alt="" width={30} height={30} />
         <button type="button" className="side-menu-title" title={t('Dati della tesi')} onClick={thesisSettings('tesi')}>
-          <strong dir="auto">{project.meta.title || t('Tesi senza titolo')}</strong>
+          <strong dir="auto">{shown.title || t('Tesi senza titolo')}</strong>
           <span className="small muted">{saveState}</span>
         </button>
         <button
@@ -128,10 +146,10 @@ export function SideMenu() {
         <ChapterSidebar />
 
         <MenuSection title={t('Strumenti')}>
-          <MenuItem icon={StickyNote} label={t('Appunti')} count={project.notes.filter((note) => !note.used).length} hint={t('Appunti da inserire nel testo al momento giusto')} {...panelItem('notes')} />
-          <MenuItem icon={BookOpen} label={t('Bibliografia')} count={project.sources.length} hint={t('Fonti, citazioni e stile citazionale')} {...panelItem('sources')} />
-          <MenuItem icon={Link} label={t('Risorse e link')} count={project.resources.length} {...panelItem('resources')} />
-          <MenuItem icon={Image} label={t('Immagini')} count={project.images.length} {...panelItem('images')} />
+          <MenuItem icon={StickyNote} label={t('Appunti')} count={shown.unusedNotes} hint={t('Appunti da inserire nel testo al momento giusto')} {...panelItem('notes')} />
+          <MenuItem icon={BookOpen} label={t('Bibliografia')} count={shown.sources} hint={t('Fonti, citazioni e stile citazionale')} {...panelItem('sources')} />
+          <MenuItem icon={Link} label={t('Risorse e link')} count={shown.resources} {...panelItem('resources')} />
+          <MenuItem icon={Image} label={t('Immagini')} count={shown.images} {...panelItem('images')} />
           <MenuItem icon={Sparkles} label={t('Assistente di scrittura')} hint={t('Correttore, sinonimi, contrari, modi di dire, suggerimenti')} {...panelItem('assistant')} />
           {isDesktopApp() && (
             <MenuItem icon={Send} label={t('Telegram e WhatsApp')} count={optionalCount(telegramWaiting)} hint={t('Ricevi appunti e file dai «Messaggi salvati» di Telegram; invia messaggi e la tesi')} onClick={open('messaging')} />
@@ -140,8 +158,8 @@ export function SideMenu() {
         </MenuSection>
 
         <MenuSection title={t('Ricerca sul campo')}>
-          <MenuItem icon={ClipboardList} label={t('Indagini e questionari')} count={optionalCount(project.surveys.length)} hint={t('Questionari con Google Moduli, risultati in tabella e report nella tesi')} onClick={open('surveys', { surveyId: null })} />
-          <MenuItem icon={AudioLines} label={t('Sbobinature')} count={optionalCount(project.transcripts.length)} hint={t('Trascrizione di interviste e registrazioni audio')} onClick={open('transcripts', { transcriptId: null })} />
+          <MenuItem icon={ClipboardList} label={t('Indagini e questionari')} count={optionalCount(shown.surveys)} hint={t('Questionari con Google Moduli, risultati in tabella e report nella tesi')} onClick={open('surveys', { surveyId: null })} />
+          <MenuItem icon={AudioLines} label={t('Sbobinature')} count={optionalCount(shown.transcripts)} hint={t('Trascrizione di interviste e registrazioni audio')} onClick={open('transcripts', { transcriptId: null })} />
         </MenuSection>
 
         <MenuSection title={t('Voce')}>
@@ -168,7 +186,7 @@ export function SideMenu() {
           <MenuItem icon={FileInput} label={t('Importa Word, PDF, Markdown…')} onClick={() => void importDocumentAction()} />
           <MenuItem icon={Printer} label={t('Stampa…')} hint={shortcutLabel('P')} onClick={open('print')} />
           <MenuItem icon={FileOutput} label={t('Esporta (prova)')} hint={shortcutLabel('E')} onClick={open('export')} />
-          <MenuItem icon={Lock} label={project.frozen ? t('Tipografia (congelata)') : t('Tipografia')} hint={t('Versione definitiva: salva e congela la tesi')} onClick={open('typography')} />
+          <MenuItem icon={Lock} label={shown.frozen ? t('Tipografia (congelata)') : t('Tipografia')} hint={t('Versione definitiva: salva e congela la tesi')} onClick={open('typography')} />
           <MenuItem icon={Maximize2} label={t('Modalità concentrazione')} hint={`${shortcutLabel('⇧F')} · ${t('Esc per uscire')}`} onClick={toggleFocus} />
           <MenuItem icon={SunMoon} label={t(THEME_LABELS[theme])} onClick={() => setTheme(cycleTheme(theme))} />
         </MenuSection>

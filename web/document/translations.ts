@@ -177,7 +177,7 @@ export function projectInLanguage(project: Project, lang: string): Project {
 }
 
 /** The translation language shown in the editor, or null for the primary language. */
-export function shownLanguage(project: Project | null, viewLang: string | null): string | null {
+export function shownLanguage(project: Pick<Project, 'meta'> | null | undefined, viewLang: string | null): string | null {
   if (!project || !viewLang) return null;
   return project.meta.languages.secondary.includes(viewLang) ? viewLang : null;
 }

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act } from 'react';
+import { act, Profiler } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { DocNode } from '../document/project';
@@ -130,5 +130,35 @@ describe('opening a chapter', () => {
     expect(getActiveEditor()!.isEditable).toBe(false);
     expect(store().project!.chapters[0].content).toEqual(chapter.content);
     expect(await isTampered(store().project!.chapters[0])).toBe(false);
+  });
+});
+
+describe('what redraws the chapter editor', () => {
+  afterEach(() => act(() => root.render(null)));
+
+  // Importing a batch of photos, notes or links must not redraw the page of an unchanged chapter.
+  it('keeps still while images, notes and resources arrive, and redraws when its chapter changes', () => {
+    store().load(createProject(), null);
+    let redraws = 0;
+    act(() =>
+      root.render(
+        <Profiler id="editor" onRender={() => (redraws += 1)}>
+          <ChapterEditor />
+        </Profiler>,
+      ),
+    );
+    redraws = 0;
+    act(() => {
+      store().addImage({ name: 'foto.jpg', src: 'data:image/png;base64,', width: 4, height: 3, license: '', author: '', sourceUrl: '', licenseUrl: '', licenseVerified: false });
+      store().addNote('un appunto');
+      store().addResource({ title: 'Un link', url: 'https://example.org/', note: '' });
+    });
+    expect(store().project!.images).toHaveLength(1);
+    expect(redraws).toBe(0);
+
+    const chapter = store().project!.chapters[0];
+    act(() => store().updateChapter(chapter.id, { title: 'Un titolo nuovo' }));
+    expect(redraws).toBeGreaterThan(0);
+    expect(container.querySelector<HTMLInputElement>('.chapter-title')!.value).toBe('Un titolo nuovo');
   });
 });

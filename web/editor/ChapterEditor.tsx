@@ -1,6 +1,7 @@
 // The current chapter as a sheet of paper: bands, chapter head, rich-text body and the notes under
 // the page. Keeps the store in step with the body through the debounced commit.
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useShallow } from 'zustand/react/shallow';
 import { EditorContent, useEditor } from '@tiptap/react';
 import type { Editor } from '@tiptap/core';
 import { CharacterCount, Placeholder } from '@tiptap/extensions';
@@ -42,7 +43,10 @@ function refuseTypingWhileFrozen(event: KeyboardEvent): void {
 }
 
 export function ChapterEditor() {
-  const project = useAppStore((s) => s.project);
+  // Only what the page shows: a new image, note or resource leaves the editor as it is.
+  const sheet = useAppStore(useShallow((s) => (s.project ? { meta: s.project.meta, layout: s.project.layout, chapters: s.project.chapters } : null)));
+  const projectId = useAppStore((s) => s.project?.id ?? null);
+  const frozen = useAppStore((s) => !!s.project?.frozen);
   const chapter = useAppStore((s) => s.project?.chapters.find((c) => c.id === s.currentChapterId) ?? s.project?.chapters[0] ?? null);
   const viewLang = useAppStore((s) => s.viewLang);
   const focusMode = useAppStore((s) => s.focusMode);
@@ -50,12 +54,11 @@ export function ChapterEditor() {
   const spellcheck = useAppSettings((s) => s.settings.spellcheck);
   const [zoom, setZoom] = useZoom();
 
-  const language = shownLanguage(project, viewLang);
-  const frozen = !!project?.frozen;
+  const language = shownLanguage(sheet, viewLang);
   // The shown content had to be altered to fit the schema: the page is read-only, and nothing is committed.
   const [altered, setAltered] = useState(false);
   const editable = !frozen && !isLocked(chapter) && !altered;
-  const primary = project?.meta.languages.primary ?? 'it';
+  const primary = sheet?.meta.languages.primary ?? 'it';
   const bodyLang = language ?? primary;
 
   const targetRef = useRef<CommitTarget | null>(null);
@@ -124,7 +127,6 @@ export function ChapterEditor() {
   }, [editor]);
 
   // A new chapter, language or thesis: flush what belongs to the old one, then show the new one.
-  const projectId = project?.id ?? null;
   const chapterId = chapter?.id ?? null;
   const previousChapter = useRef<string | null>(null);
   useEffect(() => {
@@ -198,7 +200,7 @@ export function ChapterEditor() {
     return () => clearTimeout(timer);
   }, [editor, scrollTarget]);
 
-  if (!project || !chapter) return null;
+  if (!sheet || !chapter) return null;
   const showToolbar = !focusMode && editable;
   return (
     <div className="chapter-editor" onKeyDown={frozen ? refuseTypingWhileFrozen : undefined}>
@@ -208,7 +210,7 @@ export function ChapterEditor() {
       {showToolbar && <EditorToolbar editor={editor} zoom={zoom} onZoom={setZoom} />}
       {!focusMode && registeredEditorBars().map((Bar, index) => <Bar key={index} commit={commitEditor} />)}
       <div className="editor-scroll">
-        <PageSheet project={project} chapter={chapter} language={language} zoom={zoom} readOnly={!editable} editor={editor}>
+        <PageSheet project={sheet} chapter={chapter} language={language} zoom={zoom} readOnly={!editable} editor={editor}>
           <EditorContent editor={editor} />
           <PageNotes editor={editor} chapterId={chapter.id} readOnly={!editable} />
         </PageSheet>

@@ -16,7 +16,7 @@ import { fnv1aHash } from '../document/translations';
 const SHEET_WIDTH_CM: Record<string, number> = { A4: 21, Letter: 21.59, B5: 17.6, A5: 14.8 };
 
 /** 1 plus the estimated pages of all chapters before the given one. */
-export function estimatedFirstPage(project: Project, chapterId: string): number {
+export function estimatedFirstPage(project: Pick<Project, 'meta' | 'chapters'>, chapterId: string): number {
   const wpp = wordsPerPage(project.meta.fontSize, project.meta.lineHeight);
   let page = 1;
   for (const chapter of project.chapters) {
@@ -38,7 +38,7 @@ function paperStyle(colors: PaperColors): CSSProperties {
 }
 
 interface PageSheetProps {
-  project: Project;
+  project: Pick<Project, 'meta' | 'layout' | 'chapters'>;
   chapter: Chapter;
   language: string | null;
   zoom: number;

@@ -48,19 +48,19 @@ function PillState({ progress, status }: { progress: Progress; status: Translati
 
 export function LanguageBar({ commit }: { commit: () => void }) {
   const t = useTranslate();
-  const project = useAppStore((s) => s.project);
+  const chapters = useAppStore((s) => s.project?.chapters);
+  const meta = useAppStore((s) => s.project?.meta);
   const viewLang = useAppStore((s) => s.viewLang);
   const statuses = useAppStore((s) => s.translationStatus);
-  const chapters = project?.chapters;
-  const secondary = project?.meta.languages.secondary;
+  const secondary = meta?.languages.secondary;
   const progress = useMemo(
     () => new Map((secondary ?? []).map((lang) => [lang, languageProgress({ chapters: chapters ?? [] }, lang)])),
     [chapters, secondary],
   );
-  if (!project || !secondary?.length) return null;
+  if (!meta || !secondary?.length) return null;
 
-  const primary = project.meta.languages.primary;
-  const shown = shownLanguage(project, viewLang);
+  const primary = meta.languages.primary;
+  const shown = shownLanguage({ meta }, viewLang);
   const choose = (lang: string | null) => {
     commit();
     useAppStore.getState().setViewLang(lang);

@@ -1,5 +1,5 @@
 // The chapter list of the side menu: select, reorder (drag and drop or buttons), number, add, delete.
-import { useMemo } from 'react';
+import { memo, useMemo } from 'react';
 import { DndContext, KeyboardSensor, PointerSensor, closestCenter, useSensor, useSensors, type DragEndEvent, type Modifier } from '@dnd-kit/core';
 import { SortableContext, sortableKeyboardCoordinates, useSortable, verticalListSortingStrategy } from '@dnd-kit/sortable';
 import { CSS } from '@dnd-kit/utilities';
@@ -92,9 +92,12 @@ function ChapterRow({ chapter, index, count, number, current, pages, words }: Ro
   );
 }
 
-export function ChapterSidebar() {
+// Memoised: the side menu around it redraws for counts the list does not show.
+export const ChapterSidebar = memo(function ChapterSidebar() {
   const t = useTranslate();
-  const project = useAppStore((s) => s.project);
+  const chapters = useAppStore((s) => s.project?.chapters);
+  const fontSize = useAppStore((s) => s.project?.meta.fontSize);
+  const lineHeight = useAppStore((s) => s.project?.meta.lineHeight);
   const currentId = useAppStore((s) => s.currentChapterId ?? s.project?.chapters[0]?.id ?? null);
   const numbers = useAppStore((s) => s.outline.chapterNumber);
   const measured = useAppStore((s) => s.measuredPages);
@@ -102,8 +105,7 @@ export function ChapterSidebar() {
     useSensor(PointerSensor, { activationConstraint: { distance: 4 } }),
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
   );
-  const chapters = project?.chapters;
-  const wpp = project ? wordsPerPage(project.meta.fontSize, project.meta.lineHeight) : 330;
+  const wpp = fontSize !== undefined && lineHeight !== undefined ? wordsPerPage(fontSize, lineHeight) : 330;
   const stats = useMemo(() => (chapters ?? []).map((chapter) => cachedChapterStats(chapter, wpp)), [chapters, wpp]);
   if (!chapters) return null;
 
@@ -152,4 +154,4 @@ export function ChapterSidebar() {
       </DndContext>
     </section>
   );
-}
+});

@@ -9,11 +9,12 @@ import './review.css';
 
 export function ApprovedBanner({ chapter }: { chapter: Chapter }) {
   const t = useTranslate();
-  const project = useAppStore((s) => s.project);
-  if (!project || !isApproved(chapter)) return null;
+  if (!isApproved(chapter)) return null;
   const by = chapter.approval?.approvedBy;
 
   const unlock = async () => {
+    const project = useAppStore.getState().project;
+    if (!project) return;
     const reason = t('Per scongelare il capitolo «{ch}» inserisci la password della tesi. Perderà la filigrana «Approvato» e andrà riapprovato.', {
       ch: chapterCaption(project, chapter),
     });
